@@ -1,0 +1,56 @@
+#pragma once
+// The platform services a component can reach. app/ (or a test) chooses the backends; a
+// service that is not there throws ServiceUnavailable when asked for.
+#include <string_view>
+
+#include "platform/audio.hpp"
+#include "platform/device_info.hpp"
+#include "platform/errors.hpp"
+#include "platform/http_client.hpp"
+#include "platform/image_decoder.hpp"
+#include "platform/local_clock.hpp"
+#include "platform/location_service.hpp"
+#include "platform/log.hpp"
+#include "platform/random_source.hpp"
+#include "platform/resources.hpp"
+#include "platform/screen.hpp"
+#include "platform/settings.hpp"
+#include "platform/url_opener.hpp"
+
+namespace cruscotto {
+
+struct Services {
+    Log* logOut = nullptr;
+    LocalClock* clockIn = nullptr;
+    DeviceInfo* deviceIn = nullptr;
+    Screen* screenIn = nullptr;
+    RandomSource* randomIn = nullptr;
+    Resources* resourcesIn = nullptr;
+    AudioOut* audioOut = nullptr;
+    HttpClient* httpIn = nullptr;
+    ImageDecoder* imagesIn = nullptr;
+    UrlOpener* urlsOut = nullptr;
+    LocationService* locationIn = nullptr;
+    const AppSettings* settingsIn = nullptr;
+
+    Log& log() const { return need(logOut, "debug log"); }
+    LocalClock& clock() const { return need(clockIn, "local clock"); }
+    DeviceInfo& device() const { return need(deviceIn, "device facts"); }
+    Screen& screen() const { return need(screenIn, "screen"); }
+    RandomSource& random() const { return need(randomIn, "random source"); }
+    Resources& resources() const { return need(resourcesIn, "resources"); }
+    HttpClient& http() const { return need(httpIn, "HTTP client"); }
+    ImageDecoder& images() const { return need(imagesIn, "image decoder"); }
+    UrlOpener& urls() const { return need(urlsOut, "URL opener"); }
+    LocationService& location() const { return need(locationIn, "location service"); }
+    const AppSettings& settings() const { return need(settingsIn, "settings"); }
+
+private:
+    template <class T>
+    static T& need(T* p, std::string_view what) {
+        if (!p) throw ServiceUnavailable(std::string(what) + " not available");
+        return *p;
+    }
+};
+
+}  // namespace cruscotto

@@ -1,0 +1,37 @@
+#include "platform/texture.hpp"
+
+namespace cruscotto {
+
+Texture::Texture(std::string name) : name_(std::move(name)) {
+    image_ = Image{1, 1, {255, 255, 255, 255}};
+    loaded_ = true;
+}
+
+Texture::Texture(std::string name, Image image)
+    : name_(std::move(name)), image_(std::move(image)), loaded_(true) {}
+
+Texture::Texture(std::string name, std::function<Image()> loader)
+    : name_(std::move(name)), loader_(std::move(loader)) {}
+
+const Image& Texture::image() const {
+    if (!loaded_) {
+        loaded_ = true;
+        try {
+            image_ = loader_();
+        } catch (...) {
+            image_ = Image{};
+        }
+        if (image_.width <= 0 || image_.height <= 0) image_ = Image{1, 1, {255, 255, 255, 255}};
+        loader_ = nullptr;
+    }
+    return image_;
+}
+
+void Texture::replace(Image image) {
+    image_ = std::move(image);
+    loaded_ = true;
+    loader_ = nullptr;
+    ++revision_;
+}
+
+}  // namespace cruscotto

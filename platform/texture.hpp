@@ -1,0 +1,41 @@
+#pragma once
+// A 2D texture: a name (the resource path, or what made it) and RGBA8 pixels, decoded on first
+// use when the texture was made from a file, so a headless run never pays for pixels.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cruscotto {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // width * height * 4, rows top to bottom
+};
+
+class Texture {
+public:
+    explicit Texture(std::string name);
+    Texture(std::string name, Image image);
+    Texture(std::string name, std::function<Image()> loader);
+
+    const std::string& name() const { return name_; }
+    // Decodes on first use; a loader that fails leaves a 1x1 white image.
+    const Image& image() const;
+    void replace(Image image);
+    // Changes whenever the pixels change, so a renderer knows when to upload again.
+    std::uint64_t revision() const { return revision_; }
+
+private:
+    std::string name_;
+    mutable std::function<Image()> loader_;
+    mutable Image image_;
+    mutable bool loaded_ = false;
+    std::uint64_t revision_ = 0;
+};
+
+using TextureRef = std::shared_ptr<Texture>;
+
+}  // namespace cruscotto
