@@ -1,0 +1,9 @@
+#pragma once
+// Every component kind the dashboard's scene file may attach.
+#include "platform/component_registry.hpp"
+
+namespace cruscotto {
+
+void registerAllComponents(ComponentRegistry& registry);
+
+}  // namespace cruscotto

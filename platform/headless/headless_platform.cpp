@@ -1,0 +1,25 @@
+#include "platform/headless/headless_platform.hpp"
+
+namespace cruscotto::headless {
+
+HeadlessPlatform::HeadlessPlatform(std::string assetsDir, unsigned seed)
+    : random(seed), resources(std::move(assetsDir), decoder) {}
+
+Services HeadlessPlatform::services() {
+    Services s;
+    s.logOut = &log;
+    s.clockIn = &clock;
+    s.deviceIn = &device;
+    s.screenIn = &device;
+    s.randomIn = &random;
+    s.resourcesIn = &resources;
+    s.audioOut = &audio;
+    s.httpIn = &http;
+    s.imagesIn = &decoder;
+    s.urlsOut = &urls;
+    s.locationIn = &location;
+    s.settingsIn = &settings;
+    return s;
+}
+
+}  // namespace cruscotto::headless

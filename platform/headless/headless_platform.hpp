@@ -1,0 +1,45 @@
+#pragma once
+// Every headless backend in one place, wired into Services: what the runner and the tests use.
+#include <string>
+
+#include "platform/files/file_resources.hpp"
+#include "platform/headless/event_log.hpp"
+#include "platform/headless/headless_log.hpp"
+#include "platform/headless/recorded_audio.hpp"
+#include "platform/headless/recorded_urls.hpp"
+#include "platform/headless/scripted_clock.hpp"
+#include "platform/headless/scripted_device.hpp"
+#include "platform/headless/scripted_http.hpp"
+#include "platform/headless/scripted_location.hpp"
+#include "platform/headless/seeded_random.hpp"
+#include "platform/png/spng_decoder.hpp"
+#include "platform/services.hpp"
+#include "platform/settings.hpp"
+
+namespace cruscotto::headless {
+
+class HeadlessPlatform {
+public:
+    explicit HeadlessPlatform(std::string assetsDir, unsigned seed = 1);
+    HeadlessPlatform(const HeadlessPlatform&) = delete;
+    HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
+
+    Services services();
+    // Keeps the local clock moving with frame time.
+    void advance(double seconds) { clock.advance(seconds); }
+
+    EventLog events;
+    HeadlessLog log{events};
+    RecordedAudio audio{events};
+    RecordedUrls urls{events};
+    ScriptedHttp http{events};
+    ScriptedClock clock;
+    ScriptedDevice device;
+    ScriptedLocation location;
+    SeededRandom random;
+    SpngDecoder decoder;
+    FileResources resources;
+    AppSettings settings;
+};
+
+}  // namespace cruscotto::headless

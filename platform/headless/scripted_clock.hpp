@@ -1,0 +1,20 @@
+#pragma once
+// Local clock of the headless runtime: set by the script, then advanced by frame time.
+#include "platform/local_clock.hpp"
+
+namespace cruscotto::headless {
+
+class ScriptedClock final : public LocalClock {
+public:
+    ScriptedClock();
+    // Sets the clock; false for a date that does not exist.
+    bool set(int year, int month, int day, int hour, int minute, int second);
+    void advance(double seconds) { elapsed_ += seconds; }
+    LocalTime now() override;
+
+private:
+    long long base_ = 0;  // seconds since 1970-01-01 00:00:00, local
+    double elapsed_ = 0;
+};
+
+}  // namespace cruscotto::headless

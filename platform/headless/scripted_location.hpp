@@ -1,0 +1,26 @@
+#pragma once
+// Location service of the headless runtime: reading, status and the user's switch are set by
+// the script; start requests are counted.
+#include <vector>
+
+#include "platform/location_service.hpp"
+
+namespace cruscotto::headless {
+
+class ScriptedLocation final : public LocationService {
+public:
+    bool enabled = true;
+    LocationStatus currentStatus = LocationStatus::stopped;
+    LocationReading reading;
+    struct StartRequest {
+        float accuracy, distance;
+    };
+    std::vector<StartRequest> startRequests;
+
+    bool isEnabledByUser() override { return enabled; }
+    void start(float accuracy, float distance) override { startRequests.push_back({accuracy, distance}); }
+    LocationStatus status() override { return currentStatus; }
+    LocationReading lastReading() override { return reading; }
+};
+
+}  // namespace cruscotto::headless

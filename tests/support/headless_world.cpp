@@ -1,0 +1,34 @@
+#include "tests/support/headless_world.hpp"
+
+#include "displays/digit_controller.hpp"
+
+namespace cruscotto::testing {
+
+HeadlessWorld::HeadlessWorld(std::string assetsDir) : platform(std::move(assetsDir)) {
+    engine = std::make_unique<Engine>(std::make_unique<Scene>(), platform.services());
+}
+
+SceneObject& HeadlessWorld::add(const std::string& name, SceneObject* parent) {
+    return scene().create(name, parent);
+}
+
+SceneObject& HeadlessWorld::addDigit(const std::string& name, SceneObject* parent) {
+    SceneObject& d = add(name, parent);
+    d.addComponent<DigitController>();
+    for (const char* seg : {"up", "upleft", "upright", "middle", "downright", "downleft", "down"})
+        add(name + "_" + seg, &d).addRenderer();
+    return d;
+}
+
+std::string HeadlessWorld::shown(const SceneObject& digit) const {
+    return digit.component<DigitController>().reading();
+}
+
+void HeadlessWorld::frames(int n, double dt) {
+    for (int i = 0; i < n; ++i) {
+        platform.advance(dt);
+        engine->frame(dt);
+    }
+}
+
+}  // namespace cruscotto::testing

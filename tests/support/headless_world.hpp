@@ -1,0 +1,42 @@
+#pragma once
+// The tests' headless fixture: an engine on the headless platform with an empty scene, and
+// helpers to build just the objects a behaviour needs.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine.hpp"
+#include "platform/headless/headless_platform.hpp"
+
+namespace cruscotto::testing {
+
+class HeadlessWorld {
+public:
+    // Resources come from assetsDir (the repository's assets by default).
+    explicit HeadlessWorld(std::string assetsDir = CRUSCOTTO_SOURCE_DIR "/assets");
+
+    Scene& scene() { return engine->scene(); }
+
+    SceneObject& add(const std::string& name, SceneObject* parent = nullptr);
+    template <class T>
+    T& attach(SceneObject& o) {
+        return o.addComponent<T>();
+    }
+    // A seven-segment digit: a DigitController and seven segment children with renderers.
+    SceneObject& addDigit(const std::string& name, SceneObject* parent = nullptr);
+    // What a digit shows: "0".."9", "off", or "?".
+    std::string shown(const SceneObject& digit) const;
+
+    // Runs n frames of dt seconds (the first runs start-up first); the local clock follows.
+    void frames(int n = 1, double dt = 1.0 / 60);
+
+    // Log lines (without "log: ") and every event since the last clear.
+    std::vector<std::string> logLines() const { return platform.events.logLines(); }
+    const std::vector<std::string>& events() const { return platform.events.lines(); }
+    void clearEvents() { platform.events.clear(); }
+
+    headless::HeadlessPlatform platform;
+    std::unique_ptr<Engine> engine;
+};
+
+}  // namespace cruscotto::testing
