@@ -1,0 +1,23 @@
+#include "core/ads_controller.hpp"
+
+#include "platform/engine.hpp"
+#include "platform/services.hpp"
+
+namespace cruscotto {
+
+AdsController::~AdsController() {
+    if (instance == this) instance = nullptr;
+}
+
+void AdsController::describe(Fields& f) {
+    f("store_id", store_id);
+    f("video_ad", video_ad);
+    f("banner_ad", banner_ad);
+}
+
+void AdsController::start() {
+    if (store_id.empty() && platform().settingsIn) store_id = platform().settings().adsStoreId;
+    instance = this;
+}
+
+}  // namespace cruscotto
