@@ -1,0 +1,222 @@
+#include "app/config.hpp"
+
+#include <toml++/toml.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/number_format.hpp"
+
+namespace cruscotto {
+
+namespace configdetail {
+std::string showText(const std::string& v) {
+    std::string out = "\"";
+    for (char c : v) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+std::string showList(const std::vector<std::string>& v) {
+    std::string out = "[";
+    for (size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + showText(v[i]);
+    return out + "]";
+}
+std::string showNumber(double v) { return numbers::general(v); }
+std::string showInteger(long long v) { return numbers::integer(v); }
+}  // namespace configdetail
+
+namespace {
+
+std::string kindText(ConfigKey::Kind kind) {
+    switch (kind) {
+        case ConfigKey::Kind::text: return "a string";
+        case ConfigKey::Kind::path: return "a path (string)";
+        case ConfigKey::Kind::integer: return "an integer";
+        case ConfigKey::Kind::number: return "a number";
+        case ConfigKey::Kind::boolean: return "true or false";
+        case ConfigKey::Kind::textList: return "an array of strings";
+    }
+    return "a value";
+}
+
+// The node as the key's kind, or none when it is of another type.
+std::optional<ConfigKey::Value> convert(const ConfigKey& k, const toml::node& node) {
+    using Kind = ConfigKey::Kind;
+    switch (k.kind) {
+        case Kind::text:
+        case Kind::path:
+            if (auto* s = node.as_string()) return ConfigKey::Value(s->get());
+            return std::nullopt;
+        case Kind::integer:
+            if (auto* i = node.as_integer()) return ConfigKey::Value((long long)i->get());
+            return std::nullopt;
+        case Kind::number:
+            if (auto* f = node.as_floating_point()) return ConfigKey::Value(f->get());
+            if (auto* i = node.as_integer()) return ConfigKey::Value(double(i->get()));
+            return std::nullopt;
+        case Kind::boolean:
+            if (auto* b = node.as_boolean()) return ConfigKey::Value(b->get());
+            return std::nullopt;
+        case Kind::textList: {
+            auto* a = node.as_array();
+            if (!a) return std::nullopt;
+            std::vector<std::string> items;
+            for (auto& item : *a) {
+                auto* s = item.as_string();
+                if (!s) return std::nullopt;
+                items.push_back(s->get());
+            }
+            return ConfigKey::Value(std::move(items));
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string expandPath(std::string_view path, const std::string& home, const std::string& base) {
+    namespace fs = std::filesystem;
+    std::string p(path);
+    if (p == "~" || p.starts_with("~/")) p = home + p.substr(1);
+    if (p.empty() || fs::path(p).is_absolute() || base.empty()) return p;
+    return (fs::path(base) / p).lexically_normal().string();
+}
+
+ConfigLoader::ConfigLoader(Environment env, std::vector<ConfigKey> keys)
+    : env_(std::move(env)), keys_(std::move(keys)) {
+    if (!env_) env_ = [](const char* name) -> const char* { return std::getenv(name); };
+}
+
+const char* ConfigLoader::getenv(const char* name) const {
+    const char* v = env_(name);
+    return v && *v ? v : nullptr;
+}
+
+static std::string homeOf(const char* home) { return home ? home : "/"; }
+
+std::string ConfigLoader::defaultPath() const {
+    if (const char* xdg = getenv("XDG_CONFIG_HOME")) return std::string(xdg) + "/cruscotto/config.toml";
+    return homeOf(getenv("HOME")) + "/.config/cruscotto/config.toml";
+}
+
+Config ConfigLoader::baseConfig() const {
+    Config c;
+    if (const char* xdg = getenv("XDG_DATA_HOME"))
+        c.paths.data = std::string(xdg) + "/cruscotto";
+    else
+        c.paths.data = homeOf(getenv("HOME")) + "/.local/share/cruscotto";
+#ifdef CRUSCOTTO_DEFAULT_ASSETS
+    c.paths.assets = CRUSCOTTO_DEFAULT_ASSETS;
+#else
+    c.paths.assets = "assets";
+#endif
+    return c;
+}
+
+std::optional<std::string> ConfigLoader::applyEnvironment(Config& c) const {
+    for (auto& k : keys_) {
+        if (k.environment.empty()) continue;
+        const char* v = getenv(k.environment.c_str());
+        if (!v) continue;
+        if (k.kind != ConfigKey::Kind::text && k.kind != ConfigKey::Kind::path)
+            return "environment variable " + k.environment + " can only set a string key";
+        k.store(c, ConfigKey::Value(std::string(v)));
+    }
+    return std::nullopt;
+}
+
+ConfigResult ConfigLoader::defaults() const {
+    ConfigResult r;
+    r.config = baseConfig();
+    if (auto e = applyEnvironment(r.config)) r.error = *e;
+    return r;
+}
+
+ConfigResult ConfigLoader::parse(std::string_view text, std::string_view sourceName,
+                                 const std::string& baseDir) const {
+    ConfigResult r;
+    r.config = baseConfig();
+    r.source = std::string(sourceName);
+    toml::table doc;
+    try {
+        doc = toml::parse(text, sourceName);
+    } catch (const toml::parse_error& e) {
+        auto where = e.source().begin;
+        r.error = std::string(sourceName) + ":" + numbers::integer(where.line) + ":" +
+                  numbers::integer(where.column) + ": " + std::string(e.description());
+        return r;
+    }
+    const std::string home = homeOf(getenv("HOME"));
+    std::string error;
+    // Depth first, so the first fault in the file is the one reported.
+    std::function<void(const toml::table&, const std::string&)> walk =
+        [&](const toml::table& t, const std::string& prefix) {
+            for (auto&& [name, node] : t) {
+                if (!error.empty()) return;
+                std::string full = prefix.empty() ? std::string(name.str())
+                                                  : prefix + "." + std::string(name.str());
+                const ConfigKey* k = nullptr;
+                bool isSection = false;
+                for (auto& candidate : keys_) {
+                    if (candidate.name == full) k = &candidate;
+                    if (candidate.name.starts_with(full + ".")) isSection = true;
+                }
+                if (!k && isSection) {
+                    if (auto* sub = node.as_table())
+                        walk(*sub, full);
+                    else
+                        error = full + ": expected a table";
+                    continue;
+                }
+                if (!k) {
+                    error = full + ": unknown key";
+                    continue;
+                }
+                auto value = convert(*k, node);
+                if (!value) {
+                    error = full + ": expected " + kindText(k->kind);
+                    continue;
+                }
+                if (k->kind == ConfigKey::Kind::integer && k->minimum < k->maximum) {
+                    long long v = std::get<long long>(*value);
+                    if (v < k->minimum || v > k->maximum) {
+                        error = full + ": expected an integer from " +
+                                numbers::integer(k->minimum) + " to " +
+                                numbers::integer(k->maximum);
+                        continue;
+                    }
+                }
+                if (k->kind == ConfigKey::Kind::path)
+                    value = ConfigKey::Value(expandPath(std::get<std::string>(*value), home, baseDir));
+                k->store(r.config, *value);
+            }
+        };
+    walk(doc, "");
+    if (error.empty())
+        if (auto e = applyEnvironment(r.config)) error = *e;
+    if (!error.empty()) r.error = std::string(sourceName) + ": " + error;
+    return r;
+}
+
+ConfigResult ConfigLoader::load(const std::optional<std::string>& explicitPath) const {
+    namespace fs = std::filesystem;
+    std::string path = explicitPath ? *explicitPath : defaultPath();
+    std::error_code ec;
+    if (!explicitPath && !fs::exists(path, ec)) return defaults();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ConfigResult r;
+        r.error = path + ": cannot be read";
+        return r;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string base = fs::absolute(fs::path(path), ec).parent_path().string();
+    return parse(text.str(), path, base);
+}
+
+}  // namespace cruscotto

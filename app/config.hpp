@@ -1,0 +1,185 @@
+#pragma once
+// The config file (TOML): window, paths and the AppSettings. Every key lives in one table
+// (configKeys() in app/config_keys.cpp), so a new setting is one line there and one line in
+// the README. A file with an unknown key, a value of the wrong type or out of range is refused
+// as a whole, with a message naming the key: the program never starts half-configured.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/settings.hpp"
+
+namespace cruscotto {
+
+struct WindowSettings {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+};
+
+struct PathSettings {
+    std::string data;    // the persistent data directory (settings.txt lives here)
+    std::string assets;  // scenes/, resources/, sounds/
+};
+
+struct Config {
+    AppSettings app;
+    WindowSettings window;
+    PathSettings paths;
+
+    // The part of the config a key's member belongs to.
+    template <class Part>
+    Part& part();
+    template <class Part>
+    const Part& part() const {
+        return const_cast<Config*>(this)->part<Part>();
+    }
+};
+
+template <>
+inline AppSettings& Config::part<AppSettings>() { return app; }
+template <>
+inline WindowSettings& Config::part<WindowSettings>() { return window; }
+template <>
+inline PathSettings& Config::part<PathSettings>() { return paths; }
+
+using Environment = std::function<const char*(const char*)>;
+
+// One key of the file: where it goes and how its value is checked.
+struct ConfigKey {
+    using Value = std::variant<std::string, long long, double, bool, std::vector<std::string>>;
+    enum class Kind { text, integer, number, boolean, textList, path };
+
+    std::string name;  // "window.width"
+    Kind kind = Kind::text;
+    // Stores a value the loader has checked against kind and range.
+    std::function<void(Config&, const Value&)> store;
+    // The current value as TOML would write it (for the README check and error-free echo).
+    std::function<std::string(const Config&)> show;
+    std::string environment;  // a variable that overrides the file, or empty
+    bool secret = false;      // never shown
+    long long minimum = 0, maximum = 0;  // integers: the accepted range when minimum < maximum
+
+    ConfigKey& fromEnvironment(std::string variable) {
+        environment = std::move(variable);
+        return *this;
+    }
+    ConfigKey& hidden() {
+        secret = true;
+        return *this;
+    }
+    ConfigKey& range(long long lo, long long hi) {
+        minimum = lo;
+        maximum = hi;
+        return *this;
+    }
+};
+
+namespace configdetail {
+std::string showText(const std::string& v);
+std::string showList(const std::vector<std::string>& v);
+std::string showNumber(double v);
+std::string showInteger(long long v);
+
+template <class Part, class M, class Stored>
+ConfigKey makeKey(std::string name, ConfigKey::Kind kind, M Part::*member,
+                  std::function<std::string(const M&)> show) {
+    ConfigKey k;
+    k.name = std::move(name);
+    k.kind = kind;
+    k.store = [member](Config& c, const ConfigKey::Value& v) {
+        c.part<Part>().*member = static_cast<M>(std::get<Stored>(v));
+    };
+    k.show = [member, show](const Config& c) {
+        return show(c.part<Part>().*member);
+    };
+    return k;
+}
+}  // namespace configdetail
+
+template <class Part>
+ConfigKey key(std::string name, std::string Part::*member) {
+    return configdetail::makeKey<Part, std::string, std::string>(
+        std::move(name), ConfigKey::Kind::text, member, configdetail::showText);
+}
+template <class Part>
+ConfigKey key(std::string name, int Part::*member) {
+    return configdetail::makeKey<Part, int, long long>(
+               std::move(name), ConfigKey::Kind::integer, member,
+               [](const int& v) { return configdetail::showInteger(v); })
+        .range(-2147483648LL, 2147483647LL);
+}
+template <class Part>
+ConfigKey key(std::string name, bool Part::*member) {
+    return configdetail::makeKey<Part, bool, bool>(
+        std::move(name), ConfigKey::Kind::boolean, member,
+        [](const bool& v) { return std::string(v ? "true" : "false"); });
+}
+template <class Part>
+ConfigKey key(std::string name, float Part::*member) {
+    return configdetail::makeKey<Part, float, double>(
+        std::move(name), ConfigKey::Kind::number, member,
+        [](const float& v) { return configdetail::showNumber(v); });
+}
+template <class Part>
+ConfigKey key(std::string name, double Part::*member) {
+    return configdetail::makeKey<Part, double, double>(
+        std::move(name), ConfigKey::Kind::number, member,
+        [](const double& v) { return configdetail::showNumber(v); });
+}
+template <class Part>
+ConfigKey key(std::string name, std::vector<std::string> Part::*member) {
+    return configdetail::makeKey<Part, std::vector<std::string>, std::vector<std::string>>(
+        std::move(name), ConfigKey::Kind::textList, member, configdetail::showList);
+}
+// A directory or file: "~/" is the home directory, a relative path is taken from the folder of
+// the config file that names it.
+template <class Part>
+ConfigKey pathKey(std::string name, std::string Part::*member) {
+    return configdetail::makeKey<Part, std::string, std::string>(
+        std::move(name), ConfigKey::Kind::path, member, configdetail::showText);
+}
+
+// Every key the program knows.
+const std::vector<ConfigKey>& configKeys();
+
+struct ConfigResult {
+    Config config;
+    std::string error;  // empty when the config is good
+    std::string source;  // the file read, or empty when none was
+    bool ok() const { return error.empty(); }
+};
+
+class ConfigLoader {
+public:
+    explicit ConfigLoader(Environment env = {}, std::vector<ConfigKey> keys = configKeys());
+
+    // $XDG_CONFIG_HOME/cruscotto/config.toml (or ~/.config/...), defaults when it is not there.
+    std::string defaultPath() const;
+    // explicitPath: from --config; a file named there must exist.
+    ConfigResult load(const std::optional<std::string>& explicitPath) const;
+    // Text of a TOML document; baseDir resolves relative paths. Defaults first, then the text,
+    // then the environment overrides.
+    ConfigResult parse(std::string_view text, std::string_view sourceName,
+                       const std::string& baseDir) const;
+    // The defaults, with the environment overrides.
+    ConfigResult defaults() const;
+
+    const std::vector<ConfigKey>& keys() const { return keys_; }
+
+private:
+    Config baseConfig() const;
+    std::optional<std::string> applyEnvironment(Config& c) const;
+    const char* getenv(const char* name) const;
+
+    Environment env_;
+    std::vector<ConfigKey> keys_;
+};
+
+// "~/x" with HOME; relative paths against base (when base is not empty).
+std::string expandPath(std::string_view path, const std::string& home, const std::string& base);
+
+}  // namespace cruscotto

@@ -1,0 +1,19 @@
+// Every key of the config file, one line each. Document a new key, with its default, in the
+// README's "Configuration" section: a test checks that every key here is named there.
+#include "app/config.hpp"
+
+namespace cruscotto {
+
+const std::vector<ConfigKey>& configKeys() {
+    static const std::vector<ConfigKey> keys = {
+        key("window.width", &WindowSettings::width).range(320, 16384),
+        key("window.height", &WindowSettings::height).range(200, 16384),
+        key("window.fullscreen", &WindowSettings::fullscreen),
+        pathKey("paths.data", &PathSettings::data),
+        pathKey("paths.assets", &PathSettings::assets),
+        key("ads.store_id", &AppSettings::adsStoreId),
+    };
+    return keys;
+}
+
+}  // namespace cruscotto

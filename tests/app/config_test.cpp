@@ -1,0 +1,184 @@
+#include "app/config.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace cruscotto {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("cruscotto-config-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        env["HOME"] = (dir / "home").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    ConfigLoader loader(std::vector<ConfigKey> keys = configKeys()) {
+        return ConfigLoader([this](const char* name) -> const char* {
+            auto it = env.find(name);
+            return it == env.end() ? nullptr : it->second.c_str();
+        }, std::move(keys));
+    }
+    std::string write(const std::string& relative, const std::string& text) {
+        fs::path p = dir / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+        return p.string();
+    }
+
+    fs::path dir;
+    std::map<std::string, std::string> env;
+};
+
+TEST_F(ConfigTest, FileValuesReachEveryPartOfTheConfig) {
+    std::string path = write("etc/config.toml", R"(
+[window]
+width = 1920
+height = 1080
+fullscreen = true
+[paths]
+data = "/var/lib/cruscotto"
+assets = "../share/assets"
+[ads]
+store_id = "my-store"
+)");
+    auto r = loader().load(path);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.config.window.width, 1920);
+    EXPECT_EQ(r.config.window.height, 1080);
+    EXPECT_TRUE(r.config.window.fullscreen);
+    EXPECT_EQ(r.config.paths.data, "/var/lib/cruscotto");
+    // Relative to the folder of the file that names it, not to the working directory.
+    EXPECT_EQ(r.config.paths.assets, (dir / "share/assets").string());
+    EXPECT_EQ(r.config.app.adsStoreId, "my-store");
+}
+
+TEST_F(ConfigTest, KeysLeftOutKeepTheirDefaults) {
+    std::string path = write("config.toml", "[window]\nfullscreen = true\n");
+    auto r = loader().load(path);
+    ASSERT_TRUE(r.ok()) << r.error;
+    Config defaults;
+    EXPECT_EQ(r.config.window.width, defaults.window.width);
+    EXPECT_EQ(r.config.app.adsStoreId, defaults.app.adsStoreId);
+    EXPECT_EQ(r.config.paths.data, env["HOME"] + "/.local/share/cruscotto");
+}
+
+struct Refusal {
+    const char* text;
+    const char* key;  // the message must name it
+};
+
+class ConfigRefusalTest : public ConfigTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(ConfigRefusalTest, ABadFileIsRefusedNamingTheKey) {
+    std::string path = write("config.toml", GetParam().text);
+    auto r = loader().load(path);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.find(path), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find(GetParam().key), std::string::npos) << r.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ConfigRefusalTest,
+    ::testing::Values(Refusal{"colour = 3\n", "colour: unknown key"},
+                      Refusal{"[window]\nwidht = 800\n", "window.widht: unknown key"},
+                      Refusal{"[windows]\nwidth = 800\n", "windows: unknown key"},
+                      Refusal{"[window]\nwidth = \"800\"\n", "window.width: expected an integer"},
+                      Refusal{"[window]\nwidth = 800.5\n", "window.width: expected an integer"},
+                      Refusal{"[window]\nwidth = 0\n", "window.width: expected an integer from"},
+                      Refusal{"[window]\nwidth = 9999999999\n", "window.width"},
+                      Refusal{"[window]\nfullscreen = 1\n", "window.fullscreen: expected true"},
+                      Refusal{"window = 3\n", "window: expected a table"},
+                      Refusal{"[paths]\ndata = 5\n", "paths.data: expected a path"},
+                      // A good key after a bad one does not make the file acceptable.
+                      Refusal{"[window]\nheight = true\nwidth = 800\n", "window.height"},
+                      Refusal{"[window\nwidth = 800\n", ":1:"}));
+
+TEST_F(ConfigTest, DefaultPathFollowsXdgConfigHome) {
+    EXPECT_EQ(loader().defaultPath(), env["HOME"] + "/.config/cruscotto/config.toml");
+    env["XDG_CONFIG_HOME"] = (dir / "xdg").string();
+    EXPECT_EQ(loader().defaultPath(), (dir / "xdg/cruscotto/config.toml").string());
+
+    write("xdg/cruscotto/config.toml", "[window]\nwidth = 800\n");
+    auto r = loader().load(std::nullopt);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.config.window.width, 800);
+}
+
+TEST_F(ConfigTest, NoFileAtTheDefaultPathGivesTheDefaults) {
+    env["XDG_DATA_HOME"] = (dir / "data").string();
+    auto r = loader().load(std::nullopt);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.config.window.width, 1280);
+    EXPECT_EQ(r.config.paths.data, (dir / "data/cruscotto").string());
+}
+
+TEST_F(ConfigTest, AFileNamedOnTheCommandLineMustExist) {
+    auto r = loader().load((dir / "missing.toml").string());
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.find("missing.toml"), std::string::npos);
+}
+
+TEST_F(ConfigTest, TildeIsTheHomeDirectory) {
+    std::string path = write("config.toml", "[paths]\ndata = \"~/dash\"\n");
+    auto r = loader().load(path);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.config.paths.data, env["HOME"] + "/dash");
+}
+
+TEST_F(ConfigTest, AnEnvironmentVariableOverridesTheFileAndASecretIsNeverEchoed) {
+    std::vector<ConfigKey> keys = {
+        key("ads.store_id", &AppSettings::adsStoreId).fromEnvironment("CRUSCOTTO_TEST_SECRET").hidden()};
+    std::string path = write("config.toml", "[ads]\nstore_id = \"from-file\"\n");
+    env["CRUSCOTTO_TEST_SECRET"] = "from-environment";
+    auto r = loader(keys).load(path);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.config.app.adsStoreId, "from-environment");
+
+    // A malformed secret is refused without repeating what was written.
+    path = write("bad.toml", "[ads]\nstore_id = [\"0123abcd-secret\"]\n");
+    r = loader(keys).load(path);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error.find("0123abcd-secret"), std::string::npos) << r.error;
+}
+
+// The README's "Configuration" section names every key with its default.
+TEST_F(ConfigTest, ReadmeDocumentsEveryKeyWithItsDefault) {
+    std::ifstream in(CRUSCOTTO_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(in) << "README.md";
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string readme = text.str();
+    auto section = readme.find("## Configuration");
+    ASSERT_NE(section, std::string::npos);
+    auto end = readme.find("\n## ", section + 1);
+    std::string docs = readme.substr(section, end == std::string::npos ? end : end - section);
+
+    Config defaults = loader().defaults().config;
+    for (auto& k : configKeys()) {
+        std::istringstream lines(docs);
+        std::string line, found;
+        while (std::getline(lines, line))
+            if (line.find("`" + k.name + "`") != std::string::npos) found = line;
+        EXPECT_FALSE(found.empty()) << k.name << " is not documented";
+        // Paths depend on the environment; the others must show their default as it is.
+        if (k.kind != ConfigKey::Kind::path && !k.secret) {
+            EXPECT_NE(found.find(k.show(defaults)), std::string::npos)
+                << k.name << " default " << k.show(defaults);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace cruscotto
