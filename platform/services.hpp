@@ -8,6 +8,7 @@
 #include "platform/errors.hpp"
 #include "platform/http_client.hpp"
 #include "platform/image_decoder.hpp"
+#include "platform/json_reader.hpp"
 #include "platform/local_clock.hpp"
 #include "platform/location_service.hpp"
 #include "platform/log.hpp"
@@ -29,6 +30,7 @@ struct Services {
     AudioOut* audioOut = nullptr;
     HttpClient* httpIn = nullptr;
     ImageDecoder* imagesIn = nullptr;
+    const JsonReader* jsonIn = nullptr;
     UrlOpener* urlsOut = nullptr;
     LocationService* locationIn = nullptr;
     const AppSettings* settingsIn = nullptr;
@@ -41,6 +43,7 @@ struct Services {
     Resources& resources() const { return need(resourcesIn, "resources"); }
     HttpClient& http() const { return need(httpIn, "HTTP client"); }
     ImageDecoder& images() const { return need(imagesIn, "image decoder"); }
+    const JsonReader& json() const { return need(jsonIn, "JSON reader"); }
     UrlOpener& urls() const { return need(urlsOut, "URL opener"); }
     LocationService& location() const { return need(locationIn, "location service"); }
     const AppSettings& settings() const { return need(settingsIn, "settings"); }

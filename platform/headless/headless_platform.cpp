@@ -16,6 +16,7 @@ Services HeadlessPlatform::services() {
     s.audioOut = &audio;
     s.httpIn = &http;
     s.imagesIn = &decoder;
+    s.jsonIn = &json;
     s.urlsOut = &urls;
     s.locationIn = &location;
     s.settingsIn = &settings;

@@ -12,6 +12,7 @@
 #include "platform/headless/scripted_http.hpp"
 #include "platform/headless/scripted_location.hpp"
 #include "platform/headless/seeded_random.hpp"
+#include "platform/json/nlohmann_json_reader.hpp"
 #include "platform/png/spng_decoder.hpp"
 #include "platform/services.hpp"
 #include "platform/settings.hpp"
@@ -38,6 +39,7 @@ public:
     ScriptedLocation location;
     SeededRandom random;
     SpngDecoder decoder;
+    NlohmannJsonReader json;
     FileResources resources;
     AppSettings settings;
 };
