@@ -6,9 +6,40 @@
 
 namespace cruscotto {
 
+// Limits of every HTTP request, so that no reply can keep a request pending for ever or make
+// us hold an unbounded body.
+struct HttpSettings {
+    double connectTimeoutSeconds = 10;
+    double totalTimeoutSeconds = 30;  // the whole request, redirects and body included
+    long maxBodyBytes = 8 * 1024 * 1024;
+    int maxRedirects = 3;
+};
+
+// Where location readings come from.
+struct LocationSettings {
+    enum class Source { gpsd, replay, fixed, none };
+    Source source = Source::gpsd;
+    // Whether the user allows location at all (the speedometer asks).
+    bool enabledByUser = true;
+    // gpsd, on this machine by default.
+    std::string gpsdHost = "127.0.0.1";
+    std::string gpsdPort = "2947";
+    // Replay of an NMEA 0183 log or a GPX track; speed 1 is real time, 10 ten times faster.
+    std::string replayFile;
+    double replaySpeed = 1;
+    bool replayLoop = true;
+    // A fixed position, degrees.
+    double fixedLatitude = 0;
+    double fixedLongitude = 0;
+};
+
 struct AppSettings {
     // Advertising hook.
     std::string adsStoreId = "cruscotto-store";
+    // WMS 1.1.1 endpoint of the map tile, without a query.
+    std::string mapServiceUrl = "https://ows.terrestris.de/osm/service";
+    HttpSettings http;
+    LocationSettings location;
 };
 
 }  // namespace cruscotto
