@@ -12,6 +12,13 @@ const std::vector<ConfigKey>& configKeys() {
         pathKey("paths.data", &PathSettings::data),
         pathKey("paths.assets", &PathSettings::assets),
         key("ads.store_id", &AppSettings::adsStoreId),
+        key("weather.ip_echo_url", &AppSettings::weatherIpEchoUrl),
+        key("weather.geolocation_url", &AppSettings::weatherGeolocationUrl),
+        key("weather.service_url", &AppSettings::weatherServiceUrl),
+        key("weather.icon_url", &AppSettings::weatherIconUrl),
+        key("weather.api_key", &AppSettings::weatherApiKey)
+            .fromEnvironment("CRUSCOTTO_WEATHER_KEY")
+            .hidden(),
     };
     return keys;
 }

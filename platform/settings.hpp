@@ -40,6 +40,14 @@ struct AppSettings {
     std::string mapServiceUrl = "https://ows.terrestris.de/osm/service";
     HttpSettings http;
     LocationSettings location;
+
+    // Weather station: endpoints as scheme and host (the paths are fixed), and the weather
+    // service's API key. There is no built-in key; the key is never logged or shown.
+    std::string weatherIpEchoUrl = "http://checkip.dyndns.org";
+    std::string weatherGeolocationUrl = "http://www.geoplugin.net";
+    std::string weatherServiceUrl = "https://api.openweathermap.org";
+    std::string weatherIconUrl = "https://openweathermap.org";
+    std::string weatherApiKey;
 };
 
 }  // namespace cruscotto

@@ -153,6 +153,22 @@ TEST_F(ConfigTest, AnEnvironmentVariableOverridesTheFileAndASecretIsNeverEchoed)
     EXPECT_EQ(r.error.find("0123abcd-secret"), std::string::npos) << r.error;
 }
 
+// The weather key comes from the file or, over it, from CRUSCOTTO_WEATHER_KEY.
+TEST_F(ConfigTest, WeatherKeyFromTheFileOrTheEnvironment) {
+    std::string path = write("config.toml", R"([weather]
+api_key = "0123456789abcdef0123456789abcdef"
+service_url = "http://127.0.0.1:8081"
+)");
+    auto r = loader().load(path);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.config.app.weatherApiKey, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(r.config.app.weatherServiceUrl, "http://127.0.0.1:8081");
+
+    env["CRUSCOTTO_WEATHER_KEY"] = "fedcba9876543210fedcba9876543210";
+    EXPECT_EQ(loader().load(path).config.app.weatherApiKey, "fedcba9876543210fedcba9876543210");
+    EXPECT_EQ(loader().defaults().config.app.weatherApiKey, "fedcba9876543210fedcba9876543210");
+}
+
 // The README's "Configuration" section names every key with its default.
 TEST_F(ConfigTest, ReadmeDocumentsEveryKeyWithItsDefault) {
     std::ifstream in(CRUSCOTTO_SOURCE_DIR "/README.md");
