@@ -1,1 +1,65 @@
-int main() { return 0; }
+// The program: `cruscotto --headless [...]` plays a script without a window.
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/headless_runner.hpp"
+#include "platform/scene_loader.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string defaultAssetsDir(const char* argv0) {
+    std::error_code ec;
+    fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0);
+    for (fs::path candidate : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
+        if (fs::is_directory(candidate / "scenes", ec)) return candidate.string();
+    return (exe.parent_path() / "assets").string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Cruscotto: a home screen drawn as a 3D car dashboard"};
+    bool headless = false;
+    std::string scene, dataDir, assets, config, script;
+    cli.add_flag("--headless", headless, "run without a window, playing a script");
+    cli.add_option("--scene", scene, "scene file (default: ASSETS/scenes/dashboard.json)");
+    cli.add_option("--data-dir", dataDir, "persistent data directory");
+    cli.add_option("--assets", assets, "assets directory");
+    cli.add_option("--config", config, "config file");
+    cli.add_option("--script", script, "headless script (default: standard input)");
+    CLI11_PARSE(cli, argc, argv);
+
+    if (assets.empty()) assets = defaultAssetsDir(argv[0]);
+    if (scene.empty()) scene = assets + "/scenes/dashboard.json";
+
+    if (!headless) {
+        std::cerr << "cruscotto: the window is not available in this build; use --headless\n";
+        return 2;
+    }
+    try {
+        cruscotto::HeadlessOptions options;
+        options.scenePath = scene;
+        options.assetsDir = assets;
+        options.dataDir = dataDir;
+        cruscotto::HeadlessRunner runner(options, std::cout);
+        if (script.empty()) return runner.run(std::cin, std::cerr);
+        std::ifstream in(script);
+        if (!in) {
+            std::cerr << "cruscotto: cannot read script " << script << "\n";
+            return 2;
+        }
+        return runner.run(in, std::cerr, fs::path(script).parent_path().string());
+    } catch (const cruscotto::SceneLoadError& e) {
+        std::cerr << "cruscotto: scene refused: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "cruscotto: " << e.what() << "\n";
+        return 2;
+    }
+}

@@ -1,0 +1,378 @@
+#include "app/headless_runner.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "core/registration.hpp"
+#include "displays/digit_controller.hpp"
+#include "platform/files/file_resources.hpp"
+#include "platform/number_format.hpp"
+#include "platform/scene_loader.hpp"
+
+namespace cruscotto {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trim(std::string_view s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string_view::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+std::vector<std::string> words(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::string quote(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '\n') out += "\\n";
+        else if (c == '"') out += "\\\"";
+        else if (c == '\\') out += "\\\\";
+        else out += c;
+    }
+    return out + "\"";
+}
+
+std::string num(float v) { return numbers::general(v); }
+std::string vec(Vec3 v) { return num(v.x) + "," + num(v.y) + "," + num(v.z); }
+std::string col(Color c) { return num(c.r) + "," + num(c.g) + "," + num(c.b) + "," + num(c.a); }
+
+float parseNumber(const std::string& s, const char* what) {
+    auto v = numbers::parseFloat(s);
+    if (!v) throw ScriptError(fmt::format("bad {} \"{}\"", what, s));
+    return *v;
+}
+
+int parseInteger(const std::string& s, const char* what) {
+    auto v = numbers::parseInt32(s);
+    if (!v) throw ScriptError(fmt::format("bad {} \"{}\"", what, s));
+    return *v;
+}
+
+// The value of one field of a component, found through describe().
+class FieldFinder final : public Fields {
+public:
+    explicit FieldFinder(std::string_view want) : want_(want) {}
+    void field(std::string_view name, FieldRef ref) override {
+        if (name == want_ && !found) found = ref;
+    }
+    std::optional<FieldRef> found;
+
+private:
+    std::string_view want_;
+};
+
+std::optional<FieldRef> findField(Component& c, std::string_view name) {
+    FieldFinder f(name);
+    c.describe(f);
+    return f.found;
+}
+
+std::string nameOf(const SceneObject* o) { return o ? o->name() : "-"; }
+
+struct FieldText {
+    std::string operator()(float* v) const { return num(*v); }
+    std::string operator()(int* v) const { return numbers::integer(*v); }
+    std::string operator()(bool* v) const { return *v ? "true" : "false"; }
+    std::string operator()(std::string* v) const { return quote(*v); }
+    std::string operator()(Color* v) const { return col(*v); }
+    std::string operator()(Vec3* v) const { return vec(*v); }
+    std::string operator()(SceneObject** v) const { return nameOf(*v); }
+    std::string operator()(TextureRef* v) const { return *v ? (*v)->name() : "-"; }
+    std::string operator()(AudioClipRef* v) const { return *v ? (*v)->name : "-"; }
+    template <class T>
+    std::string operator()(std::vector<T>* v) const {
+        std::string out = "[";
+        for (size_t i = 0; i < v->size(); ++i) {
+            if (i) out += ", ";
+            T copy = (*v)[i];
+            out += (*this)(&copy);
+        }
+        return out + "]";
+    }
+};
+
+}  // namespace
+
+HeadlessRunner::HeadlessRunner(HeadlessOptions options, std::ostream& out)
+    : options_(std::move(options)), out_(out), platform_(options_.assetsDir) {
+    platform_.settings = options_.settings;
+    platform_.events.echo = [this](const std::string& line) { say(line); };
+    platform_.http.route("ip", platform_.settings.ipEchoEndpoint);
+    platform_.http.route("geo", platform_.settings.geolocationEndpoint);
+    platform_.http.route("weather", platform_.settings.weatherEndpoint);
+    platform_.http.route("icon", platform_.settings.weatherIconEndpoint);
+    platform_.http.route("map", platform_.settings.mapServiceUrl);
+
+    dataDir_ = options_.dataDir;
+    if (dataDir_.empty()) {
+        std::string tmpl = (fs::temp_directory_path() / "cruscotto-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary data directory");
+        dataDir_ = tmpl;
+        ownsDataDir_ = true;
+    }
+
+    ComponentRegistry registry;
+    registerAllComponents(registry);
+    SceneLoader loader(registry, platform_.resources);
+    auto scene = loader.loadFile(options_.scenePath);
+    engine_ = std::make_unique<Engine>(std::move(scene), platform_.services());
+    addStandardVerbs();
+}
+
+HeadlessRunner::~HeadlessRunner() {
+    engine_.reset();
+    if (ownsDataDir_) {
+        std::error_code ec;
+        fs::remove_all(dataDir_, ec);
+    }
+}
+
+void HeadlessRunner::say(const std::string& text) { out_ << text << '\n'; }
+
+void HeadlessRunner::frames(int n) {
+    for (int i = 0; i < n; ++i) {
+        platform_.advance(dt_);
+        engine_->frame(dt_);
+        if (releaseButtonAfterFrame_) {
+            releaseButtonAfterFrame_ = false;
+            engine_->releaseButton(true);
+        }
+    }
+    out_.flush();
+}
+
+SceneObject& HeadlessRunner::object(const std::string& name) {
+    Scene& scene = engine_->scene();
+    if (name.empty()) throw ScriptError("an object name is missing");
+    if (name[0] != '@') {
+        if (auto* o = scene.find(name)) return *o;
+        throw ScriptError(fmt::format("no scene object named \"{}\"", name));
+    }
+    // @Kind, @Kind:N, @Kind.field
+    std::string kind = name.substr(1), field;
+    int nth = 0;
+    if (auto dot = kind.find('.'); dot != std::string::npos) {
+        field = kind.substr(dot + 1);
+        kind = kind.substr(0, dot);
+    } else if (auto colon = kind.find(':'); colon != std::string::npos) {
+        nth = parseInteger(kind.substr(colon + 1), "index");
+        kind = kind.substr(0, colon);
+    }
+    int seen = 0;
+    for (auto* o : scene.objects()) {
+        Component* c = o->findComponent(kind);
+        if (!c || seen++ != nth) continue;
+        if (field.empty()) return *o;
+        auto ref = findField(*c, field);
+        if (!ref) throw ScriptError(fmt::format("{} has no field \"{}\"", kind, field));
+        auto** target = std::get_if<SceneObject**>(&*ref);
+        if (!target) throw ScriptError(fmt::format("{}.{} does not refer to an object", kind, field));
+        if (!**target) throw ScriptError(fmt::format("{}.{} refers to no object", kind, field));
+        return ***target;
+    }
+    throw ScriptError(fmt::format("no object carries {}{}", kind, nth ? ":" + std::to_string(nth) : ""));
+}
+
+void HeadlessRunner::addStandardVerbs() {
+    auto noArgs = [](const std::string& a, const char* verb) {
+        if (!a.empty()) throw ScriptError(fmt::format("{} takes no argument", verb));
+    };
+    verbs_["dt"] = [this](const std::string& a) {
+        float v = parseNumber(a, "frame duration");
+        if (!(v > 0)) throw ScriptError("the frame duration must be above 0");
+        dt_ = v;
+    };
+    verbs_["frame"] = [this](const std::string& a) {
+        int n = a.empty() ? 1 : parseInteger(a, "frame count");
+        if (n < 0) throw ScriptError("the frame count must not be negative");
+        frames(n);
+    };
+    verbs_["press"] = [this](const std::string& a) { engine_->press(object(a)); };
+    verbs_["release"] = [this, noArgs](const std::string& a) {
+        noArgs(a, "release");
+        engine_->release(true);
+    };
+    verbs_["release-outside"] = [this, noArgs](const std::string& a) {
+        noArgs(a, "release-outside");
+        engine_->release(false);
+    };
+    verbs_["pointer"] = [this](const std::string& a) {
+        auto w = words(a);
+        if (w.size() != 2) throw ScriptError("pointer takes X Y");
+        platform_.device.pointerAt = {parseNumber(w[0], "x"), parseNumber(w[1], "y")};
+    };
+    verbs_["screen"] = [this](const std::string& a) {
+        auto w = words(a);
+        if (w.size() != 2) throw ScriptError("screen takes W H");
+        int width = parseInteger(w[0], "width"), height = parseInteger(w[1], "height");
+        if (width <= 0 || height <= 0) throw ScriptError("the screen size must be above 0");
+        platform_.device.screenWidth = width;
+        platform_.device.screenHeight = height;
+    };
+    verbs_["click"] = [this](const std::string& a) {
+        SceneObject& o = object(a);
+        if (!o.button()) throw ScriptError(fmt::format("\"{}\" is not an interface button", o.name()));
+        engine_->pressButton(o);
+        releaseButtonAfterFrame_ = true;
+    };
+    verbs_["location"] = [this](const std::string& a) {
+        auto w = words(a);
+        if (w.size() != 2) throw ScriptError("location takes LAT LON");
+        platform_.location.reading.latitude = parseNumber(w[0], "latitude");
+        platform_.location.reading.longitude = parseNumber(w[1], "longitude");
+    };
+    verbs_["location-status"] = [this](const std::string& a) {
+        static const std::map<std::string, LocationStatus> names = {
+            {"stopped", LocationStatus::stopped},
+            {"initializing", LocationStatus::initializing},
+            {"running", LocationStatus::running},
+            {"failed", LocationStatus::failed}};
+        auto it = names.find(a);
+        if (it == names.end()) throw ScriptError(fmt::format("bad location status \"{}\"", a));
+        platform_.location.currentStatus = it->second;
+    };
+    verbs_["location-enabled"] = [this](const std::string& a) {
+        if (a != "yes" && a != "no") throw ScriptError("location-enabled takes yes or no");
+        platform_.location.enabled = a == "yes";
+    };
+    verbs_["clock"] = [this](const std::string& a) {
+        int y, mo, d, h, mi, s;
+        char tail;
+        if (std::sscanf(a.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6 ||
+            !platform_.clock.set(y, mo, d, h, mi, s))
+            throw ScriptError(fmt::format("bad clock \"{}\" (YYYY-MM-DD HH:MM:SS)", a));
+    };
+    verbs_["language"] = [this](const std::string& a) {
+        if (a.empty() || a.find(' ') != std::string::npos) throw ScriptError("language takes a code");
+        platform_.device.language = a;
+    };
+    verbs_["platform"] = [this](const std::string& a) {
+        if (a == "android") platform_.device.setPlatform(PlatformId::android);
+        else if (a == "linux") platform_.device.setPlatform(PlatformId::linux);
+        else throw ScriptError("platform takes android or linux");
+    };
+    verbs_["http"] = [this](const std::string& a) {
+        auto space = a.find(' ');
+        if (space == std::string::npos) throw ScriptError("http takes SERVICE REPLY");
+        std::string service = a.substr(0, space), reply = trim(a.substr(space + 1));
+        static const std::set<std::string> services = {"ip", "geo", "weather", "icon", "map"};
+        if (!services.count(service)) throw ScriptError(fmt::format("unknown service \"{}\"", service));
+        headless::ScriptedHttp::Reply r;
+        std::string file = reply;
+        if (reply.rfind("error:", 0) == 0) {
+            r.error = reply.substr(6);
+            if (r.error.empty()) throw ScriptError("error: needs a text");
+            platform_.http.answer(service, r);
+            return;
+        }
+        if (reply.rfind("status:", 0) == 0) {
+            auto w = words(reply.substr(7));
+            if (w.size() != 2) throw ScriptError("status: takes N FILE");
+            r.status = parseInteger(w[0], "status");
+            file = w[1];
+        }
+        fs::path p = fs::path(file).is_absolute() ? fs::path(file) : fs::path(scriptDir_) / file;
+        if (!readFileBytes(p.string(), r.body)) throw ScriptError(fmt::format("cannot read \"{}\"", file));
+        platform_.http.answer(service, r);
+    };
+    verbs_["print"] = [this](const std::string& a) {
+        SceneObject& o = object(a);
+        auto* r = o.renderer();
+        std::string tex = r && r->material.mainTexture ? r->material.mainTexture->name() : "-";
+        std::string text = o.textMesh() ? quote(o.textMesh()->text) : o.label() ? quote(o.label()->text) : "-";
+        say(fmt::format("print {} active={} pos={} euler={} color={} tex={} text={}", o.name(),
+                        o.activeSelf() ? 1 : 0, vec(o.localPosition()), vec(o.localEulerAngles()),
+                        r ? col(r->material.color) : "-", tex, text));
+    };
+    verbs_["field"] = [this](const std::string& a) {
+        // NAME holds blanks; COMPONENT and FIELD are the last two words.
+        auto last = a.find_last_of(' ');
+        auto mid = last == std::string::npos ? std::string::npos : a.find_last_of(' ', last - 1);
+        if (last == std::string::npos || mid == std::string::npos)
+            throw ScriptError("field takes NAME COMPONENT FIELD");
+        std::string name = trim(a.substr(0, mid)), kind = a.substr(mid + 1, last - mid - 1), field = a.substr(last + 1);
+        SceneObject& o = object(name);
+        Component* c = o.findComponent(kind);
+        if (!c) throw ScriptError(fmt::format("\"{}\" carries no {}", o.name(), kind));
+        auto ref = findField(*c, field);
+        if (!ref) throw ScriptError(fmt::format("{} has no field \"{}\"", kind, field));
+        say(fmt::format("field {} {} {} = {}", o.name(), kind, field, std::visit(FieldText{}, *ref)));
+    };
+    verbs_["digit"] = [this](const std::string& a) {
+        SceneObject& o = object(a);
+        auto* d = o.findComponent<DigitController>();
+        if (!d) throw ScriptError(fmt::format("\"{}\" is not a seven-segment digit", o.name()));
+        say(fmt::format("digit {} = {}", o.name(), d->reading()));
+    };
+    verbs_["digits"] = [this](const std::string& a) {
+        SceneObject& o = object(a);
+        std::string shown;
+        for (auto* child : o.children())
+            if (auto* d = child->findComponent<DigitController>()) shown += " " + d->reading();
+        say(fmt::format("digits {} ={}", o.name(), shown));
+    };
+    verbs_["ambient"] = [this, noArgs](const std::string& a) {
+        noArgs(a, "ambient");
+        say("ambient = " + col(engine_->scene().ambientLight));
+    };
+    verbs_["settings"] = [this, noArgs](const std::string& a) {
+        noArgs(a, "settings");
+        std::ifstream in(dataDir_ + "/settings.txt", std::ios::binary);
+        if (!in) {
+            say("settings: none");
+            return;
+        }
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            say("settings: " + l);
+        }
+    };
+    verbs_["apps"] = [](const std::string&) {
+        throw ScriptError("apps: the emulated package manager is not available yet");
+    };
+}
+
+void HeadlessRunner::line(const std::string& raw) {
+    std::string text = raw;
+    if (auto hash = text.find('#'); hash != std::string::npos) text = text.substr(0, hash);
+    text = trim(text);
+    if (text.empty()) return;
+    auto space = text.find(' ');
+    std::string verb = text.substr(0, space);
+    std::string args = space == std::string::npos ? "" : trim(text.substr(space + 1));
+    auto it = verbs_.find(verb);
+    if (it == verbs_.end()) throw ScriptError(fmt::format("unknown verb \"{}\"", verb));
+    it->second(args);
+}
+
+int HeadlessRunner::run(std::istream& script, std::ostream& err, const std::string& scriptDir) {
+    scriptDir_ = scriptDir;
+    int number = 0;
+    for (std::string text; std::getline(script, text);) {
+        ++number;
+        try {
+            line(text);
+        } catch (const ScriptError& e) {
+            out_.flush();
+            err << "error: line " << number << ": " << e.what() << '\n';
+            return 2;
+        }
+    }
+    out_.flush();
+    return 0;
+}
+
+}  // namespace cruscotto
