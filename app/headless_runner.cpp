@@ -110,11 +110,13 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options, std::ostream& out)
     : options_(std::move(options)), out_(out), platform_(options_.assetsDir) {
     platform_.settings = options_.settings;
     platform_.events.echo = [this](const std::string& line) { say(line); };
-    platform_.http.route("ip", platform_.settings.ipEchoEndpoint);
-    platform_.http.route("geo", platform_.settings.geolocationEndpoint);
-    platform_.http.route("weather", platform_.settings.weatherEndpoint);
-    platform_.http.route("icon", platform_.settings.weatherIconEndpoint);
-    platform_.http.route("map", platform_.settings.mapServiceUrl);
+    const AppSettings& s = platform_.settings;
+    platform_.http.route("ip", s.weatherIpEchoUrl);
+    platform_.http.route("geo", s.weatherGeolocationUrl);
+    platform_.http.route("weather", s.weatherServiceUrl);
+    platform_.http.route("icon", s.weatherIconUrl);
+    platform_.http.route("map", s.mapServiceUrl);
+    platform_.http.addSecret(s.weatherApiKey);
 
     dataDir_ = options_.dataDir;
     if (dataDir_.empty()) {

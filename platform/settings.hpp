@@ -37,11 +37,6 @@ struct AppSettings {
     // Advertising hook.
     std::string adsStoreId = "cruscotto-store";
 
-    // Web services: scheme and host (the paths and queries are the system's own).
-    std::string ipEchoEndpoint = "http://checkip.dyndns.org";
-    std::string geolocationEndpoint = "http://www.geoplugin.net";
-    std::string weatherEndpoint = "https://api.openweathermap.org";
-    std::string weatherIconEndpoint = "https://openweathermap.org";
     // A WMS 1.1.1 endpoint without a query; the map request's query is appended to it.
     std::string mapServiceUrl = "https://ows.terrestris.de/osm/service";
     HttpSettings http;
