@@ -1,0 +1,54 @@
+#include "platform/replay/replay_location.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace cruscotto {
+
+ReplayLocation::ReplayLocation(replay::Track track, double speed, bool loop, bool enabledByUser,
+                               Now now)
+    : track_(std::move(track)), speed_(speed > 0 && std::isfinite(speed) ? speed : 1),
+      loop_(loop), enabled_(enabledByUser), now_(std::move(now)) {
+    if (!now_)
+        now_ = [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+}
+
+void ReplayLocation::start(float, float) {
+    if (status_ != LocationStatus::stopped) return;
+    if (!enabled_ || track_.points.empty()) {
+        status_ = LocationStatus::failed;
+        return;
+    }
+    startedAt_ = now_();
+    status_ = LocationStatus::initializing;
+}
+
+void ReplayLocation::poll() {
+    if (status_ != LocationStatus::initializing && status_ != LocationStatus::running) return;
+    const auto& points = track_.points;
+    const double origin = points.front().time;
+    const double length = points.back().time - origin;
+    double elapsed = (now_() - startedAt_) * speed_;
+    double laps = 0;
+    if (loop_) {
+        // The last point stays a second before the track starts again.
+        const double period = length + 1;
+        laps = std::floor(elapsed / period);
+        elapsed -= laps * period;
+    }
+    auto after = std::upper_bound(points.begin(), points.end(), origin + elapsed,
+                                  [](double t, const replay::TrackPoint& p) { return t < p.time; });
+    const replay::TrackPoint& p = *std::prev(std::max(after, points.begin() + 1));
+    reading_.latitude = float(p.latitude);
+    reading_.longitude = float(p.longitude);
+    reading_.altitude = float(p.altitude);
+    reading_.horizontalAccuracy = 0;
+    reading_.timestamp = p.time + laps * (length + 1);
+    status_ = LocationStatus::running;
+}
+
+}  // namespace cruscotto

@@ -1,0 +1,38 @@
+#pragma once
+// Location replayed from a recorded track (platform/replay/track_reader.hpp), at real time or
+// faster by a factor, looping at the end if asked. Each reading is the latest point whose time
+// has come; the start request runs the clock from zero. An empty track fails the start.
+#include <functional>
+
+#include "platform/location_service.hpp"
+#include "platform/replay/track_reader.hpp"
+
+namespace cruscotto {
+
+class ReplayLocation final : public LocationService {
+public:
+    // Seconds from any fixed origin; the steady clock unless a test gives its own.
+    using Now = std::function<double()>;
+    ReplayLocation(replay::Track track, double speed, bool loop, bool enabledByUser = true,
+                   Now now = {});
+
+    bool isEnabledByUser() override { return enabled_; }
+    void start(float desiredAccuracyMetres, float updateDistanceMetres) override;
+    LocationStatus status() override { return status_; }
+    LocationReading lastReading() override { return reading_; }
+    void poll() override;
+
+    const replay::Track& track() const { return track_; }
+
+private:
+    replay::Track track_;
+    double speed_;
+    bool loop_;
+    bool enabled_;
+    Now now_;
+    double startedAt_ = 0;
+    LocationStatus status_ = LocationStatus::stopped;
+    LocationReading reading_;
+};
+
+}  // namespace cruscotto

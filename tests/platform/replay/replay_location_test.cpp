@@ -1,0 +1,99 @@
+#include "platform/replay/replay_location.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/replay/fixed_location.hpp"
+
+namespace cruscotto {
+namespace {
+
+replay::Track threePoints() {
+    replay::Track t;
+    t.points = {{100, 1, 10, 5}, {102, 2, 20, 6}, {106, 3, 30, 7}};
+    return t;
+}
+
+struct Step {
+    double at;  // seconds of the clock since start()
+    float lat;
+};
+
+struct Case {
+    const char* name;
+    double speed;
+    bool loop;
+    std::vector<Step> steps;
+};
+
+class ReplayLocationTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ReplayLocationTest, ShowsThePointWhoseTimeHasCome) {
+    const Case& c = GetParam();
+    double clock = 50;
+    ReplayLocation r(threePoints(), c.speed, c.loop, true, [&] { return clock; });
+    EXPECT_EQ(r.status(), LocationStatus::stopped);
+    r.start(1, 1);
+    EXPECT_EQ(r.status(), LocationStatus::initializing);
+    for (auto& s : c.steps) {
+        clock = 50 + s.at;
+        r.poll();
+        EXPECT_EQ(r.status(), LocationStatus::running);
+        EXPECT_EQ(r.lastReading().latitude, s.lat) << "at " << s.at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Playback, ReplayLocationTest,
+    ::testing::Values(Case{"realTime", 1, false, {{0, 1}, {1.9, 1}, {2, 2}, {5.9, 2}, {6, 3}, {60, 3}}},
+                      Case{"tenTimes", 10, false, {{0, 1}, {0.2, 2}, {0.6, 3}}},
+                      // A lap is the track's six seconds plus one on the last point.
+                      Case{"loops", 1, true, {{6.5, 3}, {7, 1}, {9, 2}, {14, 1}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplayLocation, ReadingCarriesAltitudeAndTime) {
+    double clock = 0;
+    ReplayLocation r(threePoints(), 1, false, true, [&] { return clock; });
+    r.start(1, 1);
+    clock = 2.5;
+    r.poll();
+    EXPECT_EQ(r.lastReading().longitude, 20);
+    EXPECT_EQ(r.lastReading().altitude, 6);
+    EXPECT_EQ(r.lastReading().timestamp, 102);
+}
+
+TEST(ReplayLocation, ZerosBeforeTheFirstPoll) {
+    ReplayLocation r(threePoints(), 1, false, true, [] { return 0.0; });
+    r.start(1, 1);
+    EXPECT_EQ(r.lastReading().latitude, 0);
+    EXPECT_EQ(r.lastReading().longitude, 0);
+}
+
+TEST(ReplayLocation, EmptyTrackOrDisabledLocationFails) {
+    ReplayLocation empty(replay::Track{}, 1, true);
+    empty.start(1, 1);
+    empty.poll();
+    EXPECT_EQ(empty.status(), LocationStatus::failed);
+    ReplayLocation off(threePoints(), 1, true, false);
+    EXPECT_FALSE(off.isEnabledByUser());
+    off.start(1, 1);
+    off.poll();
+    EXPECT_EQ(off.status(), LocationStatus::failed);
+    EXPECT_EQ(off.lastReading().latitude, 0);
+}
+
+TEST(FixedLocation, RunsAtItsPositionOnceStarted) {
+    FixedLocation f(42.5, 12.5);
+    EXPECT_EQ(f.status(), LocationStatus::stopped);
+    EXPECT_EQ(f.lastReading().latitude, 0);
+    f.start(10, 10);
+    EXPECT_EQ(f.status(), LocationStatus::running);
+    EXPECT_EQ(f.lastReading().latitude, 42.5f);
+    EXPECT_EQ(f.lastReading().longitude, 12.5f);
+    FixedLocation off(42.5, 12.5, false);
+    off.start(1, 1);
+    EXPECT_EQ(off.status(), LocationStatus::failed);
+    EXPECT_EQ(off.lastReading().latitude, 0);
+}
+
+}  // namespace
+}  // namespace cruscotto
