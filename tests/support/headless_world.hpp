@@ -12,8 +12,9 @@ namespace cruscotto::testing {
 
 class HeadlessWorld {
 public:
-    // Resources come from assetsDir (the repository's assets by default).
-    explicit HeadlessWorld(std::string assetsDir = CRUSCOTTO_SOURCE_DIR "/assets");
+    // Resources come from assetsDir (the build's assets folder by default: generated pictures and
+    // sounds with a copy of the scenes).
+    explicit HeadlessWorld(std::string assetsDir = CRUSCOTTO_ASSETS_DIR);
 
     Scene& scene() { return engine->scene(); }
 

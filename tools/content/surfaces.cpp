@@ -1,0 +1,202 @@
+// Large surfaces: skins (the drum's finish, one accent each) and backgrounds (the dashboard's
+// backdrop, also worn by the app buttons' frames). Quiet, low-contrast patterns on the dark
+// base so the instruments in front stay the brightest things on screen.
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "platform/number_format.hpp"
+#include "tools/content/palette.hpp"
+#include "tools/content/pictures.hpp"
+
+namespace cruscotto::content {
+
+namespace {
+
+using namespace palette;
+
+// A fixed-seed generator, so every build draws the same pictures.
+class Lcg {
+public:
+    explicit Lcg(std::uint32_t seed) : s_(seed) {}
+    double next() {
+        s_ = s_ * 1664525u + 1013904223u;
+        return double(s_ >> 8) / double(1u << 24);
+    }
+
+private:
+    std::uint32_t s_;
+};
+
+std::string s(std::string_view v) { return std::string(v); }
+
+Svg skin(int index) {
+    std::string accent(kAccents[index]);
+    Svg svg(512, 512);
+    svg.raw("<defs><linearGradient id='base' x1='0' y1='0' x2='0' y2='1'>"
+            "<stop offset='0' stop-color='" + s(kBase3) + "'/>"
+            "<stop offset='0.5' stop-color='" + s(kBase2) + "'/>"
+            "<stop offset='1' stop-color='" + s(kBase1) + "'/></linearGradient>"
+            "<radialGradient id='glow' cx='50%' cy='50%' r='50%'>"
+            "<stop offset='0' stop-color='" + accent + "' stop-opacity='0.16'/>"
+            "<stop offset='1' stop-color='" + accent + "' stop-opacity='0'/></radialGradient>"
+            "<filter id='soft' x='-10%' y='-50%' width='120%' height='200%'>"
+            "<feGaussianBlur stdDeviation='5'/></filter></defs>");
+    svg.rect(0, 0, 512, 512, 0, "fill='url(#base)'");
+    // Brushed finish: fine horizontal hairlines of varying strength.
+    Lcg rnd(1234u + std::uint32_t(index));
+    for (int i = 0; i < 140; ++i) {
+        double y = rnd.next() * 512;
+        double o = 0.02 + rnd.next() * 0.05;
+        svg.line(0, y, 512, y, "stroke='#FFFFFF' stroke-opacity='" + num(o) + "' stroke-width='1'");
+    }
+    svg.raw("<ellipse cx='256' cy='256' rx='300' ry='200' fill='url(#glow)'/>");
+    // Accent pinstripes near the top and bottom edges, with a soft glow under them.
+    for (double y : {22.0, 490.0}) {
+        svg.line(0, y, 512, y, "stroke='" + accent + "' stroke-width='8' filter='url(#soft)' "
+                               "stroke-opacity='0.8'");
+        svg.line(0, y, 512, y, "stroke='" + accent + "' stroke-width='3'");
+    }
+    for (double y : {34.0, 478.0})
+        svg.line(0, y, 512, y, "stroke='" + accent + "' stroke-opacity='0.35' stroke-width='1.5'");
+    return svg;
+}
+
+// Shared frame for every background: base gradient under, vignette over.
+void backdropUnder(Svg& svg, std::string_view centre, std::string_view edge) {
+    svg.raw("<defs><radialGradient id='bg' cx='50%' cy='40%' r='75%'>"
+            "<stop offset='0' stop-color='" + s(centre) + "'/>"
+            "<stop offset='1' stop-color='" + s(edge) + "'/></radialGradient>"
+            "<radialGradient id='vig' cx='50%' cy='50%' r='70%'>"
+            "<stop offset='0.6' stop-color='#000' stop-opacity='0'/>"
+            "<stop offset='1' stop-color='#000' stop-opacity='0.55'/></radialGradient></defs>");
+    svg.rect(0, 0, 1024, 576, 0, "fill='url(#bg)'");
+}
+
+void backdropOver(Svg& svg) { svg.rect(0, 0, 1024, 576, 0, "fill='url(#vig)'"); }
+
+std::string hair(std::string_view colour, double opacity, double width = 2) {
+    return "fill='none' stroke='" + s(colour) + "' stroke-opacity='" + num(opacity) +
+           "' stroke-width='" + num(width) + "' stroke-linecap='round' stroke-linejoin='round'";
+}
+
+Svg background(int n) {
+    Svg svg(1024, 576);
+    switch (n) {
+        case 1: {  // night glow with a faint horizon
+            backdropUnder(svg, "#223040", "#080B0F");
+            for (int i = 0; i < 5; ++i)
+                svg.line(0, 360 + i * 28, 1024, 360 + i * 28, hair("#7FA6C8", 0.05 - i * 0.008));
+            break;
+        }
+        case 2: {  // hexagon grid
+            backdropUnder(svg, "#1E2A36", "#080B0F");
+            double r = 34, h = r * std::sqrt(3.0);
+            std::string d;
+            for (int row = -1; row < 11; ++row)
+                for (int col = -1; col < 22; ++col) {
+                    double cx = col * r * 1.5, cy = row * h + (col % 2 ? h / 2 : 0);
+                    for (int k = 0; k <= 6; ++k) {
+                        double a = k * 60.0 * 3.14159265358979 / 180.0;
+                        d += (k ? " L" : " M") + num(cx + r * std::cos(a)) + "," +
+                             num(cy + r * std::sin(a));
+                    }
+                }
+            svg.path(d, hair("#8FB3D1", 0.07));
+            break;
+        }
+        case 3: {  // contour lines
+            backdropUnder(svg, "#1F2B33", "#08090C");
+            for (int k = 1; k < 16; ++k) {
+                std::string d;
+                for (int i = 0; i <= 72; ++i) {
+                    double a = i * 5.0 * 3.14159265358979 / 180.0;
+                    double rr = k * 30.0 * (1 + 0.12 * std::sin(3 * a + k * 0.4) +
+                                             0.06 * std::cos(5 * a - k * 0.3));
+                    d += (i ? " L" : "M") + num(620 + rr * 1.3 * std::cos(a)) + "," +
+                         num(300 + rr * std::sin(a));
+                }
+                svg.path(d + " Z", hair("#8CC0C8", 0.085 - k * 0.003));
+            }
+            break;
+        }
+        case 4: {  // diagonal pinstripes
+            backdropUnder(svg, "#212935", "#08090D");
+            for (int x = -600; x < 1100; x += 18)
+                svg.line(x, 576, x + 576, 0, hair("#B0BCCB", (x / 18) % 4 == 0 ? 0.06 : 0.025));
+            break;
+        }
+        case 5: {  // carbon weave
+            backdropUnder(svg, "#1C222B", "#07080A");
+            svg.raw("<defs><pattern id='weave' width='24' height='24' patternUnits='userSpaceOnUse'>"
+                    "<rect width='12' height='12' fill='#FFFFFF' fill-opacity='0.035'/>"
+                    "<rect x='12' y='12' width='12' height='12' fill='#FFFFFF' fill-opacity='0.035'/>"
+                    "<rect x='0' y='0' width='12' height='4' fill='#000' fill-opacity='0.25'/>"
+                    "<rect x='12' y='12' width='4' height='12' fill='#000' fill-opacity='0.25'/>"
+                    "</pattern></defs>");
+            svg.rect(0, 0, 1024, 576, 0, "fill='url(#weave)'");
+            break;
+        }
+        case 6: {  // dot grid
+            backdropUnder(svg, "#212B3B", "#07090D");
+            for (int y = 16; y < 576; y += 32)
+                for (int x = 16; x < 1024; x += 32)
+                    svg.circle(x, y, 2.2, "fill='#9DB4CC' fill-opacity='0.12'");
+            break;
+        }
+        case 7: {  // road grid running to a horizon
+            backdropUnder(svg, "#232D3B", "#07080B");
+            for (int i = -12; i <= 12; ++i)
+                svg.line(512 + i * 14, 250, 512 + i * 130, 576, hair("#88A6C4", 0.07));
+            for (int k = 0; k < 9; ++k) {
+                double y = 250 + 326 * std::pow(k / 8.0, 1.8);
+                svg.line(0, y, 1024, y, hair("#88A6C4", 0.02 + k * 0.007));
+            }
+            svg.line(0, 250, 1024, 250, hair("#9CC4E4", 0.12));
+            break;
+        }
+        case 8: {  // circuit traces
+            backdropUnder(svg, "#1D2A32", "#07090B");
+            Lcg rnd(99u);
+            for (int i = 0; i < 46; ++i) {
+                double x = std::floor(rnd.next() * 32) * 32, y = std::floor(rnd.next() * 18) * 32;
+                double l1 = 64 + std::floor(rnd.next() * 5) * 32, l2 = 32 + std::floor(rnd.next() * 3) * 32;
+                std::string d = "M" + num(x) + "," + num(y) + " L" + num(x + l1) + "," + num(y) +
+                                " L" + num(x + l1 + l2) + "," + num(y + l2);
+                svg.path(d, hair("#7FC4C0", 0.09));
+                svg.circle(x, y, 4, "fill='none' stroke='#7FC4C0' stroke-opacity='0.14' stroke-width='2'");
+                svg.circle(x + l1 + l2, y + l2, 3, "fill='#7FC4C0' fill-opacity='0.14'");
+            }
+            break;
+        }
+        default: {  // layered waves
+            backdropUnder(svg, "#212A3B", "#08090D");
+            for (int k = 0; k < 12; ++k) {
+                std::string d;
+                for (int x = 0; x <= 1024; x += 16) {
+                    double y = 200 + k * 26 + 22 * std::sin(x * 0.006 + k * 0.5) +
+                               10 * std::sin(x * 0.017 - k * 0.8);
+                    d += (x ? " L" : "M") + num(x) + "," + num(y);
+                }
+                svg.path(d, hair("#9AB0D8", 0.03 + 0.005 * k));
+            }
+            break;
+        }
+    }
+    backdropOver(svg);
+    return svg;
+}
+
+}  // namespace
+
+void makeSkins(Writer& out) {
+    for (int i = 0; i < int(kAccents.size()); ++i)
+        out.picture("skin_" + numbers::integer(i + 1), skin(i), 512, 512);
+}
+
+void makeBackgrounds(Writer& out) {
+    for (int n = 1; n <= 9; ++n)
+        out.picture("Background" + numbers::integer(n), background(n), 1024, 576);
+}
+
+}  // namespace cruscotto::content
