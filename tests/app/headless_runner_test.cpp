@@ -1,0 +1,101 @@
+#include "app/headless_runner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace cruscotto {
+namespace {
+
+struct Played {
+    int status;
+    std::string out, err;
+};
+
+Played play(const std::string& script) {
+    HeadlessOptions o;
+    o.assetsDir = CRUSCOTTO_SOURCE_DIR "/assets";
+    o.scenePath = o.assetsDir + "/scenes/dashboard.json";
+    std::ostringstream out, err;
+    HeadlessRunner runner(o, out);
+    std::istringstream in(script);
+    int status = runner.run(in, err);
+    return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+std::vector<std::string> matching(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (auto& l : lines(text))
+        if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+}
+
+TEST(HeadlessRunner, EightForwardPressesShowEveryPageAndAngle) {
+    std::string script = "frame\ndigit DIGIT_PAGE_NUM\n";
+    for (int i = 0; i < 8; ++i)
+        script += "press ForwardButton\nframe\nrelease\nframe\nfield AppGear CameraAnimator nextAngle\n"
+                  "field AppGear CameraAnimator pageNum\ndigit DIGIT_PAGE_NUM\n";
+    Played r = play(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(matching(r.out, "digit"),
+              (std::vector<std::string>{"digit DIGIT_PAGE_NUM = 8", "digit DIGIT_PAGE_NUM = 1", "digit DIGIT_PAGE_NUM = 2",
+                                        "digit DIGIT_PAGE_NUM = 3", "digit DIGIT_PAGE_NUM = 4", "digit DIGIT_PAGE_NUM = 5",
+                                        "digit DIGIT_PAGE_NUM = 6", "digit DIGIT_PAGE_NUM = 7", "digit DIGIT_PAGE_NUM = 8"}));
+    EXPECT_EQ(matching(r.out, "field AppGear CameraAnimator nextAngle"),
+              (std::vector<std::string>{"field AppGear CameraAnimator nextAngle = 315", "field AppGear CameraAnimator nextAngle = 270",
+                                        "field AppGear CameraAnimator nextAngle = 225", "field AppGear CameraAnimator nextAngle = 180",
+                                        "field AppGear CameraAnimator nextAngle = 135", "field AppGear CameraAnimator nextAngle = 90",
+                                        "field AppGear CameraAnimator nextAngle = 45", "field AppGear CameraAnimator nextAngle = 0"}));
+    EXPECT_EQ(matching(r.out, "field AppGear CameraAnimator pageNum").back(), "field AppGear CameraAnimator pageNum = 0");
+    EXPECT_EQ(matching(r.out, "log: VVV::: CameraAnimator:Animate();").size(), 8u);
+}
+
+TEST(HeadlessRunner, AnswersQueriesInItsOwnFormat) {
+    Played r = play("frame\nprint ForwardButton\nprint @AnimateForward:2\nfield @CameraAnimator CameraAnimator forwardAudio\n"
+                 "ambient\nsettings\ndigits DIGIT_PAGE_NUM\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto out = lines(r.out);
+    EXPECT_NE(std::find(out.begin(), out.end(),
+                        "print ForwardButton active=1 pos=1.7,0,3.3 euler=0,0,0 color=0.2,0.22,0.26,1 tex=- text=-"),
+              out.end())
+        << r.out;
+    EXPECT_NE(std::find(out.begin(), out.end(), "field AppGear CameraAnimator forwardAudio = forward"), out.end());
+    EXPECT_NE(std::find(out.begin(), out.end(), "ambient = 1,1,1,1"), out.end());
+    EXPECT_NE(std::find(out.begin(), out.end(), "settings: none"), out.end());
+    EXPECT_EQ(matching(r.out, "print WidgetButton").size(), 1u) << "@AnimateForward:2 is the third page button";
+}
+
+struct BadLine {
+    const char* script;
+    const char* error;
+};
+
+class HeadlessRunnerRefuses : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(HeadlessRunnerRefuses, NamingTheLine) {
+    Played r = play(GetParam().script);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, HeadlessRunnerRefuses,
+    ::testing::Values(BadLine{"frame\nfly away\n", "error: line 2: unknown verb \"fly\"\n"},
+                      BadLine{"# comment\n\npress Nowhere\n", "error: line 3: no scene object named \"Nowhere\"\n"},
+                      BadLine{"frame x\n", "error: line 1: bad frame count \"x\"\n"},
+                      BadLine{"location-status lost\n", "error: line 1: bad location status \"lost\"\n"},
+                      BadLine{"clock 2024-02-30 00:00:00\n",
+                              "error: line 1: bad clock \"2024-02-30 00:00:00\" (YYYY-MM-DD HH:MM:SS)\n"},
+                      BadLine{"field AppGear CameraAnimator nope\n", "error: line 1: CameraAnimator has no field \"nope\"\n"},
+                      BadLine{"digit AppGear\n", "error: line 1: \"AppGear\" is not a seven-segment digit\n"},
+                      BadLine{"print @Nothing\n", "error: line 1: no object carries Nothing\n"}));
+
+}  // namespace
+}  // namespace cruscotto

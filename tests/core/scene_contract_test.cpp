@@ -1,0 +1,142 @@
+// The default dashboard scene carries every object, family, component and resource that the
+// dashboard's components look up.
+#include <gtest/gtest.h>
+
+#include "core/camera_animator.hpp"
+#include "core/registration.hpp"
+#include "displays/digit_controller.hpp"
+#include "platform/files/file_resources.hpp"
+#include "platform/png/spng_decoder.hpp"
+#include "platform/scene_loader.hpp"
+
+namespace cruscotto {
+namespace {
+
+class DefaultScene : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registry = new ComponentRegistry;
+        registerAllComponents(*registry);
+        decoder = new SpngDecoder;
+        resources = new FileResources(assetsDir(), *decoder);
+        SceneLoader loader(*registry, *resources);
+        scene = loader.loadFile(assetsDir() + "/scenes/dashboard.json").release();
+    }
+    static void TearDownTestSuite() {
+        delete scene;
+        delete resources;
+        delete decoder;
+        delete registry;
+    }
+    static std::string assetsDir() { return CRUSCOTTO_SOURCE_DIR "/assets"; }
+
+    static inline ComponentRegistry* registry;
+    static inline SpngDecoder* decoder;
+    static inline FileResources* resources;
+    static inline Scene* scene;
+};
+
+struct Requirement {
+    const char* name;
+    const char* component;  // "" when the object only has to exist
+    bool pressable;
+    bool renderer;
+};
+
+class SceneCarries : public DefaultScene, public ::testing::WithParamInterface<Requirement> {};
+
+TEST_P(SceneCarries, TheObject) {
+    const Requirement& r = GetParam();
+    SceneObject* o = scene->find(r.name);
+    ASSERT_NE(o, nullptr) << r.name;
+    if (*r.component) EXPECT_NE(o->findComponent(r.component), nullptr) << r.name << " lacks " << r.component;
+    if (r.pressable) EXPECT_TRUE(o->pressSensitive) << r.name;
+    if (r.renderer) EXPECT_NE(o->renderer(), nullptr) << r.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Objects, SceneCarries,
+    ::testing::Values(Requirement{"AppGear", "CameraAnimator", false, false},
+                      Requirement{"DIGIT_PAGE_NUM", "DigitController", false, false},
+                      Requirement{"ForwardButton", "AnimateForward", true, false},
+                      Requirement{"RewindButton", "AnimateForward", true, false},
+                      Requirement{"WidgetButton", "AnimateForward", true, false},
+                      Requirement{"ButtonEventHost", "", false, false},
+                      Requirement{"AppPlaneGui", "", false, false},
+                      Requirement{"WidgetsGear", "", false, false},
+                      Requirement{"GEAR_CONTROLLER", "", true, false},
+                      Requirement{"GEAR_LOGO_WIDGETS", "", false, false},
+                      Requirement{"TACHIMETRO", "", false, false},
+                      Requirement{"TACHIMETRO_LANCETTA", "", false, false},
+                      Requirement{"ComapssGear", "", false, false},
+                      Requirement{"MapArea", "", false, true},
+                      Requirement{"DIGIT_TEMP1", "DigitController", false, false},
+                      Requirement{"DIGIT_TEMP2", "DigitController", false, false},
+                      Requirement{"Country", "", false, false},
+                      Requirement{"DIGIT_SOUNDS", "DigitController", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DefaultScene, CarriesTheFamilies) {
+    for (int n = 0; n < 64; ++n) {
+        SceneObject* button = scene->find("Cylinder_" + std::to_string(n));
+        ASSERT_NE(button, nullptr) << n;
+        EXPECT_TRUE(button->pressSensitive) << n;
+        EXPECT_NE(button->renderer(), nullptr) << n;
+        SceneObject* frame = scene->find("Cornice_" + std::to_string(n));
+        ASSERT_NE(frame, nullptr) << n;
+        EXPECT_NE(frame->renderer(), nullptr) << n;
+    }
+    EXPECT_EQ(scene->find("Cylinder_64"), nullptr);
+    for (int i = 0; i < 23; ++i) {
+        SceneObject* cell = scene->find("Cube (" + std::to_string(i) + ")");
+        ASSERT_NE(cell, nullptr) << i;
+        EXPECT_TRUE(cell->pressSensitive) << i;
+        EXPECT_NE(cell->renderer(), nullptr) << i;
+        SceneObject* text = scene->find("AppNameText (" + std::to_string(i) + ")");
+        ASSERT_NE(text, nullptr) << i;
+        EXPECT_NE(text->textMesh(), nullptr) << i;
+    }
+    for (const char* t : {"SPEED", "KILOMETRI", "TxtLat", "TxtLon", "Country"})
+        EXPECT_NE(scene->require(t).textMesh(), nullptr) << t;
+}
+
+TEST_F(DefaultScene, EveryDigitHasSevenSegmentsWithRenderers) {
+    int digits = 0;
+    for (auto* o : scene->objects()) {
+        if (!o->findComponent<DigitController>()) continue;
+        ++digits;
+        ASSERT_GE(o->childCount(), 7) << o->name();
+        for (int i = 0; i < 7; ++i) EXPECT_NE(o->child(i).renderer(), nullptr) << o->name() << " " << i;
+    }
+    EXPECT_GE(digits, 4);
+}
+
+TEST_F(DefaultScene, SelfTurningObjectsSitUnderUnrotatedParents) {
+    // They set their local rotation from their own world angles, which must equal the local ones.
+    for (const char* name : {"ComapssGear", "MapArea", "GEAR_CONTROLLER", "GEAR_LOGO_WIDGETS", "TACHIMETRO_LANCETTA"}) {
+        SceneObject& o = scene->require(name);
+        for (auto* p = o.parent(); p; p = p->parent())
+            EXPECT_EQ(p->localRotation(), Quat{}) << name << " under rotated " << p->name();
+    }
+}
+
+TEST_F(DefaultScene, TheAppSelectorStartsOutOfView) {
+    Vec3 p = scene->require("AppPlaneGui").localPosition();
+    EXPECT_LE(p.x, -4.5f);
+    EXPECT_EQ(p.y, 0.23f);
+    EXPECT_EQ(p.z, 0.66f);
+}
+
+TEST_F(DefaultScene, TheControllerCarriesItsAudioSourceAndClips) {
+    SceneObject& gear = scene->require("AppGear");
+    EXPECT_NE(gear.audioSource(), nullptr);
+    auto& c = gear.component<CameraAnimator>("CameraAnimator");
+    ASSERT_TRUE(c.forwardAudio && c.backAudio && c.launchAudio);
+    EXPECT_EQ(c.forwardAudio->name, "forward");
+    EXPECT_EQ(c.backAudio->name, "back");
+    EXPECT_EQ(c.launchAudio->name, "launch");
+    EXPECT_NE(c.textureDefault, nullptr);
+}
+
+}  // namespace
+}  // namespace cruscotto
