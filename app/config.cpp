@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,7 @@ std::string kindText(ConfigKey::Kind kind) {
         case ConfigKey::Kind::number: return "a number";
         case ConfigKey::Kind::boolean: return "true or false";
         case ConfigKey::Kind::textList: return "an array of strings";
+        case ConfigKey::Kind::choice: return "one of the listed words";
     }
     return "a value";
 }
@@ -49,6 +51,7 @@ std::optional<ConfigKey::Value> convert(const ConfigKey& k, const toml::node& no
     switch (k.kind) {
         case Kind::text:
         case Kind::path:
+        case Kind::choice:
             if (auto* s = node.as_string()) return ConfigKey::Value(s->get());
             return std::nullopt;
         case Kind::integer:
@@ -189,6 +192,14 @@ ConfigResult ConfigLoader::parse(std::string_view text, std::string_view sourceN
                                 numbers::integer(k->maximum);
                         continue;
                     }
+                }
+                if (k->kind == ConfigKey::Kind::choice &&
+                    std::find(k->choices.begin(), k->choices.end(),
+                              std::get<std::string>(*value)) == k->choices.end()) {
+                    std::string words;
+                    for (auto& w : k->choices) words += (words.empty() ? "" : ", ") + w;
+                    error = full + ": expected one of " + words;
+                    continue;
                 }
                 if (k->kind == ConfigKey::Kind::path)
                     value = ConfigKey::Value(expandPath(std::get<std::string>(*value), home, baseDir));

@@ -45,13 +45,17 @@ template <>
 inline WindowSettings& Config::part<WindowSettings>() { return window; }
 template <>
 inline PathSettings& Config::part<PathSettings>() { return paths; }
+template <>
+inline HttpSettings& Config::part<HttpSettings>() { return app.http; }
+template <>
+inline LocationSettings& Config::part<LocationSettings>() { return app.location; }
 
 using Environment = std::function<const char*(const char*)>;
 
 // One key of the file: where it goes and how its value is checked.
 struct ConfigKey {
     using Value = std::variant<std::string, long long, double, bool, std::vector<std::string>>;
-    enum class Kind { text, integer, number, boolean, textList, path };
+    enum class Kind { text, integer, number, boolean, textList, path, choice };
 
     std::string name;  // "window.width"
     Kind kind = Kind::text;
@@ -62,6 +66,7 @@ struct ConfigKey {
     std::string environment;  // a variable that overrides the file, or empty
     bool secret = false;      // never shown
     long long minimum = 0, maximum = 0;  // integers: the accepted range when minimum < maximum
+    std::vector<std::string> choices;    // the words a choice key accepts
 
     ConfigKey& fromEnvironment(std::string variable) {
         environment = std::move(variable);
@@ -134,6 +139,25 @@ template <class Part>
 ConfigKey key(std::string name, std::vector<std::string> Part::*member) {
     return configdetail::makeKey<Part, std::vector<std::string>, std::vector<std::string>>(
         std::move(name), ConfigKey::Kind::textList, member, configdetail::showList);
+}
+// One of a few words, each standing for a value of the member ("gpsd", "replay", ...).
+template <class Part, class M>
+ConfigKey choiceKey(std::string name, M Part::*member,
+                    std::vector<std::pair<std::string, M>> words) {
+    ConfigKey k;
+    k.name = std::move(name);
+    k.kind = ConfigKey::Kind::choice;
+    for (auto& w : words) k.choices.push_back(w.first);
+    k.store = [member, words](Config& c, const ConfigKey::Value& v) {
+        for (auto& w : words)
+            if (w.first == std::get<std::string>(v)) c.part<Part>().*member = w.second;
+    };
+    k.show = [member, words](const Config& c) {
+        for (auto& w : words)
+            if (w.second == c.part<Part>().*member) return configdetail::showText(w.first);
+        return std::string("?");
+    };
+    return k;
 }
 // A directory or file: "~/" is the home directory, a relative path is taken from the folder of
 // the config file that names it.

@@ -105,6 +105,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"[window]\nheight = true\nwidth = 800\n", "window.height"},
                       Refusal{"[window\nwidth = 800\n", ":1:"}));
 
+TEST_F(ConfigTest, AChoiceKeyTakesOnlyItsWords) {
+    using Source = LocationSettings::Source;
+    std::vector<ConfigKey> keys = {choiceKey("location.source", &LocationSettings::source,
+                                             {{"gpsd", Source::gpsd}, {"fixed", Source::fixed}})};
+    auto r = loader(keys).load(write("good.toml", "[location]\nsource = \"fixed\"\n"));
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.config.app.location.source, Source::fixed);
+    EXPECT_EQ(keys[0].show(r.config), "\"fixed\"");
+
+    r = loader(keys).load(write("bad.toml", "[location]\nsource = \"gps\"\n"));
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.find("location.source: expected one of gpsd, fixed"), std::string::npos)
+        << r.error;
+}
+
 TEST_F(ConfigTest, DefaultPathFollowsXdgConfigHome) {
     EXPECT_EQ(loader().defaultPath(), env["HOME"] + "/.config/cruscotto/config.toml");
     env["XDG_CONFIG_HOME"] = (dir / "xdg").string();
