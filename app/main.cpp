@@ -1,10 +1,14 @@
 // The program: `cruscotto --headless [...]` plays a script without a window.
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
+#include <optional>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
+#include "app/config.hpp"
 #include "app/headless_runner.hpp"
 #include "platform/scene_loader.hpp"
 
@@ -35,6 +39,14 @@ int main(int argc, char** argv) {
     cli.add_option("--script", script, "headless script (default: standard input)");
     CLI11_PARSE(cli, argc, argv);
 
+    // The headless runner reads the same config file as the dashboard, but never the user's
+    // data directory unless told: it plays scripts.
+    cruscotto::ConfigLoader configLoader([](const char* name) { return std::getenv(name); });
+    auto configured = configLoader.load(config.empty() ? std::nullopt : std::optional<std::string>(config));
+    if (!configured.ok()) {
+        std::cerr << "cruscotto: " << configured.error << "\n";
+        return 2;
+    }
     if (assets.empty()) assets = defaultAssetsDir(argv[0]);
     if (scene.empty()) scene = assets + "/scenes/dashboard.json";
 
@@ -47,6 +59,7 @@ int main(int argc, char** argv) {
         options.scenePath = scene;
         options.assetsDir = assets;
         options.dataDir = dataDir;
+        options.settings = configured.config.app;
         cruscotto::HeadlessRunner runner(options, std::cout);
         if (script.empty()) return runner.run(std::cin, std::cerr);
         std::ifstream in(script);
