@@ -40,6 +40,8 @@ public:
 
     // The controller registered at start-up; none before.
     static CameraAnimator* getInstance() { return instance; }
+    // The same, throwing MissingComponent when there is none.
+    static CameraAnimator& requireInstance();
 
     void PlaySound();
     void PlaySound(int idx);
@@ -89,6 +91,12 @@ public:
 
 private:
     void playOnce(const AudioClipRef& clip);
+    std::string settingsFilePath();
+    [[noreturn]] void restoreFails(const std::string& why);
+    void pushRestoredValues();
+
+    // The file on disk failed to restore: keep it aside before anything replaces it.
+    bool keepUnrestoredFile = false;
     static inline CameraAnimator* instance = nullptr;
 };
 

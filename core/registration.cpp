@@ -4,6 +4,9 @@
 #include "core/animate_forward.hpp"
 #include "core/camera_animator.hpp"
 #include "displays/digit_controller.hpp"
+#include "launcher/app_launcher.hpp"
+#include "launcher/app_selection.hpp"
+#include "launcher/next_page.hpp"
 
 namespace cruscotto {
 
@@ -12,6 +15,10 @@ void registerAllComponents(ComponentRegistry& r) {
     r.add<CameraAnimator>();
     r.add<AnimateForward>();
     r.add<AdsController>();
+    // launcher/
+    r.add<AppLauncher>();
+    r.add<AppSelection>();
+    r.add<NextPage>();
     // displays/
     r.add<DigitController>();
 }

@@ -3,6 +3,7 @@
 // service that is not there throws ServiceUnavailable when asked for.
 #include <string_view>
 
+#include "platform/android_bridge.hpp"
 #include "platform/audio.hpp"
 #include "platform/device_info.hpp"
 #include "platform/errors.hpp"
@@ -16,6 +17,7 @@
 #include "platform/resources.hpp"
 #include "platform/screen.hpp"
 #include "platform/settings.hpp"
+#include "platform/storage.hpp"
 #include "platform/url_opener.hpp"
 
 namespace cruscotto {
@@ -34,6 +36,8 @@ struct Services {
     UrlOpener* urlsOut = nullptr;
     LocationService* locationIn = nullptr;
     const AppSettings* settingsIn = nullptr;
+    AndroidBridge* bridgeIn = nullptr;
+    Storage* storageIn = nullptr;
 
     Log& log() const { return need(logOut, "debug log"); }
     LocalClock& clock() const { return need(clockIn, "local clock"); }
@@ -47,6 +51,8 @@ struct Services {
     UrlOpener& urls() const { return need(urlsOut, "URL opener"); }
     LocationService& location() const { return need(locationIn, "location service"); }
     const AppSettings& settings() const { return need(settingsIn, "settings"); }
+    AndroidBridge& bridge() const { return need(bridgeIn, "Android bridge"); }
+    Storage& storage() const { return need(storageIn, "persistent storage"); }
 
 private:
     template <class T>

@@ -49,6 +49,16 @@ struct AppSettings {
     std::string weatherServiceUrl = "https://api.openweathermap.org";
     std::string weatherIconUrl = "https://openweathermap.org";
     std::string weatherApiKey;
+
+    // App launcher. The four promoted apps an unbound app button offers; their pictures are
+    // the resources "AutoPubblicita/ico0" to "AutoPubblicita/ico3", in this order.
+    std::vector<std::string> promotedApps = {"net.osmand.plus", "org.videolan.vlc",
+                                             "de.danoeh.antennapod", "org.fdroid.fdroid"};
+    // Opened when the package manager refuses to start an app.
+    std::string fallbackWebPage = "https://f-droid.org/";
+    // On a desktop: a plain Linux device without a package manager, instead of the emulated
+    // Android device whose package manager lists the desktop's applications.
+    bool bareDevice = false;
 };
 
 }  // namespace cruscotto

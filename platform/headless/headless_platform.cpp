@@ -20,6 +20,8 @@ Services HeadlessPlatform::services() {
     s.urlsOut = &urls;
     s.locationIn = &location;
     s.settingsIn = &settings;
+    s.bridgeIn = &bridge;
+    s.storageIn = &storage;
     return s;
 }
 

@@ -2,7 +2,9 @@
 // Every headless backend in one place, wired into Services: what the runner and the tests use.
 #include <string>
 
+#include "platform/emulated/emulated_android_bridge.hpp"
 #include "platform/files/file_resources.hpp"
+#include "platform/files/file_storage.hpp"
 #include "platform/headless/event_log.hpp"
 #include "platform/headless/headless_log.hpp"
 #include "platform/headless/recorded_audio.hpp"
@@ -11,6 +13,7 @@
 #include "platform/headless/scripted_device.hpp"
 #include "platform/headless/scripted_http.hpp"
 #include "platform/headless/scripted_location.hpp"
+#include "platform/headless/scripted_packages.hpp"
 #include "platform/headless/seeded_random.hpp"
 #include "platform/json/nlohmann_json_reader.hpp"
 #include "platform/png/spng_decoder.hpp"
@@ -42,6 +45,13 @@ public:
     NlohmannJsonReader json;
     FileResources resources;
     AppSettings settings;
+    // The emulated package manager; only an Android platform identifier makes the launcher
+    // look at it.
+    ScriptedPackages packages{events};
+    EmulatedAndroidBridge bridge{packages};
+    // The persistent data directory; the runner or the test sets its folder. Scripted runs use
+    // scratch folders, so nothing is flushed to the device.
+    FileStorage storage{"", false};
 };
 
 }  // namespace cruscotto::headless

@@ -1,11 +1,22 @@
 #include "tests/support/headless_world.hpp"
 
+#include <filesystem>
+
 #include "displays/digit_controller.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace cruscotto::testing {
 
-HeadlessWorld::HeadlessWorld(std::string assetsDir) : platform(std::move(assetsDir)) {
+HeadlessWorld::HeadlessWorld(std::string assetsDir)
+    : dataDir(makeTempDir("cruscotto-data")), platform(std::move(assetsDir)) {
+    platform.storage.setDirectory(dataDir);
     engine = std::make_unique<Engine>(std::make_unique<Scene>(), platform.services());
+}
+
+HeadlessWorld::~HeadlessWorld() {
+    engine.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
 }
 
 SceneObject& HeadlessWorld::add(const std::string& name, SceneObject* parent) {

@@ -15,6 +15,10 @@ public:
     // Resources come from assetsDir (the build's assets folder by default: generated pictures and
     // sounds with a copy of the scenes).
     explicit HeadlessWorld(std::string assetsDir = CRUSCOTTO_ASSETS_DIR);
+    // Removes the world's own data directory.
+    ~HeadlessWorld();
+    HeadlessWorld(const HeadlessWorld&) = delete;
+    HeadlessWorld& operator=(const HeadlessWorld&) = delete;
 
     Scene& scene() { return engine->scene(); }
 
@@ -35,6 +39,10 @@ public:
     std::vector<std::string> logLines() const { return platform.events.logLines(); }
     const std::vector<std::string>& events() const { return platform.events.lines(); }
     void clearEvents() { platform.events.clear(); }
+
+    // A fresh temporary persistent data directory per world.
+    std::string dataDir;
+    std::string settingsPath() const { return dataDir + "/settings.txt"; }
 
     headless::HeadlessPlatform platform;
     std::unique_ptr<Engine> engine;
