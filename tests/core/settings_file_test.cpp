@@ -1,0 +1,354 @@
+// The settings file through the dashboard controller: SaveData, LoadData and the write-back,
+// against a real file in a temporary data directory.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+#include "platform/files/file_storage.hpp"
+#include "tests/support/launcher_fixture.hpp"
+
+namespace cruscotto {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+std::vector<std::string> linesOf(const std::string& path) { return splitLines(readText(path)); }
+
+void writeLines(const std::string& path, const std::vector<std::string>& lines) {
+    std::string text;
+    for (auto& l : lines) text += l + "\n";
+    writeText(path, text);
+}
+
+std::vector<std::string> fullFile(const std::string& angle = "90", const std::string& skin = "1") {
+    std::vector<std::string> lines(100);
+    lines[0] = angle;
+    lines[1] = skin;
+    lines[66] = "3";
+    lines[67] = "45";
+    lines[68] = "1500";
+    return lines;
+}
+
+bool logHas(const HeadlessWorld& w, const std::string& part) {
+    for (auto& l : w.logLines())
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+int logCount(const HeadlessWorld& w, const std::string& part) {
+    int n = 0;
+    for (auto& l : w.logLines()) n += l.find(part) != std::string::npos;
+    return n;
+}
+
+// A dashboard with four app buttons and three installed apps, on Android.
+struct Dashboard {
+    explicit Dashboard(const std::string& dataDir = "", bool android = true) {
+        if (!dataDir.empty()) w.platform.storage.setDirectory(dataDir);
+        if (android) onAndroid(w);
+        addApps(w, icons, 3);
+        c = &addController(w);
+        for (int k = 0; k < 4; ++k) buttons.push_back(&addAppButton(w, k));
+    }
+    std::string path() { return w.platform.storage.dataDirectory() + "/settings.txt"; }
+
+    HeadlessWorld w;
+    TempDir icons;
+    CameraAnimator* c;
+    std::vector<AppLauncher*> buttons;
+};
+
+TEST(SettingsFile, AFileWrittenBySaveDataRestoresTheSameValues) {
+    Dashboard a;
+    a.w.frames(1);
+    ASSERT_TRUE(a.c->solouna);
+    a.c->skinID = 2;
+    a.c->widgetGearIndex = 3;
+    a.c->LogoGearAngle = 45.5f;
+    a.c->kilometers = 1234.5f;
+    a.buttons[0]->AppPackageName = "app.1";
+    a.buttons[2]->AppPackageName = "app.2";
+    a.buttons[3]->AppPackageName = "";
+    a.c->Animate(1);  // nextAngle 315, and the save
+
+    auto lines = linesOf(a.path());
+    ASSERT_EQ(lines.size(), 100u);
+    EXPECT_EQ(lines[0], "315");
+    EXPECT_EQ(lines[1], "2");
+    EXPECT_EQ(lines[2], "app.1");
+    EXPECT_EQ(lines[3].rfind("market://details?id=", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4], "app.2");
+    EXPECT_EQ(lines[5], "");
+    for (size_t i = 6; i < 66; ++i) EXPECT_EQ(lines[i], "") << "line " << i + 1;
+    EXPECT_EQ(lines[66], "3");
+    EXPECT_EQ(lines[67], "45.5");
+    EXPECT_EQ(lines[68], "1234.5");
+    for (size_t i = 69; i < 100; ++i) EXPECT_EQ(lines[i], "") << "line " << i + 1;
+
+    Dashboard b(a.w.dataDir);
+    b.w.frames(1);
+    ASSERT_TRUE(b.c->solouna);
+    EXPECT_EQ(b.c->nextAngle, 315.0f);
+    EXPECT_EQ(b.c->skinID, 2);
+    EXPECT_EQ(b.c->widgetGearIndex, 3);
+    EXPECT_EQ(b.c->LogoGearAngle, 45.5f);
+    EXPECT_EQ(b.c->kilometers, 1234.5f);
+    EXPECT_EQ(b.buttons[0]->AppPackageName, "app.1");
+    EXPECT_EQ(b.buttons[0]->AppName, "App 1");
+    EXPECT_EQ(b.buttons[0]->index, 1);
+    EXPECT_EQ(b.w.scene().require("Cylinder_0").renderer()->material.mainTexture,
+              (*b.c->installedApps)[1].icon);
+    EXPECT_EQ(b.buttons[2]->AppPackageName, "app.2");
+    EXPECT_EQ(b.buttons[2]->index, 2);
+    // An empty line leaves its button a promotion button, which the write-back stores.
+    auto rewritten = linesOf(b.path());
+    EXPECT_EQ(rewritten[5].rfind("market://details?id=", 0), 0u) << rewritten[5];
+    rewritten[5] = "";
+    EXPECT_EQ(rewritten, lines);
+}
+
+TEST(SettingsFile, AFirstRunWritesNothingUntilTheFirstTrigger) {
+    Dashboard d;
+    d.w.frames(5);
+    EXPECT_TRUE(d.c->solouna);
+    EXPECT_EQ(d.c->nextAngle, 0.0f);
+    EXPECT_EQ(d.c->skinID, 0);
+    EXPECT_FALSE(fs::exists(d.path()));
+    d.c->Animate(-1);
+    EXPECT_EQ(linesOf(d.path()).size(), 100u);
+}
+
+struct RestoreCase {
+    const char* name;
+    bool android;
+    // Expected package on buttons 0..3 after the restore; "promo" for a store link.
+    std::vector<std::string> bound;
+};
+
+class RestoreBindings : public ::testing::TestWithParam<RestoreCase> {};
+
+TEST_P(RestoreBindings, BindOnlyExactCatalogueMatchesAndTheWriteBackStoresWhatStands) {
+    const RestoreCase& p = GetParam();
+    TempDir data;
+    auto file = fullFile();
+    file[2] = " app.1";     // a blank makes it match nothing
+    file[3] = "gone.app";   // no longer installed
+    file[4] = "app.2";      // the same package on two lines
+    file[5] = "app.2";
+    file[69] = "leftover";  // lines past 69 are ignored and rewritten empty
+    writeLines(data.file("settings.txt"), file);
+
+    Dashboard d(data.path, p.android);
+    d.w.frames(1);
+    ASSERT_TRUE(d.c->solouna);
+    auto lines = linesOf(d.path());
+    ASSERT_EQ(lines.size(), 100u);
+    EXPECT_EQ(lines[69], "");
+    for (int k = 0; k < 4; ++k) {
+        const std::string& pkg = d.buttons[size_t(k)]->AppPackageName;
+        if (p.bound[size_t(k)] == "promo")
+            EXPECT_EQ(pkg.rfind("market://details?id=", 0), 0u) << "button " << k << ": " << pkg;
+        else
+            EXPECT_EQ(pkg, p.bound[size_t(k)]) << "button " << k;
+        EXPECT_EQ(lines[size_t(2 + k)], pkg) << "the write-back stores button " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, RestoreBindings,
+    ::testing::Values(RestoreCase{"Android", true, {"promo", "promo", "app.2", "app.2"}},
+                      RestoreCase{"NotAndroid", false, {"promo", "promo", "promo", "promo"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ShortFile : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShortFile, RestoresAngleSkinAndBindingsAndResetsTheRest) {
+    const int count = GetParam();
+    TempDir data;
+    auto file = fullFile("90", "1");
+    file[2] = "app.0";
+    file.resize(size_t(count));
+    writeLines(data.file("settings.txt"), file);
+
+    Dashboard d(data.path);
+    d.c->widgetGearIndex = 0;
+    d.w.frames(1);
+    ASSERT_TRUE(d.c->solouna);
+    EXPECT_EQ(d.c->nextAngle, 90.0f);
+    EXPECT_EQ(d.c->skinID, 1);
+    EXPECT_EQ(d.buttons[0]->AppPackageName == "app.0", count >= 3);
+    EXPECT_EQ(d.c->widgetGearIndex, 0);
+    EXPECT_EQ(d.c->LogoGearAngle, 0.0f);
+    EXPECT_EQ(d.c->kilometers, 0.0f);
+    auto lines = linesOf(d.path());
+    ASSERT_EQ(lines.size(), 100u);
+    EXPECT_EQ(lines[66], "0");
+    EXPECT_EQ(lines[67], "0");
+    EXPECT_EQ(lines[68], "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ShortFile, ::testing::Values(2, 3, 40, 66, 67, 68));
+
+struct NumberCase {
+    size_t line;  // 0-based
+    const char* written;
+    float restored;
+    const char* rewritten;
+};
+
+class NumberLines : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberLines, ReadAndRewriteInTheCultureNeutralFormat) {
+    const NumberCase& p = GetParam();
+    TempDir data;
+    auto file = fullFile();
+    file[p.line] = p.written;
+    writeLines(data.file("settings.txt"), file);
+    Dashboard d(data.path);
+    d.w.frames(1);
+    ASSERT_TRUE(d.c->solouna) << ::testing::PrintToString(d.w.logLines());
+    float got = p.line == 0 ? d.c->nextAngle : p.line == 67 ? d.c->LogoGearAngle : d.c->kilometers;
+    EXPECT_EQ(got, p.restored);
+    EXPECT_EQ(linesOf(d.path())[p.line], p.rewritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, NumberLines,
+    ::testing::Values(NumberCase{68, "12345678", 12345678.0f, "1.234568E+07"},
+                      NumberCase{68, "1.234568E+07", 12345680.0f, "1.234568E+07"},
+                      NumberCase{68, "12,5", 125.0f, "125"},
+                      NumberCase{67, " -22.5 ", -22.5f, "-22.5"},
+                      NumberCase{0, " 405", 405.0f, "405"}));
+
+struct MalformedCase {
+    const char* name;
+    size_t lines;
+    size_t badLine;  // 0-based; ignored when the file is only short
+    const char* text;
+};
+
+class MalformedFile : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedFile, IsRetriedEveryFrameAndKeptAsBrokenBeforeTheFirstSave) {
+    const MalformedCase& p = GetParam();
+    TempDir data;
+    auto file = fullFile();
+    file[2] = "app.1";
+    if (p.badLine < file.size()) file[p.badLine] = p.text;
+    file.resize(p.lines);
+    writeLines(data.file("settings.txt"), file);
+    writeText(data.file("settings.txt.broken"), "an older copy");
+    const std::string original = readText(data.file("settings.txt"));
+
+    Dashboard d(data.path);
+    d.w.frames(3);
+    EXPECT_FALSE(d.c->solouna);
+    EXPECT_EQ(logCount(d.w, "settings not restored"), 3);
+    EXPECT_EQ(readText(d.path()), original);
+
+    d.c->Animate(1);
+    EXPECT_EQ(readText(d.path() + ".broken"), original);
+    EXPECT_TRUE(logHas(d.w, "kept as " + d.path() + ".broken"));
+    d.w.frames(1);
+    EXPECT_TRUE(d.c->solouna);
+
+    // Only a file that failed is kept: the next save leaves the copy alone.
+    d.c->Animate(1);
+    EXPECT_EQ(readText(d.path() + ".broken"), original);
+    EXPECT_EQ(logCount(d.w, "kept as"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MalformedFile,
+    ::testing::Values(MalformedCase{"OneLine", 1, 99, ""},
+                      MalformedCase{"Empty", 0, 99, ""},
+                      MalformedCase{"AngleWithFraction", 100, 0, "12.5"},
+                      MalformedCase{"SkinNotANumber", 100, 1, "two"},
+                      MalformedCase{"AngleTooBig", 2, 0, "2147483648"},
+                      MalformedCase{"WidgetNotANumber", 69, 66, "x"},
+                      MalformedCase{"LogoAngle", 69, 67, "1..2"},
+                      MalformedCase{"OdometerEmpty", 69, 68, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsFile, WhenOnlyTheWriteBackFailsTheRestoreCountsAsDone) {
+    TempDir data;
+    writeLines(data.file("settings.txt"), fullFile("45", "1"));
+    const std::string original = readText(data.file("settings.txt"));
+    // The temporary file cannot be created: the storage refuses every write.
+    fs::create_directory(data.file("settings.txt.tmp"));
+
+    Dashboard d(data.path);
+    d.w.frames(1);
+    EXPECT_TRUE(d.c->solouna);
+    EXPECT_EQ(d.c->nextAngle, 45.0f);
+    EXPECT_EQ(logCount(d.w, "settings not saved, old file kept"), 1);
+    d.w.frames(3);
+    EXPECT_EQ(logCount(d.w, "settings not saved"), 1) << "the restore is not repeated";
+    EXPECT_NE(d.c->degreeAngle, 0.0f) << "the carousel moves";
+
+    // A trigger tries again; its save fails, and the operation stops there.
+    d.w.clearEvents();
+    EXPECT_THROW(d.c->Animate(1), StorageError);
+    EXPECT_FALSE(logHas(d.w, "CameraAnimator:Animate();"));
+    EXPECT_EQ(readText(d.path()), original);
+
+    fs::remove(data.file("settings.txt.tmp"));
+    d.c->Animate(1);
+    EXPECT_EQ(linesOf(d.path())[0], "270");
+}
+
+TEST(SettingsFile, AnAppButtonObjectWithoutItsComponentFailsTheSaveBeforeWriting) {
+    Dashboard d;
+    d.w.add("Cylinder_9");
+    d.w.frames(1);
+    EXPECT_THROW(d.c->SaveData(), MissingComponent);
+    EXPECT_FALSE(fs::exists(d.path()));
+}
+
+// A process killed at any moment of a save leaves a file that restores.
+TEST(SettingsFile, KillingASaveAtRandomMomentsNeverLeavesAFileThatDoesNotRestore) {
+    TempDir data;
+    FileStorage flushing(data.path, true);
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> delayMicros(0, 4000);
+    float lastSeen = -1;
+    int trials = 0;
+    for (; trials < 200; ++trials) {
+        Dashboard writer(data.path);
+        writer.w.engine->services().storageIn = &flushing;
+        writer.buttons[1]->AppPackageName = "app.2";
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (float km = float(trials * 100000);; km += 1) writer.c->SaveKilometers(km);
+        }
+        usleep(useconds_t(delayMicros(random)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        if (!fs::exists(data.file("settings.txt"))) continue;  // killed before its first save
+
+        Dashboard reader(data.path);
+        reader.w.frames(1);
+        ASSERT_TRUE(reader.c->solouna) << "trial " << trials << ": "
+                                       << ::testing::PrintToString(reader.w.logLines());
+        EXPECT_GE(reader.c->kilometers, lastSeen);
+        lastSeen = reader.c->kilometers;
+        EXPECT_EQ(reader.buttons[1]->AppPackageName, "app.2");
+        for (auto& entry : fs::directory_iterator(data.path)) {
+            std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "settings.txt" || name == "settings.txt.tmp") << name;
+        }
+    }
+    EXPECT_EQ(trials, 200);
+}
+
+}  // namespace
+}  // namespace cruscotto
