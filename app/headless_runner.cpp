@@ -125,6 +125,7 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options, std::ostream& out)
         dataDir_ = tmpl;
         ownsDataDir_ = true;
     }
+    platform_.storage.setDirectory(dataDir_);
 
     ComponentRegistry registry;
     registerAllComponents(registry);
@@ -342,8 +343,11 @@ void HeadlessRunner::addStandardVerbs() {
             say("settings: " + l);
         }
     };
-    verbs_["apps"] = [](const std::string&) {
-        throw ScriptError("apps: the emulated package manager is not available yet");
+    verbs_["apps"] = [this](const std::string& a) {
+        if (a.empty()) throw ScriptError("apps takes FILE");
+        fs::path p = fs::path(a).is_absolute() ? fs::path(a) : fs::path(scriptDir_) / a;
+        std::string error;
+        if (!platform_.packages.loadFile(p.string(), error)) throw ScriptError(error);
     };
 }
 
