@@ -222,6 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, NumberLines,
     ::testing::Values(NumberCase{68, "12345678", 12345678.0f, "1.234568E+07"},
                       NumberCase{68, "1.234568E+07", 12345680.0f, "1.234568E+07"},
+                      NumberCase{68, "12,5", 125.0f, "125"},
                       NumberCase{67, " -22.5 ", -22.5f, "-22.5"},
                       NumberCase{0, " 405", 405.0f, "405"}));
 
@@ -267,9 +268,11 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, MalformedFile,
     ::testing::Values(MalformedCase{"OneLine", 1, 99, ""},
                       MalformedCase{"Empty", 0, 99, ""},
+                      MalformedCase{"AngleWithFraction", 100, 0, "12.5"},
                       MalformedCase{"SkinNotANumber", 100, 1, "two"},
                       MalformedCase{"AngleTooBig", 2, 0, "2147483648"},
                       MalformedCase{"WidgetNotANumber", 69, 66, "x"},
+                      MalformedCase{"LogoAngle", 69, 67, "1..2"},
                       MalformedCase{"OdometerEmpty", 69, 68, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
