@@ -37,10 +37,11 @@ protected:
         w.engine->release(true);
         w.frames(1);
     }
+    // The carousel's clips; the launch clip of the selector's start-up page is not one of them.
     std::vector<std::string> sounds() const {
         std::vector<std::string> out;
         for (auto& e : w.events())
-            if (e.rfind("sound: ", 0) == 0) out.push_back(e.substr(7));
+            if (e.rfind("sound: ", 0) == 0 && e != "sound: launch 0.7") out.push_back(e.substr(7));
         return out;
     }
     std::string page() const { return w.shown(*digit); }
