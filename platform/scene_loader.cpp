@@ -29,7 +29,7 @@ struct Place {
     throw SceneLoadError(fmt::format("{}: {}: {}", p.file, p.path, why));
 }
 
-struct Spec {
+struct Entry {
     json object;
     Place place;
 };
@@ -60,7 +60,7 @@ public:
     std::unique_ptr<Scene> build(const json& root, const Place& rootPlace, const std::string& baseDir) {
         scene_ = std::make_unique<Scene>();
         collect(root, rootPlace, baseDir, 0);
-        for (auto& s : specs_) create(s.object, s.place, nullptr, {});
+        for (auto& s : entries_) create(s.object, s.place, nullptr, {});
         for (auto& p : fields_) applyFields(p);
         for (auto& b : bindings_) applyBinding(b);
         return std::move(scene_);
@@ -89,12 +89,12 @@ private:
             scene_->ambientLight = color(*it, {}, {place.file, "ambient"});
         if (auto it = file.find("templates"); it != file.end()) {
             if (!it->is_object()) refuse({place.file, "templates"}, "must be an object");
-            for (auto& [name, t] : it->items()) templates_[name] = Spec{t, {place.file, "templates." + name}};
+            for (auto& [name, t] : it->items()) templates_[name] = Entry{t, {place.file, "templates." + name}};
         }
         if (auto it = file.find("objects"); it != file.end()) {
             if (!it->is_array()) refuse({place.file, "objects"}, "must be an array");
             for (size_t i = 0; i < it->size(); ++i)
-                specs_.push_back({(*it)[i], {place.file, "objects[" + std::to_string(i) + "]"}});
+                entries_.push_back({(*it)[i], {place.file, "objects[" + std::to_string(i) + "]"}});
         }
     }
 
@@ -446,8 +446,8 @@ private:
     Resources& resources_;
     std::vector<std::string>& missing_;
     std::unique_ptr<Scene> scene_;
-    std::map<std::string, Spec, std::less<>> templates_;
-    std::vector<Spec> specs_;
+    std::map<std::string, Entry, std::less<>> templates_;
+    std::vector<Entry> entries_;
     std::vector<PendingFields> fields_;
     std::vector<PendingBinding> bindings_;
 };
