@@ -3,6 +3,7 @@
 #include "core/camera_animator.hpp"
 #include "platform/errors.hpp"
 #include "platform/scene_object.hpp"
+#include "widgets/widget_gear_engine.hpp"
 
 namespace cruscotto {
 
@@ -24,6 +25,9 @@ void AnimateForward::pressed() {
     const std::string& name = object().name();
     if (name == "WidgetButton") {
         // The widget gear's next-widget step plays the click and saves by itself.
+        WidgetGearEngine* gear = WidgetGearEngine::getInstance();
+        if (!gear) throw MissingComponent("no widget gear registered");
+        gear->NextWidget();
     } else if (name == "ForwardButton") {
         c.centerForwardPressed = true;
         GoOn();
