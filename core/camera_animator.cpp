@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/ads_controller.hpp"
+#include "core/button_events.hpp"
 #include "displays/digit_controller.hpp"
 #include "launcher/app_launcher.hpp"
 #include "launcher/app_selection.hpp"
@@ -166,7 +167,16 @@ void CameraAnimator::updatePageNumberIndicator() {
 }
 
 void CameraAnimator::updateSkin() {
-    // Filled in with the skins; until then the scene's own skin shows.
+    SceneObject* host = scene().find("ButtonEventHost");
+    auto* skins = host ? dynamic_cast<ButtonEvents*>(host->findComponent("ButtonEvents")) : nullptr;
+    // Without the skin component the scene's own look stays; the restore must still complete.
+    if (!skins) {
+        log("VVV::: CameraAnimator: no ButtonEvents on \"ButtonEventHost\", skin not applied");
+        return;
+    }
+    skins->setSkinID(skinID);
+    // A stored index with no picture shows skin 0; the record follows what is shown.
+    skinID = skins->textIndex;
 }
 
 Task CameraAnimator::CallAds() {

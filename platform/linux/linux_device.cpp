@@ -29,8 +29,7 @@ PlatformId LinuxDevice::platform() {
 }
 
 std::string LinuxDevice::operatingSystem() {
-    if (flavour == Flavour::emulatedAndroid)
-        return "Android (emulated on " + kernelText() + ")";
+    if (flavour == Flavour::emulatedAndroid) return "Android (emulated on " + kernelText() + ")";
     return kernelText();
 }
 

@@ -27,18 +27,18 @@ TEST_P(LocaleLanguage, FirstSetVariableNamesTheLanguage) {
     EXPECT_EQ(device.systemLanguage(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LocaleLanguage,
-    ::testing::Values(LocaleCase{nullptr, nullptr, "it_IT.UTF-8", "it"},
-                      LocaleCase{"de_DE.UTF-8", "fr_FR", "it_IT.UTF-8", "de"},
-                      LocaleCase{"", "it_CH", "en_GB.UTF-8", "it"},  // empty counts as unset
-                      LocaleCase{nullptr, "", "fr", "fr"},
-                      LocaleCase{nullptr, nullptr, "C.UTF-8", "en"},
-                      LocaleCase{nullptr, nullptr, "POSIX", "en"},
-                      LocaleCase{nullptr, nullptr, nullptr, "en"},
-                      LocaleCase{nullptr, nullptr, "IT_it", "it"},
-                      LocaleCase{nullptr, nullptr, "sr_RS@latin", "sr"},
-                      LocaleCase{nullptr, nullptr, "../../x", "en"}));
+INSTANTIATE_TEST_SUITE_P(Cases, LocaleLanguage,
+                         ::testing::Values(LocaleCase{nullptr, nullptr, "it_IT.UTF-8", "it"},
+                                           LocaleCase{"de_DE.UTF-8", "fr_FR", "it_IT.UTF-8", "de"},
+                                           LocaleCase{"", "it_CH", "en_GB.UTF-8",
+                                                      "it"},  // empty counts as unset
+                                           LocaleCase{nullptr, "", "fr", "fr"},
+                                           LocaleCase{nullptr, nullptr, "C.UTF-8", "en"},
+                                           LocaleCase{nullptr, nullptr, "POSIX", "en"},
+                                           LocaleCase{nullptr, nullptr, nullptr, "en"},
+                                           LocaleCase{nullptr, nullptr, "IT_it", "it"},
+                                           LocaleCase{nullptr, nullptr, "sr_RS@latin", "sr"},
+                                           LocaleCase{nullptr, nullptr, "../../x", "en"}));
 
 TEST(LinuxDevice, ReportsThisKernelAndTheChosenFlavour) {
     utsname u{};

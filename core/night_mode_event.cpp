@@ -1,0 +1,21 @@
+#include "core/night_mode_event.hpp"
+
+#include "platform/errors.hpp"
+#include "platform/scene.hpp"
+
+namespace cruscotto {
+
+void NightModeEvent::describe(Fields& f) {
+    f("nightMode", nightMode);
+    f("NightLight", NightLight);
+}
+
+void NightModeEvent::released() {
+    nightMode = !nightMode;
+    log(std::string("nightMode =") + (nightMode ? "True" : "False"));
+    scene().ambientLight = nightMode ? colors::black : colors::white;
+    if (!NightLight) throw MissingObject("NightModeEvent: NightLight not set");
+    NightLight->setActive(nightMode);
+}
+
+}  // namespace cruscotto
