@@ -18,6 +18,7 @@
 #include "widgets/auto_rotate.hpp"
 #include "widgets/rotate.hpp"
 #include "widgets/widget_gear_engine.hpp"
+#include "weather/my_meteo.hpp"
 
 namespace cruscotto {
 
@@ -44,6 +45,8 @@ void registerAllComponents(ComponentRegistry& r) {
     r.add<WidgetGearEngine>();
     r.add<AutoRotate>();
     r.add<Rotate>();
+    // weather/
+    r.add<MY_METEO>();
 }
 
 }  // namespace cruscotto

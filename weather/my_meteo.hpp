@@ -1,0 +1,88 @@
+#pragma once
+// The weather station: public IP address from an IP-echo page, its place from an IP
+// geolocation service, the current weather for that place; temperature on two seven-segment
+// digits, country and place in a 3D text, a condition picture and a network indicator.
+#include <string>
+#include <string_view>
+
+#include "platform/component.hpp"
+#include "platform/json_reader.hpp"
+#include "platform/math.hpp"
+#include "platform/task.hpp"
+
+namespace cruscotto {
+
+class DigitController;
+class Renderer;
+class SceneObject;
+
+class MY_METEO : public Component {
+public:
+    static constexpr std::string_view kind = "MY_METEO";
+    std::string_view typeName() const override { return kind; }
+    void describe(Fields& f) override;
+    void start() override;
+    void update() override;
+
+    void MeteoTimer();
+    void IpTimer();
+    // Each call begins a new, independent run; runs may overlap.
+    Task IpCheck();
+    Task SendRequest();
+
+    // The address in an IP-echo body: after the body's first ":" up to the next "<" (or the
+    // end of that line when no "<" follows), untrimmed; empty when the body has no "Address:".
+    static std::string ipFromEcho(std::string_view body);
+    // Tenths of a degree Celsius from kelvins, rounded to the nearest, an exact half to even.
+    static float roundedTenths(float kelvin);
+    // Whole degrees Celsius: the rounded tenths truncated toward zero.
+    static long long wholeDegrees(float kelvin);
+    // Weather icon codes name a URL path and a resource path: letters, digits, "-" and "_",
+    // at most 16 of them (empty is the code of a reply that gave none).
+    static bool acceptableIconCode(std::string_view code);
+
+    SceneObject* myWeatherCondition = nullptr;
+    std::string currentIP;
+    std::string currentCountry;
+    std::string currentCity;
+    std::string currentCityLat;
+    std::string currentCityLon;
+    std::string retrievedCountry;
+    std::string retrievedCity;
+    int conditionID = 0;
+    std::string conditionName;
+    std::string conditionImage;
+    SceneObject* networkIconIndicator = nullptr;
+    Renderer* networkIconIndicatorRenderer = nullptr;
+    Color offColor{0.2f, 0.2f, 0.2f, 1};
+    Color onColor{1, 1, 1, 1};
+    float METEO_timer = 900;
+    float METEO_targetTimer = 900;
+    float IP_timer = 900;
+    float IP_targetTimer = 900;
+    bool firstMeteoRequestDone = false;
+    // The component on "ComapssGear" whose lat and lon the station reads.
+    Component* compassClass = nullptr;
+    DigitController* TemeratureDigit1 = nullptr;
+    DigitController* TemeratureDigit2 = nullptr;
+    SceneObject* CountryLabel = nullptr;
+
+private:
+    // The compass's coordinates, 0 and 0 without a compass.
+    float compassLat() const { return compassLat_ ? *compassLat_ : 0; }
+    float compassLon() const { return compassLon_ ? *compassLon_ : 0; }
+    std::string weatherQuery() const;
+    // Steps of a weather reply that was read; false when its icon code was refused.
+    bool showWeather(const JsonValue& reply);
+    void showTemperature(long long whole);
+    void showIcon();
+    // The reply as JSON; a failed request or a reply that is not JSON logs and gives none.
+    bool readReply(const HttpRequest& request, std::string_view what, JsonValue& out) const;
+    void logError(std::string_view error) const;
+    std::string hidden(std::string text) const;
+
+    const float* compassLat_ = nullptr;
+    const float* compassLon_ = nullptr;
+};
+
+}  // namespace cruscotto
