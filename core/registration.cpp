@@ -15,6 +15,12 @@
 #include "launcher/app_launcher.hpp"
 #include "launcher/app_selection.hpp"
 #include "launcher/next_page.hpp"
+#include "location/compass.hpp"
+#include "location/map_tile.hpp"
+#include "location/map_zoom_in.hpp"
+#include "location/map_zoom_out.hpp"
+#include "location/reset_conta_kilometri.hpp"
+#include "location/tachimetro.hpp"
 #include "widgets/auto_rotate.hpp"
 #include "widgets/rotate.hpp"
 #include "widgets/widget_gear_engine.hpp"
@@ -37,6 +43,13 @@ void registerAllComponents(ComponentRegistry& r) {
     r.add<NextPage>();
     // displays/
     r.add<DigitController>();
+    // location/
+    r.add<Tachimetro>();
+    r.add<ResetContaKilometri>();
+    r.add<Compass>();
+    r.add<MapTile>();
+    r.add<MapZoomIn>();
+    r.add<MapZoomOut>();
     r.add<ClockController>();
     r.add<DateController>();
     r.add<OrologioAnalogico>();

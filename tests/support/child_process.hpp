@@ -9,6 +9,7 @@ namespace cruscotto::testing {
 class ChildProcess {
 public:
     // Starts program (looked up in PATH) with args; env entries are added as NAME=VALUE.
+    // Its standard output goes to outputFile (or nowhere), its errors nowhere.
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::vector<std::string>& env = {}, const std::string& outputFile = "");
     ~ChildProcess();  // ends it (SIGTERM, then SIGKILL after a second) if still running

@@ -1,0 +1,70 @@
+#include "location/compass.hpp"
+
+#include <cmath>
+
+#include "location/location_math.hpp"
+#include "platform/number_format.hpp"
+#include "platform/scene.hpp"
+#include "platform/services.hpp"
+
+namespace cruscotto {
+
+void Compass::describe(Fields& f) {
+    f("GPSIconIndicator", GPSIconIndicator);
+    f("GPSPosTimer", GPSPosTimer);
+    f("lat", lat);
+    f("lon", lon);
+    f("dir", dir);
+}
+
+void Compass::start() {
+    if (!GPSIconIndicator) throw MissingObject("GPSIconIndicator is not set");
+    GPSIconIndicatorRenderer = &GPSIconIndicator->requireRenderer();
+    IndicatorColor = offColor;
+    GPSIconIndicatorRenderer->material.color = IndicatorColor;
+    platform().location().start(10, 10);
+}
+
+void Compass::update() {
+    GPSPositioningTimer();
+    compassRotation = location::easeTowardsHeading(compassRotation, dir);
+    const Vec3 own = object().eulerAngles();
+    object().setLocalEulerAngles({own.x, compassRotation, own.z});
+}
+
+void Compass::GPSPositioningTimer() {
+    if (location::pollTimerFires(GPSPostargetTimer, GPSPosTimer, deltaTime())) getPosition();
+}
+
+void Compass::getPosition() {
+    const LocationReading r = platform().location().lastReading();
+    lat = r.latitude;
+    lon = r.longitude;
+    // Compared as shown to four decimals: a smaller move is no move.
+    const bool moved = numbers::fixed(lat, "00.0000") != numbers::fixed(old_lat, "00.0000") ||
+                       numbers::fixed(lon, "00.0000") != numbers::fixed(old_lon, "00.0000");
+    if (!GPSIconIndicatorRenderer) throw MissingObject("GPSIconIndicator has no renderer");
+    if (lat == 0 && lon == 0) {
+        GPSIconIndicatorRenderer->material.color = offColor;
+    } else if (moved) {
+        dir = std::atan2(lon - old_lon, lat - old_lat) * (-57.29578f);
+        old_lat = lat;
+        old_lon = lon;
+        GPSIconIndicatorRenderer->material.color = onColor;
+    }
+    scene().require("TxtLat").requireTextMesh().text = DecimalToDMS(lat) + (lat < 0 ? " S" : " N");
+    scene().require("TxtLon").requireTextMesh().text = DecimalToDMS(lon) + (lon < 0 ? " W" : " E");
+}
+
+std::string Compass::DecimalToDMS(float v) {
+    const float d = std::floor(v);
+    const float f = (v - d) * 60;
+    const float m = std::floor(f);
+    const float g = (f - m) * 60;
+    const float s = std::floor(g);
+    const float t = std::floor((g - s) * 10);
+    return numbers::fixed(d, "###") + " " + numbers::fixed(m, "00") + " " +
+           numbers::fixed(s, "00") + "," + numbers::fixed(t, "00");
+}
+
+}  // namespace cruscotto

@@ -1,0 +1,66 @@
+#pragma once
+// The map tile on "MapArea": a WMS 1.1.1 GetMap around the position, fetched when the centre
+// moves by more than 5 % of the map's diagonal or the scale changes (one request at a time),
+// shown as the surface's main texture and turned with the direction of travel.
+#include <string>
+#include <string_view>
+
+#include "platform/component.hpp"
+#include "platform/task.hpp"
+#include "platform/texture.hpp"
+
+namespace cruscotto {
+
+class Renderer;
+
+class MapTile : public Component {
+public:
+    static constexpr std::string_view kind = "MapTile";
+    std::string_view typeName() const override { return kind; }
+    void describe(Fields& f) override;
+    void start() override;
+    void update() override;
+
+    void GPSPositioningTimer();
+    void getPosition();
+    void getOrientation();
+    void updateNorthOrientation();
+    void updateMap();
+    void zoomIn();
+    void zoomOut();
+    void setScale(float value) { scale = value; }
+    float getScale() const { return scale; }
+    // Longitude first; metres.
+    float CalculateDistances(float lon1, float lat1, float lon2, float lat2) const;
+    Task SendRequest();
+    // The GetMap URL for the current centre and scale.
+    std::string requestUrl() const;
+
+    SceneObject* WorkingProgress = nullptr;
+    int imgWidth = 512;
+    int imgHegiht = 512;
+    float lat = 42.5f;
+    float lon = 12.5f;
+    float scale = 0.001f;
+    float timerResetValue = 4;
+
+private:
+    void showBusy();
+    void showMap(const std::string& body);
+
+    float oldlat = 0, oldlon = 0;
+    float oldscale = 0.25f;
+    float minScale = 0.0001f;
+    float maxScale = 80;
+    float timerCountDown = 4;
+    Renderer* renderer = nullptr;
+    bool waitingForMapService = false;
+    int workRotation = 0;
+    float compassRotation = 0;
+    float dir = 0;
+    float oldlatDir = 0, oldlonDir = 0;
+    int maxWait = 0;
+    TextureRef mapTexture;  // ours, so a texture the scene shares elsewhere is never overwritten
+};
+
+}  // namespace cruscotto

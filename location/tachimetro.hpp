@@ -1,0 +1,52 @@
+#pragma once
+// The speedometer on "TACHIMETRO": turns successive location readings into steps (haversine
+// distance, duration, speed, acceleration); an accepted step moves the needle and the speed
+// text and advances the odometer, whose total the dashboard controller saves.
+#include <string_view>
+
+#include "platform/component.hpp"
+#include "platform/task.hpp"
+
+namespace cruscotto {
+
+class Tachimetro : public Component {
+public:
+    static constexpr std::string_view kind = "Tachimetro";
+    std::string_view typeName() const override { return kind; }
+    void describe(Fields& f) override;
+    void start() override;
+    void update() override;
+
+    void CalcolaTachimetro();
+    void updateLancetta(float speed);
+    // Shows the total (metres) and hands it to the dashboard controller to be saved.
+    void setKilometers(float kilometers);
+    // Back to zero, shown and saved.
+    void resetContaKilometri();
+    // Longitude first. Stores the result in lastDistanceInMeters and logs it.
+    float CalculateDistances(float lon1, float lat1, float lon2, float lat2);
+    float distanceIMetersBetweenEarthCoordinates(float lat1, float lon1, float lat2, float lon2);
+    float CalculateSpeed();
+    float CalculateAcceleration();
+    Task Overall();
+
+    float lonA = 0, latA = 0;
+    float overallDistance = 0;
+    float lastDistanceInMeters = 0;
+    float timer = 0;
+    float lastTimeInSeconds = 0;
+    float speed = 0;
+    float speed0 = 0;
+    float acceleration = 0;
+
+private:
+    void writeOdometer();
+    void save();
+
+    bool firstTime = true;
+    float maxAccelerationFilter = 10;
+    float compassRotation = 0;
+    int maxWait = 0;
+};
+
+}  // namespace cruscotto

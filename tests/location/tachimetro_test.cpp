@@ -1,0 +1,180 @@
+#include "location/tachimetro.hpp"
+
+#include <gtest/gtest.h>
+
+#include "location/reset_conta_kilometri.hpp"
+#include "platform/math.hpp"
+#include "tests/location/instrument_scenes.hpp"
+
+namespace cruscotto {
+namespace {
+
+using namespace testing;
+
+// 0.00005° of latitude, about 5.56 m, every two seconds: 10 km/h, gentle enough to accept.
+constexpr float stepDegrees = 0.00005f;
+
+class TachimetroTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        controller = &addController(w);
+        t = &addSpeedometer(w);
+        w.platform.location.currentStatus = LocationStatus::running;
+        at(0);
+        w.frames(1);
+        // Standing still for two seconds, so the first step is as gentle as the others.
+        w.frames(4, 0.5);
+    }
+    // The reading k steps north of the start.
+    void at(int k) { w.platform.location.reading = {42.5f + float(k) * stepDegrees, 12.5f, 0, 0, 0}; }
+    void twoSeconds() { w.frames(4, 0.5); }
+    int steps() const {
+        int n = 0;
+        for (auto& l : w.logLines()) n += l.rfind("VVV ::: lastDistanceInMeters = ", 0) == 0;
+        return n;
+    }
+
+    HeadlessWorld w;
+    CameraAnimator* controller = nullptr;
+    Tachimetro* t = nullptr;
+};
+
+TEST_F(TachimetroTest, CountsEachAcceptedStepOnceInTextAndSave) {
+    float sum = 0;
+    for (int k = 1; k <= 5; ++k) {
+        at(k);
+        twoSeconds();
+        sum += t->lastDistanceInMeters;
+        // The step is in the shown and the saved total at once.
+        EXPECT_FLOAT_EQ(t->overallDistance, sum) << "step " << k;
+        EXPECT_FLOAT_EQ(controller->kilometers, sum) << "step " << k;
+    }
+    EXPECT_NEAR(sum, 5 * 5.56f, 0.5f);
+    // Nothing arrives later either (the first step's task used to add its distance again).
+    w.frames(12, 0.5);
+    EXPECT_FLOAT_EQ(t->overallDistance, sum);
+    EXPECT_EQ(textOf(w, "KILOMETRI"), "0000.03 Km");
+}
+
+TEST_F(TachimetroTest, RestoredTotalAboveTenKilometresKeepsCounting) {
+    t->setKilometers(12345);
+    EXPECT_EQ(textOf(w, "KILOMETRI"), "0012.35 Km");
+    EXPECT_FLOAT_EQ(controller->kilometers, 12345);
+    at(1);
+    twoSeconds();
+    const float d = t->lastDistanceInMeters;
+    w.frames(8, 0.5);  // past the old two-second reset
+    EXPECT_FLOAT_EQ(t->overallDistance, 12345 + d);
+    EXPECT_FLOAT_EQ(controller->kilometers, 12345 + d);
+}
+
+TEST_F(TachimetroTest, ResetButtonClearsTheShownAndTheStoredTotal) {
+    t->setKilometers(5000);
+    auto& button = w.add("OdometerReset");
+    button.pressSensitive = true;
+    w.attach<ResetContaKilometri>(button);
+    w.clearEvents();
+    w.engine->press(button);
+    w.frames(1);
+    w.engine->release(true);
+    w.frames(1);
+    EXPECT_EQ(textOf(w, "KILOMETRI"), "0000.00 Km");
+    EXPECT_EQ(t->overallDistance, 0);
+    EXPECT_EQ(t->lastDistanceInMeters, 0);
+    EXPECT_EQ(controller->kilometers, 0);
+    EXPECT_EQ(w.logLines(),
+              (std::vector<std::string>{"VVV::: resetContaKilometri", "VVV ::: resetContaKilometri"}));
+}
+
+TEST_F(TachimetroTest, RepeatedReadingGivesNoStepAndTheNextStepSpansTheWait) {
+    at(1);
+    w.frames(1, 0.5);
+    EXPECT_EQ(steps(), 1);
+    w.frames(30, 0.5);
+    EXPECT_EQ(steps(), 1);
+    at(2);
+    w.frames(1, 0.5);
+    EXPECT_EQ(steps(), 2);
+    EXPECT_FLOAT_EQ(t->lastTimeInSeconds, 15.5f);
+}
+
+TEST_F(TachimetroTest, ZeroReadingIsNoPositionButOneZeroCoordinateIs) {
+    w.platform.location.reading = {};
+    w.frames(4, 0.5);
+    EXPECT_EQ(steps(), 0);
+    EXPECT_EQ(t->latA, 42.5f) << "the reference point stays";
+    w.platform.location.reading = {42.5f, 0.0f, 0, 0, 0};  // the prime meridian
+    w.frames(1, 0.5);
+    EXPECT_EQ(steps(), 1);
+    EXPECT_EQ(t->lonA, 0.0f);
+}
+
+TEST_F(TachimetroTest, ImplausibleAccelerationAddsNothingAndFreezesTheNeedle) {
+    at(1);
+    twoSeconds();
+    const float total = t->overallDistance;
+    const std::string shown = textOf(w, "SPEED");
+    at(200);  // 1.1 km in half a second
+    w.frames(1, 0.5);
+    EXPECT_GE(t->acceleration, 10);
+    EXPECT_EQ(t->overallDistance, total);
+    EXPECT_EQ(controller->kilometers, total);
+    w.frames(4, 0.5);
+    EXPECT_EQ(textOf(w, "SPEED"), shown);
+}
+
+struct NeedleCase {
+    float speed;
+    const char* text;
+    float angle;  // the needle's local angle about its vertical axis once settled, [0, 360)
+};
+
+class NeedleTest : public ::testing::TestWithParam<NeedleCase> {};
+
+TEST_P(NeedleTest, SpeedTextAndNeedleAreClampedToTheDial) {
+    HeadlessWorld w;
+    auto& t = addSpeedometer(w);
+    for (int i = 0; i < 300; ++i) t.updateLancetta(GetParam().speed);
+    EXPECT_EQ(textOf(w, "SPEED"), GetParam().text);
+    EXPECT_NEAR(w.scene().require("TACHIMETRO_LANCETTA").localEulerAngles().y, GetParam().angle,
+                0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, NeedleTest,
+                         ::testing::Values(NeedleCase{0, "000 Km/h", 230},
+                                           NeedleCase{57, "057 Km/h", 116},
+                                           NeedleCase{99.5f, "100 Km/h", 31},
+                                           NeedleCase{130, "130 Km/h", 330},
+                                           NeedleCase{180, "130 Km/h", 330},
+                                           NeedleCase{-12, "000 Km/h", 230}));
+
+struct DistanceCase {
+    float lat1, lon1, lat2, lon2;
+    float metres;
+};
+
+class HaversineTest : public ::testing::TestWithParam<DistanceCase> {};
+
+TEST_P(HaversineTest, DistanceInMetres) {
+    HeadlessWorld w;
+    auto& t = addSpeedometer(w);
+    const auto& c = GetParam();
+    // CalculateDistances takes longitude first.
+    const float d = t.CalculateDistances(c.lon1, c.lat1, c.lon2, c.lat2);
+    EXPECT_NEAR(d, c.metres, std::max(0.02f, c.metres * 2e-5f));
+    EXPECT_EQ(t.lastDistanceInMeters, d);
+    EXPECT_EQ(w.logLines().back().rfind("VVV ::: lastDistanceInMeters = ", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Distances, HaversineTest,
+    ::testing::Values(DistanceCase{0, 0, 0, 1, 111194.92f}, DistanceCase{0, 0, 1, 0, 111194.92f},
+                      DistanceCase{42.5f, 12.5f, 42.501f, 12.501f, 138.12f},
+                      DistanceCase{42.499f, 12.499f, 42.501f, 12.501f, 276.24f},
+                      DistanceCase{42.5f, 12.5f, 42.5001f, 12.5f, 11.03f},
+                      DistanceCase{48.8566f, 2.3522f, 51.5074f, -0.1278f, 343555.9f},
+                      DistanceCase{0, 179.5f, 0, -179.5f, 111196.1f},
+                      DistanceCase{10, 10, 10, 10, 0}));
+
+}  // namespace
+}  // namespace cruscotto
