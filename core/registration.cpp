@@ -43,6 +43,10 @@ void registerAllComponents(ComponentRegistry& r) {
     r.add<NextPage>();
     // displays/
     r.add<DigitController>();
+    r.add<ClockController>();
+    r.add<DateController>();
+    r.add<OrologioAnalogico>();
+    r.add<changeLightColor>();
     // location/
     r.add<Tachimetro>();
     r.add<ResetContaKilometri>();
@@ -50,10 +54,6 @@ void registerAllComponents(ComponentRegistry& r) {
     r.add<MapTile>();
     r.add<MapZoomIn>();
     r.add<MapZoomOut>();
-    r.add<ClockController>();
-    r.add<DateController>();
-    r.add<OrologioAnalogico>();
-    r.add<changeLightColor>();
     // widgets/
     r.add<WidgetGearEngine>();
     r.add<AutoRotate>();
