@@ -11,6 +11,8 @@
 #include "platform/number_format.hpp"
 #include "platform/scene.hpp"
 #include "platform/services.hpp"
+#include "widgets/auto_rotate.hpp"
+#include "widgets/widget_gear_engine.hpp"
 
 namespace cruscotto {
 
@@ -281,7 +283,33 @@ void CameraAnimator::LoadData() {
     pushRestoredValues();
 }
 
+namespace {
+// A scene without the gears, or a value the gears refuse, keeps their start-up state and the
+// restore goes on: a restore that fails is retried every frame with the carousel standing still.
+template <class T, class Apply>
+void pushRestored(const Component& from, const char* objectName, const char* kind, Apply apply) {
+    SceneObject* o = from.scene().find(objectName);
+    T* target = o ? o->findComponent<T>() : nullptr;
+    if (!target) {
+        from.log(std::string("VVV::: CameraAnimator: no ") + kind + " on \"" + objectName +
+                 "\", not restored");
+        return;
+    }
+    try {
+        apply(*target);
+    } catch (const EngineError& e) {
+        from.log(std::string("VVV::: CameraAnimator: ") + kind + " not restored: " + e.what());
+    }
+}
+}  // namespace
+
 void CameraAnimator::pushRestoredValues() {
+    pushRestored<AutoRotate>(*this, "GEAR_CONTROLLER", "AutoRotate", [this](AutoRotate& logo) {
+        logo.setWidgetLogoAzimuth(LogoGearAngle);
+    });
+    pushRestored<WidgetGearEngine>(
+        *this, "WidgetsGear", "WidgetGearEngine",
+        [this](WidgetGearEngine& gear) { gear.setActualAzimuth(widgetGearIndex); });
     // The speedometer's write-back saves the file. If only that save fails the restore still
     // counts as done: the carousel must not stay frozen while the storage is unwritable, and
     // the next trigger saves again.

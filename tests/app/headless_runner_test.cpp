@@ -67,7 +67,8 @@ TEST(HeadlessRunner, AnswersQueriesInItsOwnFormat) {
               out.end())
         << r.out;
     EXPECT_NE(std::find(out.begin(), out.end(), "field AppGear CameraAnimator forwardAudio = forward"), out.end());
-    EXPECT_NE(std::find(out.begin(), out.end(), "ambient = 1,1,1,1"), out.end());
+    // The ambient light control starts the light grey.
+    EXPECT_NE(std::find(out.begin(), out.end(), "ambient = 0.5,0.5,0.5,1"), out.end());
     EXPECT_NE(std::find(out.begin(), out.end(), "settings: none"), out.end());
     EXPECT_EQ(matching(r.out, "print WidgetButton").size(), 1u) << "@AnimateForward:2 is the third page button";
 }

@@ -9,7 +9,7 @@
 #include "platform/number_format.hpp"
 #include "platform/renderer.hpp"
 #include "tests/support/asset_dir.hpp"
-#include "tests/support/controller_rig.hpp"
+#include "tests/support/launcher_fixture.hpp"
 
 namespace cruscotto {
 namespace {

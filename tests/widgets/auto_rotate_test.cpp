@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/controller_rig.hpp"
+#include "tests/support/launcher_fixture.hpp"
 
 namespace cruscotto {
 namespace {

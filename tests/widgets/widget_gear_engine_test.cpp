@@ -8,7 +8,7 @@
 
 #include "core/animate_forward.hpp"
 #include "platform/number_format.hpp"
-#include "tests/support/controller_rig.hpp"
+#include "tests/support/launcher_fixture.hpp"
 
 namespace cruscotto {
 namespace {

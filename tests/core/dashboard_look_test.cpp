@@ -1,0 +1,216 @@
+// The look components as the default dashboard scene wires them: skins, night mode, background,
+// widget gear, logo gear, clocks and light, with the real settings file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/button_events.hpp"
+#include "core/camera_animator.hpp"
+#include "core/registration.hpp"
+#include "platform/number_format.hpp"
+#include "platform/scene_loader.hpp"
+#include "tests/support/headless_world.hpp"
+#include "tests/support/png_writer.hpp"
+#include "widgets/auto_rotate.hpp"
+#include "widgets/widget_gear_engine.hpp"
+
+namespace cruscotto {
+namespace {
+
+using testing::HeadlessWorld;
+
+struct DefaultDashboard {
+    HeadlessWorld w;
+    CameraAnimator* controller = nullptr;
+
+    DefaultDashboard() {
+        ComponentRegistry registry;
+        registerAllComponents(registry);
+        SceneLoader loader(registry, w.platform.resources);
+        w.engine = std::make_unique<Engine>(
+            loader.loadFile(CRUSCOTTO_ASSETS_DIR "/scenes/dashboard.json"), w.platform.services());
+        controller = &w.scene().require("AppGear").component<CameraAnimator>();
+    }
+    SceneObject& obj(const char* name) { return w.scene().require(name); }
+    std::string texture(const char* name) {
+        auto t = obj(name).requireRenderer().material.mainTexture;
+        return t ? t->name() : "-";
+    }
+    std::vector<std::string> settings() {
+        std::vector<std::string> out;
+        std::istringstream in(testing::readText(w.settingsPath()));
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+    void writeSettings(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const auto& l : lines) text += l + "\n";
+        testing::writeText(w.settingsPath(), text);
+    }
+    void click(const char* button) {
+        w.engine->pressButton(obj(button));
+        w.frames(1);
+        w.engine->releaseButton(true);
+        w.frames(1);
+    }
+    void tap(const char* name) {
+        w.engine->press(obj(name));
+        w.frames(1);
+        w.engine->release(true);
+        w.frames(1);
+    }
+    std::vector<std::string> errors() {
+        std::vector<std::string> out;
+        for (const auto& l : w.logLines())
+            if (l.rfind("error:", 0) == 0 || l.find("FAILED") != std::string::npos)
+                out.push_back(l);
+        return out;
+    }
+};
+
+TEST(DefaultDashboardLook, StartsWithEveryPictureAndNoFailure) {
+    DefaultDashboard d;
+    d.w.frames(2);
+    EXPECT_EQ(d.errors(), std::vector<std::string>{});
+    EXPECT_EQ(d.obj("ButtonEventHost").component<ButtonEvents>().textures.size(), 11u);
+    EXPECT_EQ(d.texture("SkinPlate"), "skin_1");
+    EXPECT_EQ(d.texture("DayOfWeek"), "w1_en");  // 2024-01-01 is a Monday
+    EXPECT_EQ(d.w.scene().ambientLight, (Color{0.5f, 0.5f, 0.5f, 1}));
+    EXPECT_EQ(d.w.shown(d.obj("DIGIT_SOUNDS")), "off");
+    EXPECT_TRUE(d.w.platform.device.screenSleepNever);
+}
+
+TEST(DefaultDashboardLook, AStoredSkinWithoutPictureShowsSkinZeroAndEverythingElseRestores) {
+    DefaultDashboard d;
+    std::vector<std::string> file(100);
+    file[0] = "90";
+    file[1] = "99";
+    file[66] = "3";
+    file[67] = "135";
+    file[68] = "1500";
+    d.writeSettings(file);
+    d.w.frames(1);
+    EXPECT_TRUE(d.controller->solouna);
+    EXPECT_EQ(d.texture("SkinPlate"), "skin_1");
+    EXPECT_EQ(d.controller->skinID, 0);
+    EXPECT_EQ(d.controller->nextAngle, 90);
+    EXPECT_EQ(d.w.shown(d.obj("DIGIT_PAGE_NUM")), "6");
+    EXPECT_EQ(d.obj("WidgetsGear").component<WidgetGearEngine>().actualWidgetIndex, 3);
+    EXPECT_EQ(d.obj("GEAR_CONTROLLER").component<AutoRotate>().oldStepLogoAzimuth, 135);
+    EXPECT_NEAR(d.obj("GEAR_LOGO_WIDGETS").localEulerAngles().y, 135, 1e-3);
+    EXPECT_EQ(d.controller->kilometers, 1500);
+    int skinLines = 0;
+    for (const auto& l : d.w.logLines()) skinLines += l.find("99") != std::string::npos;
+    EXPECT_EQ(skinLines, 1);
+    // The carousel turns towards the restored page from the restore's own frame: from 0
+    // forward through 360.
+    EXPECT_FLOAT_EQ(d.controller->degreeAngle, 351);
+    d.w.frames(1);
+    EXPECT_NEAR(d.controller->degreeAngle, 324.9f, 1e-3);
+    EXPECT_EQ(d.errors(), std::vector<std::string>{});
+    // The next save stores the skin that shows.
+    d.click("ButtonSkin");
+    EXPECT_EQ(d.settings().at(1), "1");
+    EXPECT_EQ(d.texture("SkinPlate"), "skin_2");
+}
+
+TEST(DefaultDashboardLook, ASkinButtonHeldAtRestTakesNoPageStep) {
+    DefaultDashboard d;
+    d.w.frames(1);  // no settings file: at rest at angle 0
+    ASSERT_EQ(d.controller->degreeAngle, d.controller->nextAngle);
+    d.w.engine->pressButton(d.obj("ButtonSkin"));
+    d.w.frames(10);
+    EXPECT_TRUE(d.controller->GUI_BUTTON_DOWN);
+    EXPECT_EQ(d.controller->nextAngle, 0);
+    EXPECT_EQ(d.controller->pageNum, 0);
+    // No page step, so nothing was saved either.
+    EXPECT_TRUE(d.settings().empty());
+    d.w.engine->releaseButton(true);
+    d.w.frames(10);
+    EXPECT_FALSE(d.controller->GUI_BUTTON_DOWN);
+    EXPECT_EQ(d.controller->nextAngle, 0);
+    EXPECT_EQ(d.settings().at(1), "1");  // the click's own save
+}
+
+TEST(DefaultDashboardLook, EachSkinClickIsStored) {
+    DefaultDashboard d;
+    d.w.frames(1);
+    for (int click = 1; click <= 11; ++click) {
+        d.click("ButtonSkin");
+        const auto lines = d.settings();
+        ASSERT_EQ(lines.size(), 100u);
+        EXPECT_EQ(lines[1], numbers::integer(click % 11));
+    }
+    EXPECT_EQ(d.texture("SkinPlate"), "skin_1");
+}
+
+TEST(DefaultDashboardLook, EachWidgetIsStoredAndTheLogoReleaseStoresItsAngle) {
+    DefaultDashboard d;
+    d.w.frames(1);
+    for (int press = 1; press <= 8; ++press) {
+        d.tap("WidgetButton");
+        EXPECT_EQ(d.settings().at(66), numbers::integer(press % 8));
+    }
+    d.tap("GEAR_CONTROLLER");
+    EXPECT_EQ(d.settings().at(67), "45");
+}
+
+TEST(DefaultDashboardLook, NightButtonAndToggleSwitchTheLightAndTheNightLight) {
+    DefaultDashboard d;
+    d.w.frames(1);
+    d.click("ButtonNightMode");
+    EXPECT_EQ(d.w.scene().ambientLight, colors::white);
+    EXPECT_FALSE(d.obj("NightLight").activeSelf());
+    d.tap("NightModeToggle");  // its own state: white as well on its first use
+    EXPECT_EQ(d.w.scene().ambientLight, colors::white);
+    d.tap("NightModeToggle");
+    EXPECT_EQ(d.w.scene().ambientLight, colors::black);
+    EXPECT_TRUE(d.obj("NightLight").activeSelf());
+}
+
+TEST(DefaultDashboardLook, ABackgroundTapDressesEveryFrame) {
+    DefaultDashboard d;
+    d.w.frames(1);
+    d.tap("Background");
+    EXPECT_EQ(d.texture("Background"), "Background2");
+    for (int k = 0; k < 64; ++k) {
+        const std::string name = "Cornice_" + numbers::integer(k);
+        EXPECT_EQ(d.texture(name.c_str()), "Background2") << name;
+    }
+}
+
+struct HandDirection {
+    const char* time;
+    int h, m, s;
+    float x, z;  // where the hour hand's tip points, seen from above (screen up is -z)
+};
+
+class DefaultAnalogClock : public ::testing::TestWithParam<HandDirection> {};
+
+TEST_P(DefaultAnalogClock, HandsTurnClockwiseFromTwelve) {
+    const HandDirection& c = GetParam();
+    DefaultDashboard d;
+    d.w.platform.clock.set(2024, 3, 7, c.h, c.m, c.s);
+    d.w.frames(1);
+    const Vec3 tip = rotate(d.obj("HourHand").worldRotation(), {0, 0, -1});
+    EXPECT_NEAR(tip.x, c.x, 1e-4);
+    EXPECT_NEAR(tip.y, 0, 1e-4);
+    EXPECT_NEAR(tip.z, c.z, 1e-4);
+    const Vec3 second = rotate(d.obj("SecondHand").worldRotation(), {0, 0, -1});
+    EXPECT_NEAR(second.z, -1, 1e-4);  // whole minutes: the second hand at twelve
+    // The hands lie above the dial, not under it.
+    EXPECT_GT(d.obj("HourHand").worldPosition().y, d.obj("AnalogDial").worldPosition().y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, DefaultAnalogClock,
+                         ::testing::Values(HandDirection{"Twelve", 0, 0, 0, 0, -1},
+                                           HandDirection{"Three", 3, 0, 0, 1, 0},
+                                           HandDirection{"Six", 18, 0, 0, 0, 1},
+                                           HandDirection{"Nine", 9, 0, 0, -1, 0}),
+                         [](const auto& info) { return std::string(info.param.time); });
+
+}  // namespace
+}  // namespace cruscotto
