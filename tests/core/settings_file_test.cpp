@@ -9,6 +9,8 @@
 #include <random>
 
 #include "platform/files/file_storage.hpp"
+#include "widgets/auto_rotate.hpp"
+#include "widgets/widget_gear_engine.hpp"
 #include "tests/support/launcher_fixture.hpp"
 
 namespace cruscotto {
@@ -111,6 +113,24 @@ TEST(SettingsFile, AFileWrittenBySaveDataRestoresTheSameValues) {
     EXPECT_EQ(rewritten[5].rfind("market://details?id=", 0), 0u) << rewritten[5];
     rewritten[5] = "";
     EXPECT_EQ(rewritten, lines);
+}
+
+TEST(SettingsFile, TheRestorePushesTheWidgetAndTheLogoAngleIntoTheGears) {
+    TempDir data;
+    auto file = fullFile();
+    file[66] = "11";  // widget 11 of 8 is widget 3
+    file[67] = "90";
+    writeLines(data.file("settings.txt"), file);
+    Dashboard d(data.path);
+    d.w.add("GEAR_LOGO_WIDGETS");
+    auto& logo = d.w.attach<AutoRotate>(d.w.add("GEAR_CONTROLLER"));
+    auto& widgets = d.w.attach<WidgetGearEngine>(d.w.add("WidgetsGear"));
+    d.w.frames(1);
+    ASSERT_TRUE(d.c->solouna);
+    EXPECT_EQ(logo.oldStepLogoAzimuth, 90.0f);
+    EXPECT_EQ(widgets.actualWidgetIndex, 3);
+    EXPECT_EQ(widgets.WidgetAzimuth, 135.0f);
+    EXPECT_EQ(d.c->widgetGearIndex, 11) << "the record keeps the stored index";
 }
 
 TEST(SettingsFile, AFirstRunWritesNothingUntilTheFirstTrigger) {

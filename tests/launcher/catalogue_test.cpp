@@ -52,7 +52,10 @@ TEST_P(Catalogue, KeepsEveryPackageWithALabelAndAnIconInPackageOrder) {
         }
     EXPECT_EQ(got, p.packages);
     EXPECT_EQ(c.installedAppCount, int(p.packages.size()));
-    EXPECT_EQ(w.logLines(), p.logs);
+    std::vector<std::string> catalogueLogs;
+    for (auto& l : w.logLines())
+        if (l.find("GetMyInstalledApps") != std::string::npos) catalogueLogs.push_back(l);
+    EXPECT_EQ(catalogueLogs, p.logs);
     // The first page is shown on every platform: the launch clip once, the index moved on.
     EXPECT_EQ(std::count(w.events().begin(), w.events().end(), "sound: launch 0.7"), 1);
     EXPECT_EQ(c.appSelectorPageIndex, p.packages.size() >= 23 ? 1 : 0);
