@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <variant>
 
 #include "displays/digit_controller.hpp"
+#include "location/compass.hpp"
 #include "platform/engine.hpp"
 #include "platform/number_format.hpp"
 #include "platform/scene.hpp"
@@ -17,19 +17,6 @@
 namespace cruscotto {
 
 namespace {
-
-// Finds a component's "lat" and "lon" among the fields it lists, so the station needs no
-// more of the compass than its type name.
-struct CoordinateFields final : Fields {
-    const float* lat = nullptr;
-    const float* lon = nullptr;
-    void field(std::string_view name, FieldRef ref) override {
-        auto* value = std::get_if<float*>(&ref);
-        if (!value) return;
-        if (name == "lat") lat = *value;
-        if (name == "lon") lon = *value;
-    }
-};
 
 std::string joinUrl(std::string_view base, std::string_view pathAndQuery) {
     if (base.ends_with('/')) base.remove_suffix(1);
@@ -84,17 +71,9 @@ void MY_METEO::start() {
         log("MY_METEO: \"Country\" has no 3D text; the place is not shown");
 
     SceneObject* gear = scene().find("ComapssGear");
-    compassClass = gear ? gear->findComponent("Compass") : nullptr;
-    if (compassClass) {
-        CoordinateFields coordinates;
-        compassClass->describe(coordinates);
-        compassLat_ = coordinates.lat;
-        compassLon_ = coordinates.lon;
-    }
-    if (!compassLat_ || !compassLon_) {
-        compassLat_ = compassLon_ = nullptr;
+    compassClass = gear ? gear->findComponent<Compass>() : nullptr;
+    if (!compassClass)
         log("MY_METEO: no compass on \"ComapssGear\"; coordinates come from the geolocation");
-    }
 
     networkIconIndicatorRenderer = networkIconIndicator ? networkIconIndicator->renderer() : nullptr;
     if (networkIconIndicatorRenderer)
@@ -217,9 +196,10 @@ Task MY_METEO::SendRequest() {
 
 std::string MY_METEO::weatherQuery() const {
     if (!currentCity.empty()) return "q=" + percentEncode(currentCity);
-    if (compassLat() != 0 && compassLon() != 0)
-        return "lat=" + percentEncode(numbers::general(compassLat())) +
-               "&lon=" + percentEncode(numbers::general(compassLon()));
+    // The device's own position, when the compass has one.
+    if (compassClass && compassClass->lat != 0 && compassClass->lon != 0)
+        return "lat=" + percentEncode(numbers::general(compassClass->lat)) +
+               "&lon=" + percentEncode(numbers::general(compassClass->lon));
     return "lat=" + percentEncode(currentCityLat) + "&lon=" + percentEncode(currentCityLon);
 }
 

@@ -12,6 +12,7 @@
 
 namespace cruscotto {
 
+class Compass;
 class DigitController;
 class Renderer;
 class SceneObject;
@@ -61,16 +62,13 @@ public:
     float IP_timer = 900;
     float IP_targetTimer = 900;
     bool firstMeteoRequestDone = false;
-    // The component on "ComapssGear" whose lat and lon the station reads.
-    Component* compassClass = nullptr;
+    // The compass on "ComapssGear", whose lat and lon the station reads; none without one.
+    Compass* compassClass = nullptr;
     DigitController* TemeratureDigit1 = nullptr;
     DigitController* TemeratureDigit2 = nullptr;
     SceneObject* CountryLabel = nullptr;
 
 private:
-    // The compass's coordinates, 0 and 0 without a compass.
-    float compassLat() const { return compassLat_ ? *compassLat_ : 0; }
-    float compassLon() const { return compassLon_ ? *compassLon_ : 0; }
     std::string weatherQuery() const;
     // Steps of a weather reply that was read; false when its icon code was refused.
     bool showWeather(const JsonValue& reply);
@@ -80,9 +78,6 @@ private:
     bool readReply(const HttpRequest& request, std::string_view what, JsonValue& out) const;
     void logError(std::string_view error) const;
     std::string hidden(std::string text) const;
-
-    const float* compassLat_ = nullptr;
-    const float* compassLon_ = nullptr;
 };
 
 }  // namespace cruscotto

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "location/compass.hpp"
 #include "platform/scene_object.hpp"
 #include "tests/support/headless_world.hpp"
 
@@ -42,7 +43,10 @@ protected:
         units = &w.addDigit("DIGIT_TEMP2");
         label = &w.add("Country");
         label->addTextMesh().text = "as the scene has it";
-        w.add("ComapssGear");
+        SceneObject& gps = w.add("GPSIndicator");
+        gps.addRenderer();
+        compass = &w.attach<Compass>(w.add("ComapssGear"));
+        compass->GPSIconIndicator = &gps;
         condition = &w.add("Condition");
         condition->addRenderer();
         indicator = &w.add("Indicator");
@@ -95,6 +99,7 @@ protected:
     SceneObject* label;
     SceneObject* condition;
     SceneObject* indicator;
+    Compass* compass;
     MY_METEO* meteo;
 };
 
@@ -216,6 +221,7 @@ TEST_F(Station, WithNoNetworkAtAllNothingIsShown) {
 struct QueryCase {
     const char* name;
     const char* geoReply;
+    float lat, lon;  // the compass's position
     const char* weatherUrl;
 };
 
@@ -223,11 +229,18 @@ class Queries : public Station, public ::testing::WithParamInterface<QueryCase> 
 
 TEST_P(Queries, AskForThePlaceKnownNow) {
     answer("geo", GetParam().geoReply);
+    w.frames(1);
+    // Between the compass's polls its position stays as set.
+    compass->lat = GetParam().lat;
+    compass->lon = GetParam().lon;
     runOnce();
     auto asked = requested("http://weather.test");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], GetParam().weatherUrl);
 }
+
+const char* noCity = R"({"geoplugin_city":"","geoplugin_latitude":"-33.8690",
+                         "geoplugin_longitude":"151.2090"})";
 
 INSTANTIATE_TEST_SUITE_P(
     Geolocation, Queries,
@@ -235,22 +248,26 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"city",
                   R"({"geoplugin_city":"Rome","geoplugin_countryName":"Italy",
                       "geoplugin_latitude":"41.8904","geoplugin_longitude":"12.5126"})",
-                  "http://weather.test/data/2.5/weather?q=Rome&APPID=***"},
-        QueryCase{"cityThatNeedsEncoding", R"({"geoplugin_city":"São Paulo & Co #1/2?"})",
+                  45.5f, 9.25f, "http://weather.test/data/2.5/weather?q=Rome&APPID=***"},
+        QueryCase{"cityThatNeedsEncoding", R"({"geoplugin_city":"São Paulo & Co #1/2?"})", 0, 0,
                   "http://weather.test/data/2.5/weather?"
                   "q=S%C3%A3o%20Paulo%20%26%20Co%20%231%2F2%3F&APPID=***"},
-        // No place name, no compass: the geolocation's own coordinate texts, as written.
-        QueryCase{"coordinateTexts",
-                  R"({"geoplugin_city":"","geoplugin_latitude":"-33.8690",
-                      "geoplugin_longitude":"151.2090"})",
+        // No place name: the device's own position, in the general number format.
+        QueryCase{"compass", noCity, 45.4642f, 9.19f,
+                  "http://weather.test/data/2.5/weather?lat=45.4642&lon=9.19&APPID=***"},
+        QueryCase{"compassGeneralFormat", noCity, 0.0000125f, -73.98571f,
+                  "http://weather.test/data/2.5/weather?lat=1.25E-05&lon=-73.98571&APPID=***"},
+        // A compass at latitude 0 (no fix): the geolocation's own coordinate texts, as written.
+        QueryCase{"compassAtLatitudeZero", noCity, 0, 12.5f,
                   "http://weather.test/data/2.5/weather?lat=-33.8690&lon=151.2090&APPID=***"},
         QueryCase{"coordinateNumbers",
                   R"({"geoplugin_city":"","geoplugin_latitude":45.10,"geoplugin_longitude":7.6E0})",
-                  "http://weather.test/data/2.5/weather?lat=45.10&lon=7.6E0&APPID=***"},
+                  0, 0, "http://weather.test/data/2.5/weather?lat=45.10&lon=7.6E0&APPID=***"},
         QueryCase{"hostileCoordinates",
-                  R"({"geoplugin_latitude":"1&q=London","geoplugin_longitude":"2#x"})",
+                  R"({"geoplugin_latitude":"1&q=London","geoplugin_longitude":"2#x"})", 0, 0,
                   "http://weather.test/data/2.5/weather?lat=1%26q%3DLondon&lon=2%23x&APPID=***"},
-        QueryCase{"missingKeys", "{}", "http://weather.test/data/2.5/weather?lat=&lon=&APPID=***"}),
+        QueryCase{"missingKeys", "{}", 0, 0,
+                  "http://weather.test/data/2.5/weather?lat=&lon=&APPID=***"}),
     [](auto& info) { return std::string(info.param.name); });
 
 TEST_F(Station, AFailedGeolocationKeepsThePlaceItKnew) {
