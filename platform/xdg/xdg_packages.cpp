@@ -1,0 +1,208 @@
+#include "platform/xdg/xdg_packages.hpp"
+
+#include <fcntl.h>
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/android_bridge.hpp"
+
+namespace cruscotto {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string envOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : fallback;
+}
+
+std::int64_t millis(const struct timespec& t) {
+    return std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Install and change times of the entry's file, in milliseconds since 1970.
+void fileTimes(const char* path, EmulatedPackage& p) {
+    struct statx sx;
+    if (path && ::statx(AT_FDCWD, path, 0, STATX_BTIME | STATX_MTIME, &sx) == 0) {
+        p.lastUpdateTime = std::int64_t(sx.stx_mtime.tv_sec) * 1000 + sx.stx_mtime.tv_nsec / 1000000;
+        p.firstInstallTime = (sx.stx_mask & STATX_BTIME)
+                                 ? std::int64_t(sx.stx_btime.tv_sec) * 1000 +
+                                       sx.stx_btime.tv_nsec / 1000000
+                                 : p.lastUpdateTime;
+        return;
+    }
+    struct stat st;
+    if (path && ::stat(path, &st) == 0) p.firstInstallTime = p.lastUpdateTime = millis(st.st_mtim);
+}
+
+std::string casefoldKey(const char* label) {
+    gchar* folded = g_utf8_casefold(label, -1);
+    gchar* key = g_utf8_collate_key(folded, -1);
+    std::string out = key;
+    g_free(key);
+    g_free(folded);
+    return out;
+}
+
+}  // namespace
+
+XdgPackages::XdgPackages(std::vector<std::string> dataDirs, std::string iconTheme, int iconSize)
+    : dataDirs_(dataDirs), icons_(std::move(dataDirs), std::move(iconTheme), iconSize) {}
+
+XdgPackages::~XdgPackages() { clear(); }
+
+void XdgPackages::clear() {
+    for (auto& [id, info] : entries_) g_object_unref(info);
+    entries_.clear();
+}
+
+std::vector<std::string> XdgPackages::dataDirsFromEnvironment() {
+    const std::string home = envOr("HOME", "/");
+    std::vector<std::string> dirs{envOr("XDG_DATA_HOME", home + "/.local/share")};
+    std::string rest = envOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    size_t start = 0;
+    while (start <= rest.size()) {
+        size_t colon = rest.find(':', start);
+        std::string d = rest.substr(start, colon == std::string::npos ? colon : colon - start);
+        if (!d.empty() && d.front() == '/') dirs.push_back(d);
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    return dirs;
+}
+
+std::string XdgPackages::iconThemeFromEnvironment() {
+    const std::string config = envOr("XDG_CONFIG_HOME", envOr("HOME", "/") + "/.config");
+    std::string theme = "Adwaita";
+    GKeyFile* kf = g_key_file_new();
+    const std::string ini = config + "/gtk-3.0/settings.ini";
+    if (g_key_file_load_from_file(kf, ini.c_str(), G_KEY_FILE_NONE, nullptr))
+        if (gchar* v = g_key_file_get_string(kf, "Settings", "gtk-icon-theme-name", nullptr)) {
+            if (*v) theme = v;
+            g_free(v);
+        }
+    g_key_file_free(kf);
+    return theme;
+}
+
+std::vector<EmulatedPackage> XdgPackages::installedPackages() {
+    clear();
+    struct Found {
+        std::string sortKey;
+        EmulatedPackage package;
+    };
+    std::vector<Found> found;
+    std::map<std::string, bool> seen;
+    for (auto& base : dataDirs_) {
+        const fs::path root = fs::path(base) / "applications";
+        std::error_code ec;
+        if (!fs::is_directory(root, ec)) continue;
+        std::vector<fs::path> files;
+        for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
+             it.increment(ec))
+            if (it->path().extension() == ".desktop" && it->is_regular_file(ec))
+                files.push_back(it->path());
+        std::sort(files.begin(), files.end());
+        for (auto& file : files) {
+            std::string id = fs::relative(file, root, ec).string();
+            std::replace(id.begin(), id.end(), '/', '-');
+            // An id is decided by the first directory that has it, shown or not.
+            if (!seen.emplace(id, true).second) continue;
+            GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(file.c_str());
+            if (!info) continue;
+            if (!g_app_info_should_show(G_APP_INFO(info))) {
+                g_object_unref(info);
+                continue;
+            }
+            Found f;
+            const char* name = g_app_info_get_name(G_APP_INFO(info));
+            f.sortKey = casefoldKey(name ? name : "") + '\x01' + id;
+            f.package.packageName = id;
+            if (gchar* v = g_desktop_app_info_get_string(info, "Version")) {
+                f.package.versionName = v;
+                g_free(v);
+            }
+            fileTimes(file.c_str(), f.package);
+            found.push_back(std::move(f));
+            entries_.emplace(id, info);
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.sortKey < b.sortKey; });
+    std::vector<EmulatedPackage> out;
+    out.reserve(found.size());
+    for (auto& f : found) out.push_back(std::move(f.package));
+    return out;
+}
+
+_GDesktopAppInfo* XdgPackages::entry(const std::string& id) const {
+    auto it = entries_.find(id);
+    return it == entries_.end() ? nullptr : it->second;
+}
+
+std::optional<std::string> XdgPackages::label(const EmulatedPackage& p) {
+    GDesktopAppInfo* info = entry(p.packageName);
+    if (!info)
+        throw JavaException("android.content.pm.PackageManager$NameNotFoundException: " +
+                            p.packageName);
+    const char* name = g_app_info_get_name(G_APP_INFO(info));
+    if (!name) return std::nullopt;
+    return std::string(name);
+}
+
+std::optional<std::vector<std::uint8_t>> XdgPackages::icon(const EmulatedPackage& p) {
+    GDesktopAppInfo* info = entry(p.packageName);
+    if (!info)
+        throw JavaException("android.content.pm.PackageManager$NameNotFoundException: " +
+                            p.packageName);
+    if (GIcon* gicon = g_app_info_get_icon(G_APP_INFO(info))) {
+        std::vector<std::string> candidates;
+        if (G_IS_THEMED_ICON(gicon)) {
+            for (const gchar* const* n = g_themed_icon_get_names(G_THEMED_ICON(gicon)); n && *n; ++n)
+                candidates.emplace_back(*n);
+        } else if (G_IS_FILE_ICON(gicon)) {
+            if (gchar* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(gicon)))) {
+                candidates.emplace_back(path);
+                g_free(path);
+            }
+        }
+        for (auto& name : candidates)
+            if (auto file = icons_.find(name))
+                if (auto bytes = icons_.render(*file)) return bytes;
+    }
+    // An app is never left out for want of a picture.
+    const char* name = g_app_info_get_name(G_APP_INFO(info));
+    return icons_.generated(name ? name : p.packageName, p.packageName);
+}
+
+bool XdgPackages::hasLaunchIntent(const std::string& packageName) {
+    GDesktopAppInfo* info = entry(packageName);
+    if (!info) return false;
+    // Removed since the list was made: nothing to start.
+    const char* file = g_desktop_app_info_get_filename(info);
+    struct stat st;
+    return file && ::stat(file, &st) == 0;
+}
+
+void XdgPackages::launch(const std::string& packageName) {
+    GDesktopAppInfo* info = entry(packageName);
+    if (!info) throw JavaException("android.content.ActivityNotFoundException: " + packageName);
+    // Lets GIO reap the programs it started before.
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    GError* err = nullptr;
+    if (!g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &err)) {
+        std::string why = err ? err->message : "unknown error";
+        if (err) g_error_free(err);
+        throw JavaException("android.content.ActivityNotFoundException: " + packageName + ": " +
+                            why);
+    }
+}
+
+}  // namespace cruscotto

@@ -1,0 +1,47 @@
+#pragma once
+// The desktop's installed applications as the package manager of an emulated Android device:
+// the desktop entries of the XDG data directories (earlier directories win an id, as the XDG
+// menu rules say; hidden and NoDisplay entries and those whose TryExec is missing are left out),
+// in label order. The package name is the desktop-file id, the label the localised Name, the
+// version the entry's Version key, the times those of its file. Launching goes through GIO,
+// which handles the Exec field codes and starts the program without a shell.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/emulated/package_source.hpp"
+#include "platform/xdg/xdg_icons.hpp"
+
+struct _GDesktopAppInfo;
+
+namespace cruscotto {
+
+class XdgPackages final : public PackageSource {
+public:
+    XdgPackages(std::vector<std::string> dataDirs, std::string iconTheme, int iconSize = 192);
+    ~XdgPackages() override;
+    XdgPackages(const XdgPackages&) = delete;
+    XdgPackages& operator=(const XdgPackages&) = delete;
+
+    // $XDG_DATA_HOME then $XDG_DATA_DIRS, with the XDG defaults.
+    static std::vector<std::string> dataDirsFromEnvironment();
+    // The icon theme named in the GTK settings of $XDG_CONFIG_HOME, else "Adwaita".
+    static std::string iconThemeFromEnvironment();
+
+    std::vector<EmulatedPackage> installedPackages() override;
+    std::optional<std::string> label(const EmulatedPackage& p) override;
+    std::optional<std::vector<std::uint8_t>> icon(const EmulatedPackage& p) override;
+    bool hasLaunchIntent(const std::string& packageName) override;
+    void launch(const std::string& packageName) override;
+
+private:
+    _GDesktopAppInfo* entry(const std::string& id) const;
+    void clear();
+
+    std::vector<std::string> dataDirs_;
+    XdgIcons icons_;
+    std::map<std::string, _GDesktopAppInfo*> entries_;  // one reference each
+};
+
+}  // namespace cruscotto
