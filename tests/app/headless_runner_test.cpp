@@ -63,7 +63,7 @@ TEST(HeadlessRunner, AnswersQueriesInItsOwnFormat) {
     ASSERT_EQ(r.status, 0) << r.err;
     auto out = lines(r.out);
     EXPECT_NE(std::find(out.begin(), out.end(),
-                        "print ForwardButton active=1 pos=1.7,0,3.3 euler=0,0,0 color=0.2,0.22,0.26,1 tex=- text=-"),
+                        "print ForwardButton active=1 pos=1.45,0,3.45 euler=0,0,0 color=0.13,0.155,0.19,1 tex=- text=-"),
               out.end())
         << r.out;
     EXPECT_NE(std::find(out.begin(), out.end(), "field AppGear CameraAnimator forwardAudio = forward"), out.end());

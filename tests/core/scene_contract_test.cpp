@@ -21,20 +21,28 @@ protected:
         resources = new FileResources(assetsDir(), *decoder);
         SceneLoader loader(*registry, *resources);
         scene = loader.loadFile(assetsDir() + "/scenes/dashboard.json").release();
+        missing = new std::vector<std::string>(loader.missingResources());
     }
     static void TearDownTestSuite() {
+        delete missing;
         delete scene;
         delete resources;
         delete decoder;
         delete registry;
     }
-    static std::string assetsDir() { return CRUSCOTTO_SOURCE_DIR "/assets"; }
+    // The build's assets: the scenes with the pictures and sounds the content generator made.
+    static std::string assetsDir() { return CRUSCOTTO_ASSETS_DIR; }
 
     static inline ComponentRegistry* registry;
     static inline SpngDecoder* decoder;
     static inline FileResources* resources;
     static inline Scene* scene;
+    static inline std::vector<std::string>* missing;
 };
+
+TEST_F(DefaultScene, NamesOnlyPicturesAndClipsTheBuildMakes) {
+    EXPECT_TRUE(missing->empty()) << "first missing: " << missing->front();
+}
 
 struct Requirement {
     const char* name;

@@ -58,11 +58,12 @@ TEST(GeneratedContent, EveryPictureTheSceneNamesDecodes) {
 TEST(GeneratedContent, PicturesAreNotBlankAndTintedOnesHaveClearCorners) {
     struct Case {
         std::string path;
-        bool clearCorners;  // shown with alpha over the dashboard
+        bool clearCorners;  // shown with alpha over what lies under it
+        double minShare;    // of pixels drawn
     };
-    const Case cases[] = {{"01d", true},         {"13n", true},      {"w3_en", true},
-                          {"w4_it", true},       {"ui/busy", true},  {"dial/speed", true},
-                          {"skin_1", false},     {"Background9", false}};
+    const Case cases[] = {{"01d", true, 0.1},        {"13n", true, 0.1},     {"w3_en", true, 0.05},
+                          {"w4_it", true, 0.05},     {"ui/busy", true, 0.05}, {"dial/speed", true, 0.5},
+                          {"skin_1", true, 0.003},   {"skin_11", true, 0.003}, {"Background9", false, 1}};
     for (const auto& c : cases) {
         Image img = load(c.path);
         ASSERT_GT(img.width, 0) << c.path;
@@ -70,7 +71,7 @@ TEST(GeneratedContent, PicturesAreNotBlankAndTintedOnesHaveClearCorners) {
         for (int y = 0; y < img.height; ++y)
             for (int x = 0; x < img.width; ++x) opaque += alphaAt(img, x, y) > 128;
         double share = double(opaque) / (img.width * img.height);
-        EXPECT_GT(share, 0.02) << c.path << " is empty";
+        EXPECT_GE(share, c.minShare) << c.path << " is nearly empty";
         if (c.clearCorners) {
             EXPECT_EQ(alphaAt(img, 0, 0), 0) << c.path;
             EXPECT_EQ(alphaAt(img, img.width - 1, img.height - 1), 0) << c.path;

@@ -66,7 +66,6 @@ Svg speedometer() {
                      font(28, true) + " fill='" + std::string(v >= 110 ? kWarn : kText) + "'");
         }
     }
-    svg.text(C, C + 150, "km/h", font(24) + " fill='" + std::string(kMuted) + "'");
     return svg;
 }
 

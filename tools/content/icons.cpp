@@ -204,6 +204,40 @@ Svg glyph(std::string_view which) {
     return svg;
 }
 
+// The project's mark: a dial arc with its needle in the accent on the dark base, filling the
+// logo gear's face.
+Svg logo() {
+    Svg svg(kIconBox, kIconBox);
+    std::string a(kAccents[0]);
+    svg.raw("<defs><radialGradient id='face' cx='50%' cy='40%' r='60%'><stop offset='0' "
+            "stop-color='" + std::string(kBase3) + "'/><stop offset='1' stop-color='" +
+            std::string(kBase0) + "'/></radialGradient></defs>");
+    svg.circle(64, 64, 64, "fill='url(#face)'");
+    svg.path(arcPath(64, 66, 34, 220, -40), stroke(a));
+    for (int i = 0; i <= 4; ++i) {
+        double ang = 220 - i * 65.0;
+        svg.line(polarX(64, 22, ang), polarY(66, 22, ang), polarX(64, 26, ang), polarY(66, 26, ang),
+                 stroke(std::string(kSoft), 0.5));
+    }
+    svg.line(64, 66, polarX(64, 30, 50), polarY(66, 30, 50), stroke(std::string(kWarn)));
+    svg.circle(64, 66, 7, "fill='" + std::string(kText) + "'");
+    return svg;
+}
+
+// What the map tile shows before the first map arrives: a quiet street grid and a position pin.
+Svg mapIdle() {
+    Svg svg(kIconBox, kIconBox);
+    svg.rect(0, 0, 128, 128, 0, "fill='" + std::string(kBase2) + "'");
+    std::string street = "fill='none' stroke='" + std::string(kLine) + "' stroke-linecap='round'";
+    for (double x : {18.0, 52.0, 94.0}) svg.line(x, 0, x + 10, 128, street + " stroke-width='5'");
+    for (double y : {26.0, 70.0, 108.0}) svg.line(0, y, 128, y - 8, street + " stroke-width='5'");
+    svg.path("M0,90 C40,80 70,40 128,34", street + " stroke-width='9'");
+    svg.path("M64,92 C64,92 44,68 44,56 A20,20 0 0 1 84,56 C84,68 64,92 64,92 Z",
+             "fill='" + std::string(kMuted) + "'");
+    svg.circle(64, 56, 7, "fill='" + std::string(kBase2) + "'");
+    return svg;
+}
+
 }  // namespace
 
 void makeWeather(Writer& out) {
@@ -231,6 +265,8 @@ void makePromotedIcons(Writer& out) {
 
 void makeInterface(Writer& out) {
     out.picture("ui/empty_cell", emptyCell(), 256, 256);
+    out.picture("ui/logo", logo(), 256, 256);
+    out.picture("ui/map_idle", mapIdle(), 256, 256);
     for (std::string_view g : {"forward", "back", "widget", "zoom_in", "zoom_out", "reset", "gps",
                                "network", "busy", "night", "skin", "light"})
         out.picture("ui/" + std::string(g), glyph(g), 128, 128);

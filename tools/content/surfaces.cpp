@@ -1,4 +1,4 @@
-// Large surfaces: skins (the drum's finish, one accent each) and backgrounds (the dashboard's
+// Large surfaces: skins (transparent accent overlays over the whole dashboard, one accent each) and backgrounds (the dashboard's
 // backdrop, also worn by the app buttons' frames). Quiet, low-contrast patterns on the dark
 // base so the instruments in front stay the brightest things on screen.
 #include <cmath>
@@ -30,35 +30,67 @@ private:
 
 std::string s(std::string_view v) { return std::string(v); }
 
+// Where the dashboard's parts sit on the skin plate (scene units; the plate is 18.5 x 9.4,
+// centred, screen up at -z). The skins outline them in the accent colour.
+namespace layout {
+constexpr double kPlateW = 18.5, kPlateH = 9.4;
+constexpr double kSpeedX = -5.3, kSpeedZ = 0.35, kSpeedR = 2.2;
+constexpr double kCompassX = 5.05, kCompassZ = -1.3, kCompassR = 1.48;
+constexpr double kMapX = 4.75, kMapZ = 2.55, kMapHalf = 1.2;
+constexpr double kDrumHalfW = 2.78, kDrumTop = -3.05, kDrumBottom = 2.45;
+constexpr double kBandLine = -3.24;
+}  // namespace layout
+
 Svg skin(int index) {
+    using namespace layout;
     std::string accent(kAccents[index]);
-    Svg svg(512, 512);
-    svg.raw("<defs><linearGradient id='base' x1='0' y1='0' x2='0' y2='1'>"
-            "<stop offset='0' stop-color='" + s(kBase3) + "'/>"
-            "<stop offset='0.5' stop-color='" + s(kBase2) + "'/>"
-            "<stop offset='1' stop-color='" + s(kBase1) + "'/></linearGradient>"
-            "<radialGradient id='glow' cx='50%' cy='50%' r='50%'>"
-            "<stop offset='0' stop-color='" + accent + "' stop-opacity='0.16'/>"
+    Svg svg(kPlateW, kPlateH);
+    svg.raw("<defs><radialGradient id='glow'>"
+            "<stop offset='0' stop-color='" + accent + "' stop-opacity='0.14'/>"
+            "<stop offset='0.7' stop-color='" + accent + "' stop-opacity='0.05'/>"
             "<stop offset='1' stop-color='" + accent + "' stop-opacity='0'/></radialGradient>"
-            "<filter id='soft' x='-10%' y='-50%' width='120%' height='200%'>"
-            "<feGaussianBlur stdDeviation='5'/></filter></defs>");
-    svg.rect(0, 0, 512, 512, 0, "fill='url(#base)'");
-    // Brushed finish: fine horizontal hairlines of varying strength.
-    Lcg rnd(1234u + std::uint32_t(index));
-    for (int i = 0; i < 140; ++i) {
-        double y = rnd.next() * 512;
-        double o = 0.02 + rnd.next() * 0.05;
-        svg.line(0, y, 512, y, "stroke='#FFFFFF' stroke-opacity='" + num(o) + "' stroke-width='1'");
+            "<linearGradient id='fade' x1='0' y1='0' x2='1' y2='0'>"
+            "<stop offset='0' stop-color='" + accent + "' stop-opacity='0'/>"
+            "<stop offset='0.2' stop-color='" + accent + "' stop-opacity='0.6'/>"
+            "<stop offset='0.8' stop-color='" + accent + "' stop-opacity='0.6'/>"
+            "<stop offset='1' stop-color='" + accent + "' stop-opacity='0'/></linearGradient></defs>");
+    svg.open("g transform='translate(" + num(kPlateW / 2) + " " + num(kPlateH / 2) + ")'");
+    auto line = [&](double opacity, double width) {
+        return "fill='none' stroke='" + accent + "' stroke-opacity='" + num(opacity) +
+               "' stroke-width='" + num(width) + "' stroke-linecap='round'";
+    };
+    // Soft light behind the two dials.
+    svg.circle(kSpeedX, kSpeedZ, kSpeedR + 0.9, "fill='url(#glow)'");
+    svg.circle(kCompassX, kCompassZ, kCompassR + 0.7, "fill='url(#glow)'");
+    // Pods: open arcs round the dials, with short end ticks.
+    svg.path(arcPath(kSpeedX, kSpeedZ, kSpeedR, 240, -60), line(0.85, 0.04));
+    svg.path(arcPath(kSpeedX, kSpeedZ, kSpeedR + 0.12, 200, 160), line(0.35, 0.025));
+    svg.path(arcPath(kSpeedX, kSpeedZ, kSpeedR + 0.12, 20, -20), line(0.35, 0.025));
+    for (double a : {240.0, -60.0})
+        svg.line(polarX(kSpeedX, kSpeedR - 0.12, a), polarY(kSpeedZ, kSpeedR - 0.12, a),
+                 polarX(kSpeedX, kSpeedR + 0.12, a), polarY(kSpeedZ, kSpeedR + 0.12, a),
+                 line(0.85, 0.04));
+    svg.path(arcPath(kCompassX, kCompassZ, kCompassR, 215, -35), line(0.8, 0.035));
+    // The map: corner brackets.
+    for (int cx : {-1, 1})
+        for (int cz : {-1, 1}) {
+            double x = kMapX + cx * kMapHalf, z = kMapZ + cz * kMapHalf, l = 0.42;
+            svg.path("M" + num(x - cx * l) + "," + num(z) + " L" + num(x) + "," + num(z) + " L" +
+                         num(x) + "," + num(z - cz * l),
+                     line(0.8, 0.04));
+        }
+    // The carousel: brackets at both ends of the drum.
+    for (int side : {-1, 1}) {
+        double x = side * kDrumHalfW, t = 0.22;
+        svg.path("M" + num(x - side * t) + "," + num(kDrumTop) + " L" + num(x) + "," +
+                     num(kDrumTop) + " L" + num(x) + "," + num(kDrumBottom) + " L" +
+                     num(x - side * t) + "," + num(kDrumBottom),
+                 line(0.55, 0.03));
+        svg.line(x + side * 0.1, -1.3, x + side * 0.1, 0.7, line(0.9, 0.05));
     }
-    svg.raw("<ellipse cx='256' cy='256' rx='300' ry='200' fill='url(#glow)'/>");
-    // Accent pinstripes near the top and bottom edges, with a soft glow under them.
-    for (double y : {22.0, 490.0}) {
-        svg.line(0, y, 512, y, "stroke='" + accent + "' stroke-width='8' filter='url(#soft)' "
-                               "stroke-opacity='0.8'");
-        svg.line(0, y, 512, y, "stroke='" + accent + "' stroke-width='3'");
-    }
-    for (double y : {34.0, 478.0})
-        svg.line(0, y, 512, y, "stroke='" + accent + "' stroke-opacity='0.35' stroke-width='1.5'");
+    // The top band's lower edge, fading out at both ends.
+    svg.rect(-kPlateW / 2 + 0.6, kBandLine - 0.015, kPlateW - 1.2, 0.03, 0, "fill='url(#fade)'");
+    svg.close("g");
     return svg;
 }
 
@@ -191,7 +223,7 @@ Svg background(int n) {
 
 void makeSkins(Writer& out) {
     for (int i = 0; i < int(kAccents.size()); ++i)
-        out.picture("skin_" + numbers::integer(i + 1), skin(i), 512, 512);
+        out.picture("skin_" + numbers::integer(i + 1), skin(i), 1024, 512);
 }
 
 void makeBackgrounds(Writer& out) {
