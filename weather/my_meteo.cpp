@@ -61,7 +61,8 @@ void MY_METEO::start() {
     auto digit = [&](const char* name) -> DigitController* {
         SceneObject* o = scene().find(name);
         DigitController* d = o ? o->findComponent<DigitController>() : nullptr;
-        if (!d) log(fmt::format("MY_METEO: no digit \"{}\"; the temperature is not shown on it", name));
+        if (!d)
+            log(fmt::format("MY_METEO: no digit \"{}\"; the temperature is not shown on it", name));
         return d;
     };
     TemeratureDigit1 = digit("DIGIT_TEMP1");
@@ -75,7 +76,8 @@ void MY_METEO::start() {
     if (!compassClass)
         log("MY_METEO: no compass on \"ComapssGear\"; coordinates come from the geolocation");
 
-    networkIconIndicatorRenderer = networkIconIndicator ? networkIconIndicator->renderer() : nullptr;
+    networkIconIndicatorRenderer =
+        networkIconIndicator ? networkIconIndicator->renderer() : nullptr;
     if (networkIconIndicatorRenderer)
         networkIconIndicatorRenderer->material.color = offColor;
     else
@@ -164,8 +166,8 @@ Task MY_METEO::IpCheck() {
 
 Task MY_METEO::SendRequest() {
     if (currentIP.empty()) co_return;
-    HttpRequestRef geo = platform().http().get(joinUrl(
-        platform().settings().weatherGeolocationUrl, "/json.gp?ip=" + percentEncode(currentIP)));
+    HttpRequestRef geo = platform().http().get(joinUrl(platform().settings().weatherGeolocationUrl,
+                                                       "/json.gp?ip=" + percentEncode(currentIP)));
     co_await untilDone(geo);
     JsonValue place;
     if (readReply(*geo, "geolocation", place)) {
@@ -176,9 +178,9 @@ Task MY_METEO::SendRequest() {
     }
 
     const AppSettings& settings = platform().settings();
-    HttpRequestRef weather = platform().http().get(
-        joinUrl(settings.weatherServiceUrl, "/data/2.5/weather?" + weatherQuery() +
-                                              "&APPID=" + percentEncode(settings.weatherApiKey)));
+    HttpRequestRef weather = platform().http().get(joinUrl(
+        settings.weatherServiceUrl,
+        "/data/2.5/weather?" + weatherQuery() + "&APPID=" + percentEncode(settings.weatherApiKey)));
     co_await untilDone(weather);
     JsonValue now;
     if (readReply(*weather, "weather", now) && !showWeather(now)) co_return;
@@ -213,7 +215,8 @@ bool MY_METEO::showWeather(const JsonValue& reply) {
     std::string code = condition["icon"].text();
     bool iconAccepted = acceptableIconCode(code);
     if (!iconAccepted) {
-        log(fmt::format("MY_METEO: refused the icon code \"{}\"; no icon is shown", printable(code)));
+        log(fmt::format("MY_METEO: refused the icon code \"{}\"; no icon is shown",
+                        printable(code)));
         code.clear();
     }
     conditionImage = code;
@@ -240,10 +243,12 @@ void MY_METEO::showTemperature(long long whole) {
     } else {
         // 100 degrees or more show their first two digits.
         std::string text = numbers::fixed(int(whole), "00");
-        show(TemeratureDigit1,
-             [&](DigitController& d) { d.setNumber(numbers::parseInt32(text.substr(0, 1)).value()); });
-        show(TemeratureDigit2,
-             [&](DigitController& d) { d.setNumber(numbers::parseInt32(text.substr(1, 1)).value()); });
+        show(TemeratureDigit1, [&](DigitController& d) {
+            d.setNumber(numbers::parseInt32(text.substr(0, 1)).value());
+        });
+        show(TemeratureDigit2, [&](DigitController& d) {
+            d.setNumber(numbers::parseInt32(text.substr(1, 1)).value());
+        });
     }
 }
 

@@ -147,9 +147,9 @@ private:
 JsonReading NlohmannJsonReader::read(std::string_view text) const {
     const char* reached = text.data();
     TreeBuilder builder(text.data(), &reached, maxDepth_);
-    bool ok = nlohmann::json::sax_parse(TrackedInput(text.data(), &reached),
-                                        TrackedInput(text.data() + text.size(), &reached),
-                                        &builder);
+    bool ok =
+        nlohmann::json::sax_parse(TrackedInput(text.data(), &reached),
+                                  TrackedInput(text.data() + text.size(), &reached), &builder);
     JsonReading result;
     if (ok) {
         result.root = std::move(builder.root);

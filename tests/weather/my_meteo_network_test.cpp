@@ -74,14 +74,17 @@ protected:
             geoAsked.add(path + "?" + query);
             return Reply::ok(geoReply, "application/json; charset=utf-8");
         });
-        weather.handle("/data/2.5/weather", [this](const std::string& path, const std::string& query) {
+        weather.handle("/data/2.5/weather", [this](const std::string& path,
+                                                   const std::string& query) {
             weatherAsked.add(path + "?" + query);
             switch (weatherMode.load()) {
                 case 1:
                     return Reply::withStatus(401, R"({"cod":401, "message": "Invalid API key."})",
                                              "application/json");
-                case 2: return Reply::ok("<html><body>Maintenance</body></html>", "text/html");
-                default: return Reply::ok(weatherReply, "application/json; charset=utf-8");
+                case 2:
+                    return Reply::ok("<html><body>Maintenance</body></html>", "text/html");
+                default:
+                    return Reply::ok(weatherReply, "application/json; charset=utf-8");
             }
         });
         icons.handle("/img/w/", [this](const std::string& path, const std::string&) {

@@ -123,7 +123,8 @@ TEST_P(Temperatures, ShowWholeDegreesCelsius) {
     // Whatever the digits show, the steps after them ran.
     EXPECT_EQ(meteo->METEO_timer, 900);
     EXPECT_EQ(label->textMesh()->text, "Country : \nPlace   : ");
-    EXPECT_EQ(requested("http://icons.test"), std::vector<std::string>{"http://icons.test/img/w/.png"});
+    EXPECT_EQ(requested("http://icons.test"),
+              std::vector<std::string>{"http://icons.test/img/w/.png"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,9 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MeteoDegrees, AnExactHalfTenthGoesToTheEvenNeighbour) {
     // Quarters of a kelvin are exact halves of a tenth of a degree.
-    const std::pair<float, int> cases[] = {{273.25f, 2}, {273.75f, 8}, {274.25f, 12},
+    const std::pair<float, int> cases[] = {{273.25f, 2},  {273.75f, 8},  {274.25f, 12},
                                            {272.75f, -2}, {272.25f, -8}, {273.05f, 0}};
-    for (auto [kelvin, tenths] : cases) EXPECT_EQ(MY_METEO::roundedTenths(kelvin), tenths) << kelvin;
+    for (auto [kelvin, tenths] : cases)
+        EXPECT_EQ(MY_METEO::roundedTenths(kelvin), tenths) << kelvin;
 }
 
 struct EchoCase {
@@ -356,8 +358,8 @@ TEST_F(Station, AnIconIsShownOnlyAfterItsDownloadAndOnlyFromTheAppsOwnPictures) 
 }
 
 TEST_F(Station, AHostileIconCodeIsRefused) {
-    const std::string codes[] = {"../../../etc/passwd", "01d?x=1", "01d#", "a/b", "01d\n",
-                                 "%2e%2e", "abcdefghijklmnopq", "01 d"};
+    const std::string codes[] = {"../../../etc/passwd", "01d?x=1", "01d#", "a/b", "01d\n", "%2e%2e",
+                                 "abcdefghijklmnopq",   "01 d"};
     w.frames(1);
     for (auto& code : codes) {
         meteo->conditionImage = "10d";
@@ -422,15 +424,16 @@ protected:
 TEST_F(BareStation, MissingSceneObjectsAreLoggedAndTheRestWorks) {
     auto& meteo = w.attach<MY_METEO>(w.add("WEATHER"));
     w.platform.http.route("weather", w.platform.settings.weatherServiceUrl);
-    w.platform.http.answer("weather", {200, R"({"main":{"temp":283.15},"weather":[{"icon":"10d"}]})", ""});
+    w.platform.http.answer("weather",
+                           {200, R"({"main":{"temp":283.15},"weather":[{"icon":"10d"}]})", ""});
     w.frames(1);
     auto lines = w.logLines();
-    for (const char* part : {"no digit \"DIGIT_TEMP1\"", "no digit \"DIGIT_TEMP2\"",
-                             "no compass on \"ComapssGear\"", "networkIconIndicator has no renderer",
-                             "myWeatherCondition has no renderer"})
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                [&](auto& l) { return l.find(part) != std::string::npos; }))
-            << part;
+    for (const char* part :
+         {"no digit \"DIGIT_TEMP1\"", "no digit \"DIGIT_TEMP2\"", "no compass on \"ComapssGear\"",
+          "networkIconIndicator has no renderer", "myWeatherCondition has no renderer"})
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](auto& l) {
+            return l.find(part) != std::string::npos;
+        })) << part;
     meteo.currentIP = "1.2.3.4";
     meteo.METEO_timer = 5;
     meteo.SendRequest();

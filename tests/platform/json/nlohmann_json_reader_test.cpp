@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{R"({"s":""})", {"s"}, ""},
         // Literals as their words; containers have no text.
         TextCase{R"({"b":true,"n":null})", {"b"}, "true"},
-        TextCase{R"({"b":false,"n":null})", {"n"}, "null"},
-        TextCase{R"({"o":{"x":1}})", {"o"}, ""}, TextCase{R"({"a":[1]})", {"a"}, ""},
+        TextCase{R"({"b":false,"n":null})", {"n"}, "null"}, TextCase{R"({"o":{"x":1}})", {"o"}, ""},
+        TextCase{R"({"a":[1]})", {"a"}, ""},
         // The last of two equal keys.
         TextCase{R"({"k":"first","k":"last"})", {"k"}, "last"},
         // Missing at any depth.
@@ -73,14 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JsonReader, TextThatIsNotJsonReadsAsAllEmptyWithAReason) {
     const std::string cases[] = {
-        "",
-        "<html><body>502 Bad Gateway</body></html>",
-        R"({"a":1)",
-        R"({"a":1} and more)",
-        "[1,]",
-        "{\"s\":\"\xff\"}",
-        "[01]",
-        std::string(129, '[') + std::string(129, ']'),
+        "",          "<html><body>502 Bad Gateway</body></html>",
+        R"({"a":1)", R"({"a":1} and more)",
+        "[1,]",      "{\"s\":\"\xff\"}",
+        "[01]",      std::string(129, '[') + std::string(129, ']'),
     };
     NlohmannJsonReader reader;
     for (auto& text : cases) {
