@@ -46,8 +46,8 @@ Svg skin(int index) {
     std::string accent(kAccents[index]);
     Svg svg(kPlateW, kPlateH);
     svg.raw("<defs><radialGradient id='glow'>"
-            "<stop offset='0' stop-color='" + accent + "' stop-opacity='0.14'/>"
-            "<stop offset='0.7' stop-color='" + accent + "' stop-opacity='0.05'/>"
+            "<stop offset='0' stop-color='" + accent + "' stop-opacity='0.2'/>"
+            "<stop offset='0.7' stop-color='" + accent + "' stop-opacity='0.07'/>"
             "<stop offset='1' stop-color='" + accent + "' stop-opacity='0'/></radialGradient>"
             "<linearGradient id='fade' x1='0' y1='0' x2='1' y2='0'>"
             "<stop offset='0' stop-color='" + accent + "' stop-opacity='0'/>"
@@ -63,21 +63,21 @@ Svg skin(int index) {
     svg.circle(kSpeedX, kSpeedZ, kSpeedR + 0.9, "fill='url(#glow)'");
     svg.circle(kCompassX, kCompassZ, kCompassR + 0.7, "fill='url(#glow)'");
     // Pods: open arcs round the dials, with short end ticks.
-    svg.path(arcPath(kSpeedX, kSpeedZ, kSpeedR, 240, -60), line(0.85, 0.04));
+    svg.path(arcPath(kSpeedX, kSpeedZ, kSpeedR, 240, -60), line(0.9, 0.06));
     svg.path(arcPath(kSpeedX, kSpeedZ, kSpeedR + 0.12, 200, 160), line(0.35, 0.025));
     svg.path(arcPath(kSpeedX, kSpeedZ, kSpeedR + 0.12, 20, -20), line(0.35, 0.025));
     for (double a : {240.0, -60.0})
         svg.line(polarX(kSpeedX, kSpeedR - 0.12, a), polarY(kSpeedZ, kSpeedR - 0.12, a),
                  polarX(kSpeedX, kSpeedR + 0.12, a), polarY(kSpeedZ, kSpeedR + 0.12, a),
-                 line(0.85, 0.04));
-    svg.path(arcPath(kCompassX, kCompassZ, kCompassR, 215, -35), line(0.8, 0.035));
+                 line(0.9, 0.06));
+    svg.path(arcPath(kCompassX, kCompassZ, kCompassR, 215, -35), line(0.9, 0.055));
     // The map: corner brackets.
     for (int cx : {-1, 1})
         for (int cz : {-1, 1}) {
             double x = kMapX + cx * kMapHalf, z = kMapZ + cz * kMapHalf, l = 0.42;
             svg.path("M" + num(x - cx * l) + "," + num(z) + " L" + num(x) + "," + num(z) + " L" +
                          num(x) + "," + num(z - cz * l),
-                     line(0.8, 0.04));
+                     line(0.9, 0.06));
         }
     // The carousel: brackets at both ends of the drum.
     for (int side : {-1, 1}) {
@@ -85,9 +85,12 @@ Svg skin(int index) {
         svg.path("M" + num(x - side * t) + "," + num(kDrumTop) + " L" + num(x) + "," +
                      num(kDrumTop) + " L" + num(x) + "," + num(kDrumBottom) + " L" +
                      num(x - side * t) + "," + num(kDrumBottom),
-                 line(0.55, 0.03));
+                 line(0.7, 0.04));
         svg.line(x + side * 0.1, -1.3, x + side * 0.1, 0.7, line(0.9, 0.05));
     }
+    // Under the page controls, a soft bar of light.
+    svg.rect(-2.3, 3.05, 5.6, 0.8, 0.4, "fill='" + accent + "' fill-opacity='0.08'");
+    svg.line(-2.1, 4.02, 3.6, 4.02, line(0.6, 0.035));
     // The top band's lower edge, fading out at both ends.
     svg.rect(-kPlateW / 2 + 0.6, kBandLine - 0.015, kPlateW - 1.2, 0.03, 0, "fill='url(#fade)'");
     svg.close("g");
