@@ -9,12 +9,20 @@
 
 #include "core/button_events.hpp"
 #include "core/camera_animator.hpp"
+#include "core/change_material_texure.hpp"
+#include "core/night_mode_event.hpp"
 #include "core/registration.hpp"
+#include "displays/change_light_color.hpp"
+#include "displays/clock_controller.hpp"
+#include "displays/date_controller.hpp"
+#include "displays/digit_controller.hpp"
+#include "displays/orologio_analogico.hpp"
 #include "platform/number_format.hpp"
 #include "platform/scene_loader.hpp"
 #include "tests/support/headless_world.hpp"
 #include "tests/support/png_writer.hpp"
 #include "widgets/auto_rotate.hpp"
+#include "widgets/rotate.hpp"
 #include "widgets/widget_gear_engine.hpp"
 
 namespace cruscotto {
@@ -180,6 +188,69 @@ TEST(DefaultDashboardLook, ABackgroundTapDressesEveryFrame) {
         const std::string name = "Cornice_" + numbers::integer(k);
         EXPECT_EQ(d.texture(name.c_str()), "Background2") << name;
     }
+}
+
+template <class T>
+T& only(Scene& scene) {
+    T* found = nullptr;
+    for (auto* o : scene.objects())
+        if (T* c = o->findComponent<T>()) {
+            EXPECT_EQ(found, nullptr) << "a second " << T::kind << " on " << o->name();
+            found = c;
+        }
+    if (!found) throw MissingComponent(std::string(T::kind) + " missing from the scene");
+    return *found;
+}
+
+bool isDigit(const SceneObject& o) { return o.findComponent<DigitController>() != nullptr; }
+
+TEST(DefaultDashboardLook, CarriesWhatEachLookComponentReaches) {
+    DefaultDashboard d;
+    Scene& scene = d.w.scene();
+
+    auto& skins = d.obj("ButtonEventHost").component<ButtonEvents>("ButtonEvents");
+    for (SceneObject* b : {skins.ButtonSkin, skins.ButtonNightMode}) {
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(b->button(), nullptr) << b->name();
+        EXPECT_EQ(b->button()->pressActions.size(), 1u) << b->name();
+        EXPECT_EQ(b->button()->releaseActions.size(), 1u) << b->name();
+    }
+    ASSERT_NE(skins.objectToReSkin, nullptr);
+    EXPECT_NE(skins.objectToReSkin->renderer(), nullptr);
+    EXPECT_NE(skins.NightLight, nullptr);
+
+    auto& night = only<NightModeEvent>(scene);
+    EXPECT_TRUE(night.object().pressSensitive);
+    EXPECT_NE(night.NightLight, nullptr);
+    auto& background = only<ChangeMaterialTexure>(scene);
+    EXPECT_TRUE(background.object().pressSensitive);
+    EXPECT_NE(background.object().renderer(), nullptr);
+
+    auto& gear = d.obj("WidgetsGear").component<WidgetGearEngine>();
+    ASSERT_GE(int(gear.WidgetArray.size()), gear.maxWidget);
+    for (auto* w : gear.WidgetArray) EXPECT_NE(w, nullptr);
+    EXPECT_NE(d.obj("GEAR_CONTROLLER").findComponent<AutoRotate>(), nullptr);
+    EXPECT_NE(only<Rotate>(scene).player, nullptr);
+
+    auto& clock = only<ClockController>(scene);
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(isDigit(clock.object().child(i))) << i;
+    auto& date = only<DateController>(scene);
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(isDigit(date.object().child(i))) << i;
+    ASSERT_NE(date.dayOfWeek, nullptr);
+    EXPECT_NE(date.dayOfWeek->renderer(), nullptr);
+    auto& analog = only<OrologioAnalogico>(scene);
+    EXPECT_TRUE(analog.Ore && analog.Minuti && analog.Secondi);
+    auto& light = only<changeLightColor>(scene);
+    ASSERT_NE(light.text, nullptr);
+    EXPECT_NE(light.text->label(), nullptr);
+
+    std::vector<std::string> pictures;
+    for (int n = 1; n <= 11; ++n) pictures.push_back("skin_" + numbers::integer(n));
+    for (int n = 1; n <= 9; ++n) pictures.push_back("Background" + numbers::integer(n));
+    for (int day = 0; day <= 6; ++day)
+        for (const char* suffix : {"_en", "_it"})
+            pictures.push_back("w" + numbers::integer(day) + suffix);
+    for (const auto& p : pictures) EXPECT_NE(d.w.platform.resources.loadTexture(p), nullptr) << p;
 }
 
 struct HandDirection {
