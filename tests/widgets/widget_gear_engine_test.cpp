@@ -162,5 +162,26 @@ TEST(WidgetGearEngine, AfterANegativeRestoredIndexTheNextWidgetIsTheOneAfterTheS
     EXPECT_EQ(r.controller.widgetGearIndex, 6);
 }
 
+TEST(WidgetGearEngine, ARestoreTheGearRefusesIsLoggedAndTheRestoreCompletes) {
+    GearRig r;
+    r.gear.maxWidget = 0;
+    std::vector<std::string> lines(100);
+    lines[0] = "45";
+    lines[1] = "0";
+    lines[66] = "3";
+    lines[67] = "90";
+    lines[68] = "0";
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    testing::writeText(r.w.settingsPath(), text);
+    r.w.frames(2);
+    EXPECT_TRUE(r.controller.solouna);
+    EXPECT_EQ(r.controller.nextAngle, 45);
+    int refused = 0;
+    for (const auto& l : r.w.logLines())
+        refused += l.rfind("VVV::: CameraAnimator: WidgetGearEngine not restored", 0) == 0;
+    EXPECT_EQ(refused, 1);
+}
+
 }  // namespace
 }  // namespace cruscotto
