@@ -40,7 +40,9 @@ std::vector<float> click(double brightness) {
         seed = seed * 1664525u + 1013904223u;
         double noise = double(seed >> 8) / double(1u << 23) - 1.0;
         low += (noise - low) * (0.25 + 0.5 * brightness);  // darker noise for the back click
-        double tick = low * std::exp(-t / 0.0007);
+        // A latch: the first contact, and a smaller second one as the part settles.
+        double t2 = t - 0.009;
+        double tick = low * (std::exp(-t / 0.0007) + (t2 > 0 ? 0.45 * std::exp(-t2 / 0.0005) : 0));
         double body = 0.55 * std::sin(2 * kPi * f1 * t) * std::exp(-t / 0.005) +
                       0.35 * std::sin(2 * kPi * f2 * t) * std::exp(-t / 0.011) +
                       0.25 * std::sin(2 * kPi * 170 * t) * std::exp(-t / 0.009);
