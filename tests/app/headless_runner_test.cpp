@@ -14,7 +14,7 @@ struct Played {
 
 Played play(const std::string& script) {
     HeadlessOptions o;
-    o.assetsDir = CRUSCOTTO_SOURCE_DIR "/assets";
+    o.assetsDir = CRUSCOTTO_ASSETS_DIR;
     o.scenePath = o.assetsDir + "/scenes/dashboard.json";
     std::ostringstream out, err;
     HeadlessRunner runner(o, out);
