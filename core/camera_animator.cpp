@@ -7,6 +7,7 @@
 #include "displays/digit_controller.hpp"
 #include "launcher/app_launcher.hpp"
 #include "launcher/app_selection.hpp"
+#include "location/tachimetro.hpp"
 #include "platform/android_bridge.hpp"
 #include "platform/number_format.hpp"
 #include "platform/scene.hpp"
@@ -310,10 +311,24 @@ void CameraAnimator::pushRestoredValues() {
     pushRestored<WidgetGearEngine>(
         *this, "WidgetsGear", "WidgetGearEngine",
         [this](WidgetGearEngine& gear) { gear.setActualAzimuth(widgetGearIndex); });
-    // The speedometer's write-back saves the file. If only that save fails the restore still
-    // counts as done: the carousel must not stay frozen while the storage is unwritable, and
-    // the next trigger saves again.
+    // The speedometer shows the total and hands it back through SaveKilometers, which saves
+    // the file. If only that save fails the restore still counts as done: the carousel must not
+    // stay frozen while the storage is unwritable, and the next trigger saves again. Without a
+    // speedometer that gets that far, the controller writes the file back itself.
     try {
+        SceneObject* o = scene().find("TACHIMETRO");
+        if (auto* speedometer = o ? o->findComponent<Tachimetro>() : nullptr) {
+            try {
+                speedometer->setKilometers(kilometers);
+                return;
+            } catch (const StorageError&) {
+                throw;
+            } catch (const EngineError& e) {
+                log(std::string("VVV::: CameraAnimator: Tachimetro not restored: ") + e.what());
+            }
+        } else {
+            log("VVV::: CameraAnimator: no Tachimetro on \"TACHIMETRO\", not restored");
+        }
         SaveKilometers(kilometers);
     } catch (const StorageError& e) {
         log(e.what());

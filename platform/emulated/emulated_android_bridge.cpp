@@ -91,8 +91,13 @@ JavaRef EmulatedAndroidBridge::callObjectWith(const JavaRef& target, std::string
             if (method == "getInstalledPackages" || method == "getInstalledApplications") {
                 arity(args, 1, method);
                 (void)intArg(args, 0, method);
-                auto snapshot = std::make_shared<const std::vector<EmulatedPackage>>(
-                    source_.installedPackages());
+                // Both lists of one package manager describe the same packages in the same
+                // order: the first list call takes the snapshot, the other shares it.
+                Object& manager = objects_.at(target.id());
+                if (!manager.packages)
+                    manager.packages = std::make_shared<const std::vector<EmulatedPackage>>(
+                        source_.installedPackages());
+                Snapshot snapshot = manager.packages;
                 Kind k = method == "getInstalledPackages" ? Kind::packageList
                                                           : Kind::applicationList;
                 return make({k, std::move(snapshot), 0, {}});

@@ -57,7 +57,7 @@ private:
     using Snapshot = std::shared_ptr<const std::vector<EmulatedPackage>>;
     struct Object {
         Kind kind;
-        Snapshot packages;      // lists and their entries
+        Snapshot packages;      // package managers (once listed), lists and their entries
         size_t index = 0;       // entries
         std::string package;    // intents
     };

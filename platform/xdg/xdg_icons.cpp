@@ -88,6 +88,10 @@ XdgIcons::XdgIcons(std::vector<std::string> dataDirs, std::string theme, int siz
         pending.insert(pending.end(), inherits.begin(), inherits.end());
     }
     themes_.push_back("hicolor");
+    for (auto& t : themes_) {
+        std::vector<std::string> unused;
+        themeDirs_.push_back(themeDirs(t, unused));
+    }
 }
 
 std::vector<XdgIcons::ThemeDir> XdgIcons::themeDirs(const std::string& theme,
@@ -154,9 +158,9 @@ std::optional<std::string> XdgIcons::find(const std::string& iconName) {
     for (const char* ext : {".png", ".svg", ".xpm"})
         if (endsWith(name, ext)) name.resize(name.size() - 4);
 
-    for (auto& theme : themes_) {
-        std::vector<std::string> unused;
-        const auto dirs = themeDirs(theme, unused);
+    for (size_t t = 0; t < themes_.size(); ++t) {
+        const std::string& theme = themes_[t];
+        const auto& dirs = themeDirs_[t];
         std::optional<std::string> best;
         int bestDistance = 0;
         for (auto& base : dataDirs_) {

@@ -37,6 +37,7 @@ private:
 
     std::vector<std::string> dataDirs_;
     std::vector<std::string> themes_;  // lookup order
+    std::vector<std::vector<ThemeDir>> themeDirs_;  // per theme, read once
     int size_;
 };
 

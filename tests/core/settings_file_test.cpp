@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 
+#include "location/tachimetro.hpp"
 #include "platform/files/file_storage.hpp"
 #include "widgets/auto_rotate.hpp"
 #include "widgets/widget_gear_engine.hpp"
@@ -131,6 +132,24 @@ TEST(SettingsFile, TheRestorePushesTheWidgetAndTheLogoAngleIntoTheGears) {
     EXPECT_EQ(widgets.actualWidgetIndex, 3);
     EXPECT_EQ(widgets.WidgetAzimuth, 135.0f);
     EXPECT_EQ(d.c->widgetGearIndex, 11) << "the record keeps the stored index";
+}
+
+TEST(SettingsFile, TheSpeedometerShowsTheRestoredTotalAndWritesTheFileBack) {
+    TempDir data;
+    auto file = fullFile();
+    file[68] = "12345678";
+    file[80] = "leftover";
+    writeLines(data.file("settings.txt"), file);
+    Dashboard d(data.path);
+    d.w.add("KILOMETRI").addTextMesh();
+    auto& speedometer = d.w.attach<Tachimetro>(d.w.add("TACHIMETRO"));
+    d.w.frames(1);
+    ASSERT_TRUE(d.c->solouna) << ::testing::PrintToString(d.w.logLines());
+    EXPECT_EQ(speedometer.overallDistance, 12345678.0f);
+    EXPECT_EQ(d.w.scene().require("KILOMETRI").textMesh()->text, "12345.68 Km");
+    auto lines = linesOf(d.path());
+    EXPECT_EQ(lines[68], "1.234568E+07");
+    EXPECT_EQ(lines[80], "");
 }
 
 TEST(SettingsFile, AFirstRunWritesNothingUntilTheFirstTrigger) {
