@@ -35,8 +35,8 @@ Image load(const std::string& path) {
     std::string bytes, error;
     if (!readFileBytes(kAssets + "/resources/" + path + ".png", bytes)) return {};
     SpngDecoder decoder(1024);
-    auto img = decoder.decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
-                              error);
+    auto img =
+        decoder.decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, error);
     EXPECT_TRUE(img) << path << ": " << error;
     return img ? *img : Image{};
 }
@@ -61,9 +61,10 @@ TEST(GeneratedContent, PicturesAreNotBlankAndTintedOnesHaveClearCorners) {
         bool clearCorners;  // shown with alpha over what lies under it
         double minShare;    // of pixels drawn
     };
-    const Case cases[] = {{"01d", true, 0.1},        {"13n", true, 0.1},     {"w3_en", true, 0.05},
-                          {"w4_it", true, 0.05},     {"ui/busy", true, 0.05}, {"dial/speed", true, 0.5},
-                          {"skin_1", true, 0.003},   {"skin_11", true, 0.003}, {"Background9", false, 1}};
+    const Case cases[] = {
+        {"01d", true, 0.1},      {"13n", true, 0.1},       {"w3_en", true, 0.05},
+        {"w4_it", true, 0.05},   {"ui/busy", true, 0.05},  {"dial/speed", true, 0.5},
+        {"skin_1", true, 0.003}, {"skin_11", true, 0.003}, {"Background9", false, 1}};
     for (const auto& c : cases) {
         Image img = load(c.path);
         ASSERT_GT(img.width, 0) << c.path;

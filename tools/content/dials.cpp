@@ -23,14 +23,15 @@ std::string font(double size, bool bold = false) {
 
 // Face, glass-like rim and a soft highlight on the upper left.
 void face(Svg& svg) {
-    svg.raw("<defs>"
-            "<radialGradient id='face' cx='50%' cy='42%' r='58%'>"
-            "<stop offset='0' stop-color='#18202A'/><stop offset='0.75' stop-color='#10161D'/>"
-            "<stop offset='1' stop-color='#0A0E13'/></radialGradient>"
-            "<linearGradient id='rim' x1='0' y1='0' x2='0' y2='1'>"
-            "<stop offset='0' stop-color='#5A6878'/><stop offset='0.5' stop-color='#2A3440'/>"
-            "<stop offset='1' stop-color='#151B22'/></linearGradient>"
-            "</defs>");
+    svg.raw(
+        "<defs>"
+        "<radialGradient id='face' cx='50%' cy='42%' r='58%'>"
+        "<stop offset='0' stop-color='#18202A'/><stop offset='0.75' stop-color='#10161D'/>"
+        "<stop offset='1' stop-color='#0A0E13'/></radialGradient>"
+        "<linearGradient id='rim' x1='0' y1='0' x2='0' y2='1'>"
+        "<stop offset='0' stop-color='#5A6878'/><stop offset='0.5' stop-color='#2A3440'/>"
+        "<stop offset='1' stop-color='#151B22'/></linearGradient>"
+        "</defs>");
     svg.circle(C, C, 254, "fill='url(#rim)'");
     svg.circle(C, C, 242, "fill='url(#face)'");
     svg.circle(C, C, 242, "fill='none' stroke='#000' stroke-opacity='0.5' stroke-width='3'");
@@ -40,8 +41,7 @@ void face(Svg& svg) {
 }
 
 void tick(Svg& svg, double angle, double r0, double r1, double width, std::string_view colour) {
-    svg.line(polarX(C, r0, angle), polarY(C, r0, angle), polarX(C, r1, angle),
-             polarY(C, r1, angle),
+    svg.line(polarX(C, r0, angle), polarY(C, r0, angle), polarX(C, r1, angle), polarY(C, r1, angle),
              "stroke='" + std::string(colour) + "' stroke-width='" + num(width) +
                  "' stroke-linecap='butt'");
 }
@@ -51,9 +51,10 @@ Svg speedometer() {
     face(svg);
     auto angleOf = [](double kmh) { return 230.0 - 2.0 * kmh; };
     // Accent track along the scale, the top of the range in red.
-    svg.path(arcPath(C, C, 235, angleOf(0), angleOf(110)),
-             "fill='none' stroke='" + std::string(kDialAccent) + "' stroke-opacity='0.8' "
-             "stroke-width='4'");
+    svg.path(arcPath(C, C, 235, angleOf(0), angleOf(110)), "fill='none' stroke='" +
+                                                               std::string(kDialAccent) +
+                                                               "' stroke-opacity='0.8' "
+                                                               "stroke-width='4'");
     svg.path(arcPath(C, C, 234, angleOf(110), angleOf(130)),
              "fill='none' stroke='" + std::string(kWarn) + "' stroke-width='6'");
     for (int v = 0; v <= 130; v += 2) {

@@ -18,8 +18,8 @@ std::string cloud(double cx, double cy, double s, std::string_view fill) {
     };
     std::string g = "<g fill='" + std::string(fill) + "'>";
     g += c(-18, 6, 16) + c(4, -6, 22) + c(24, 8, 14);
-    g += "<rect x='" + num(cx - 18 * s) + "' y='" + num(cy + 6 * s) + "' width='" +
-         num(42 * s) + "' height='" + num(16 * s) + "'/>";
+    g += "<rect x='" + num(cx - 18 * s) + "' y='" + num(cy + 6 * s) + "' width='" + num(42 * s) +
+         "' height='" + num(16 * s) + "'/>";
     g += "</g>";
     return g;
 }
@@ -56,11 +56,14 @@ std::string gearPath(double cx, double cy, double ro, double ri, double rh, int 
     double pitch = 360.0 / teeth;
     for (int i = 0; i < teeth; ++i) {
         double a = 90 + i * pitch;
-        double pts[4][2] = {{a - pitch * 0.32, ri}, {a - pitch * 0.2, ro}, {a + pitch * 0.2, ro},
+        double pts[4][2] = {{a - pitch * 0.32, ri},
+                            {a - pitch * 0.2, ro},
+                            {a + pitch * 0.2, ro},
                             {a + pitch * 0.32, ri}};
         for (int k = 0; k < 4; ++k) {
             d += (i == 0 && k == 0) ? "M" : " L";
-            d += num(polarX(cx, pts[k][1], pts[k][0])) + "," + num(polarY(cy, pts[k][1], pts[k][0]));
+            d +=
+                num(polarX(cx, pts[k][1], pts[k][0])) + "," + num(polarY(cy, pts[k][1], pts[k][0]));
         }
         double next = a + pitch - pitch * 0.32;
         d += " A" + num(ri) + "," + num(ri) + " 0 0 0 " + num(polarX(cx, ri, next)) + "," +

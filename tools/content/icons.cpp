@@ -114,16 +114,18 @@ Svg promoted(int which) {
                                                          "#FF7B3A"};
     std::string a(accents[which]);
     Svg svg(kIconBox, kIconBox);
-    svg.raw("<defs><radialGradient id='face' cx='50%' cy='38%' r='62%'><stop offset='0' "
-            "stop-color='" +
-            std::string(kBase3) + "'/><stop offset='1' stop-color='" + std::string(kBase1) +
-            "'/></radialGradient></defs>");
+    svg.raw(
+        "<defs><radialGradient id='face' cx='50%' cy='38%' r='62%'><stop offset='0' "
+        "stop-color='" +
+        std::string(kBase3) + "'/><stop offset='1' stop-color='" + std::string(kBase1) +
+        "'/></radialGradient></defs>");
     svg.circle(64, 64, 64, "fill='url(#face)'");
     svg.circle(64, 64, 56, stroke(a, 0.5) + " opacity='0.55'");
     switch (which) {
         case 0:  // navigation
             svg.path("M64,28 L90,96 L64,82 L38,96 Z",
-                     "fill='" + a + "' " + "stroke='" + a + "' stroke-width='6' stroke-linejoin='round'");
+                     "fill='" + a + "' " + "stroke='" + a +
+                         "' stroke-width='6' stroke-linejoin='round'");
             break;
         case 1:  // music
             svg.path("M54,86 L54,38 L90,30 L90,78", stroke(a));
@@ -132,16 +134,17 @@ Svg promoted(int which) {
             svg.raw("<ellipse cx='82' cy='80' rx='12' ry='9' fill='" + a + "'/>");
             break;
         case 2:  // messages
-            svg.path("M34,40 Q34,32 42,32 L86,32 Q94,32 94,40 L94,74 Q94,82 86,82 L58,82 L42,96 "
-                     "L44,82 L42,82 Q34,82 34,74 Z",
-                     "fill='" + a + "' stroke='" + a + "' stroke-width='4' stroke-linejoin='round'");
+            svg.path(
+                "M34,40 Q34,32 42,32 L86,32 Q94,32 94,40 L94,74 Q94,82 86,82 L58,82 L42,96 "
+                "L44,82 L42,82 Q34,82 34,74 Z",
+                "fill='" + a + "' stroke='" + a + "' stroke-width='4' stroke-linejoin='round'");
             for (int i = 0; i < 3; ++i)
                 svg.circle(50 + i * 14, 57, 5, "fill='" + std::string(kBase1) + "'");
             break;
         default:  // video
             svg.rect(30, 36, 68, 56, 12, stroke(a));
-            svg.path("M56,50 L76,64 L56,78 Z",
-                     "fill='" + a + "' stroke='" + a + "' stroke-width='6' stroke-linejoin='round'");
+            svg.path("M56,50 L76,64 L56,78 Z", "fill='" + a + "' stroke='" + a +
+                                                   "' stroke-width='6' stroke-linejoin='round'");
             break;
     }
     return svg;
@@ -150,8 +153,7 @@ Svg promoted(int which) {
 Svg emptyCell() {
     Svg svg(kIconBox, kIconBox);
     svg.rect(6, 6, 116, 116, 18, "fill='" + std::string(kBase2) + "'");
-    svg.rect(10, 10, 108, 108, 15,
-             stroke(kLine, 0.5) + " stroke-dasharray='10 8'");
+    svg.rect(10, 10, 108, 108, 15, stroke(kLine, 0.5) + " stroke-dasharray='10 8'");
     svg.line(64, 50, 64, 78, stroke(kMuted));
     svg.line(50, 64, 78, 64, stroke(kMuted));
     return svg;
@@ -209,9 +211,11 @@ Svg glyph(std::string_view which) {
 Svg logo() {
     Svg svg(kIconBox, kIconBox);
     std::string a(kAccents[0]);
-    svg.raw("<defs><radialGradient id='face' cx='50%' cy='40%' r='60%'><stop offset='0' "
-            "stop-color='" + std::string(kBase3) + "'/><stop offset='1' stop-color='" +
-            std::string(kBase0) + "'/></radialGradient></defs>");
+    svg.raw(
+        "<defs><radialGradient id='face' cx='50%' cy='40%' r='60%'><stop offset='0' "
+        "stop-color='" +
+        std::string(kBase3) + "'/><stop offset='1' stop-color='" + std::string(kBase0) +
+        "'/></radialGradient></defs>");
     svg.circle(64, 64, 64, "fill='url(#face)'");
     svg.path(arcPath(64, 66, 34, 220, -40), stroke(a));
     for (int i = 0; i <= 4; ++i) {
@@ -249,8 +253,10 @@ void makeWeather(Writer& out) {
 }
 
 void makeDayNames(Writer& out) {
-    constexpr std::array<std::string_view, 7> en = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
-    constexpr std::array<std::string_view, 7> it = {"DOM", "LUN", "MAR", "MER", "GIO", "VEN", "SAB"};
+    constexpr std::array<std::string_view, 7> en = {"SUN", "MON", "TUE", "WED",
+                                                    "THU", "FRI", "SAT"};
+    constexpr std::array<std::string_view, 7> it = {"DOM", "LUN", "MAR", "MER",
+                                                    "GIO", "VEN", "SAB"};
     for (int d = 0; d < 7; ++d) {
         std::string n = numbers::integer(d);
         out.picture("w" + n + "_en", dayName(en[d]), 256, 96);

@@ -67,8 +67,8 @@ std::vector<float> chime() {
             double t = double(i - first) / kSampleRate;
             double env = (1 - std::exp(-t / 0.003)) * std::exp(-t / 0.28);
             double f = note.freq;
-            double v = std::sin(2 * kPi * f * t) + 0.22 * std::sin(2 * kPi * 2 * f * t) *
-                                                       std::exp(-t / 0.12) +
+            double v = std::sin(2 * kPi * f * t) +
+                       0.22 * std::sin(2 * kPi * 2 * f * t) * std::exp(-t / 0.12) +
                        0.08 * std::sin(2 * kPi * 2.76 * f * t) * std::exp(-t / 0.05);
             s[i] += float(note.gain * env * v);
         }

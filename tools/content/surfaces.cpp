@@ -1,6 +1,6 @@
-// Large surfaces: skins (transparent accent overlays over the whole dashboard, one accent each) and backgrounds (the dashboard's
-// backdrop, also worn by the app buttons' frames). Quiet, low-contrast patterns on the dark
-// base so the instruments in front stay the brightest things on screen.
+// Large surfaces: skins (transparent accent overlays over the whole dashboard, one accent each) and
+// backgrounds (the dashboard's backdrop, also worn by the app buttons' frames). Quiet, low-contrast
+// patterns on the dark base so the instruments in front stay the brightest things on screen.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -45,15 +45,29 @@ Svg skin(int index) {
     using namespace layout;
     std::string accent(kAccents[index]);
     Svg svg(kPlateW, kPlateH);
-    svg.raw("<defs><radialGradient id='glow'>"
-            "<stop offset='0' stop-color='" + accent + "' stop-opacity='0.2'/>"
-            "<stop offset='0.7' stop-color='" + accent + "' stop-opacity='0.07'/>"
-            "<stop offset='1' stop-color='" + accent + "' stop-opacity='0'/></radialGradient>"
-            "<linearGradient id='fade' x1='0' y1='0' x2='1' y2='0'>"
-            "<stop offset='0' stop-color='" + accent + "' stop-opacity='0'/>"
-            "<stop offset='0.2' stop-color='" + accent + "' stop-opacity='0.6'/>"
-            "<stop offset='0.8' stop-color='" + accent + "' stop-opacity='0.6'/>"
-            "<stop offset='1' stop-color='" + accent + "' stop-opacity='0'/></linearGradient></defs>");
+    svg.raw(
+        "<defs><radialGradient id='glow'>"
+        "<stop offset='0' stop-color='" +
+        accent +
+        "' stop-opacity='0.2'/>"
+        "<stop offset='0.7' stop-color='" +
+        accent +
+        "' stop-opacity='0.07'/>"
+        "<stop offset='1' stop-color='" +
+        accent +
+        "' stop-opacity='0'/></radialGradient>"
+        "<linearGradient id='fade' x1='0' y1='0' x2='1' y2='0'>"
+        "<stop offset='0' stop-color='" +
+        accent +
+        "' stop-opacity='0'/>"
+        "<stop offset='0.2' stop-color='" +
+        accent +
+        "' stop-opacity='0.6'/>"
+        "<stop offset='0.8' stop-color='" +
+        accent +
+        "' stop-opacity='0.6'/>"
+        "<stop offset='1' stop-color='" +
+        accent + "' stop-opacity='0'/></linearGradient></defs>");
     svg.open("g transform='translate(" + num(kPlateW / 2) + " " + num(kPlateH / 2) + ")'");
     auto line = [&](double opacity, double width) {
         return "fill='none' stroke='" + accent + "' stroke-opacity='" + num(opacity) +
@@ -99,12 +113,17 @@ Svg skin(int index) {
 
 // Shared frame for every background: base gradient under, vignette over.
 void backdropUnder(Svg& svg, std::string_view centre, std::string_view edge) {
-    svg.raw("<defs><radialGradient id='bg' cx='50%' cy='40%' r='75%'>"
-            "<stop offset='0' stop-color='" + s(centre) + "'/>"
-            "<stop offset='1' stop-color='" + s(edge) + "'/></radialGradient>"
-            "<radialGradient id='vig' cx='50%' cy='50%' r='70%'>"
-            "<stop offset='0.6' stop-color='#000' stop-opacity='0'/>"
-            "<stop offset='1' stop-color='#000' stop-opacity='0.55'/></radialGradient></defs>");
+    svg.raw(
+        "<defs><radialGradient id='bg' cx='50%' cy='40%' r='75%'>"
+        "<stop offset='0' stop-color='" +
+        s(centre) +
+        "'/>"
+        "<stop offset='1' stop-color='" +
+        s(edge) +
+        "'/></radialGradient>"
+        "<radialGradient id='vig' cx='50%' cy='50%' r='70%'>"
+        "<stop offset='0.6' stop-color='#000' stop-opacity='0'/>"
+        "<stop offset='1' stop-color='#000' stop-opacity='0.55'/></radialGradient></defs>");
     svg.rect(0, 0, 1024, 576, 0, "fill='url(#bg)'");
 }
 
@@ -146,8 +165,9 @@ Svg background(int n) {
                 std::string d;
                 for (int i = 0; i <= 72; ++i) {
                     double a = i * 5.0 * 3.14159265358979 / 180.0;
-                    double rr = k * 30.0 * (1 + 0.12 * std::sin(3 * a + k * 0.4) +
-                                             0.06 * std::cos(5 * a - k * 0.3));
+                    double rr =
+                        k * 30.0 *
+                        (1 + 0.12 * std::sin(3 * a + k * 0.4) + 0.06 * std::cos(5 * a - k * 0.3));
                     d += (i ? " L" : "M") + num(620 + rr * 1.3 * std::cos(a)) + "," +
                          num(300 + rr * std::sin(a));
                 }
@@ -163,12 +183,13 @@ Svg background(int n) {
         }
         case 5: {  // carbon weave
             backdropUnder(svg, "#1C222B", "#07080A");
-            svg.raw("<defs><pattern id='weave' width='24' height='24' patternUnits='userSpaceOnUse'>"
-                    "<rect width='12' height='12' fill='#FFFFFF' fill-opacity='0.035'/>"
-                    "<rect x='12' y='12' width='12' height='12' fill='#FFFFFF' fill-opacity='0.035'/>"
-                    "<rect x='0' y='0' width='12' height='4' fill='#000' fill-opacity='0.25'/>"
-                    "<rect x='12' y='12' width='4' height='12' fill='#000' fill-opacity='0.25'/>"
-                    "</pattern></defs>");
+            svg.raw(
+                "<defs><pattern id='weave' width='24' height='24' patternUnits='userSpaceOnUse'>"
+                "<rect width='12' height='12' fill='#FFFFFF' fill-opacity='0.035'/>"
+                "<rect x='12' y='12' width='12' height='12' fill='#FFFFFF' fill-opacity='0.035'/>"
+                "<rect x='0' y='0' width='12' height='4' fill='#000' fill-opacity='0.25'/>"
+                "<rect x='12' y='12' width='4' height='12' fill='#000' fill-opacity='0.25'/>"
+                "</pattern></defs>");
             svg.rect(0, 0, 1024, 576, 0, "fill='url(#weave)'");
             break;
         }
@@ -195,11 +216,13 @@ Svg background(int n) {
             Lcg rnd(99u);
             for (int i = 0; i < 46; ++i) {
                 double x = std::floor(rnd.next() * 32) * 32, y = std::floor(rnd.next() * 18) * 32;
-                double l1 = 64 + std::floor(rnd.next() * 5) * 32, l2 = 32 + std::floor(rnd.next() * 3) * 32;
+                double l1 = 64 + std::floor(rnd.next() * 5) * 32,
+                       l2 = 32 + std::floor(rnd.next() * 3) * 32;
                 std::string d = "M" + num(x) + "," + num(y) + " L" + num(x + l1) + "," + num(y) +
                                 " L" + num(x + l1 + l2) + "," + num(y + l2);
                 svg.path(d, hair("#7FC4C0", 0.09));
-                svg.circle(x, y, 4, "fill='none' stroke='#7FC4C0' stroke-opacity='0.14' stroke-width='2'");
+                svg.circle(x, y, 4,
+                           "fill='none' stroke='#7FC4C0' stroke-opacity='0.14' stroke-width='2'");
                 svg.circle(x + l1 + l2, y + l2, 3, "fill='#7FC4C0' fill-opacity='0.14'");
             }
             break;

@@ -59,8 +59,8 @@ std::string Svg::finish() const {
 bool rasterise(const std::string& svg, int pixelW, int pixelH, const std::string& file,
                std::string& error) {
     GError* err = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(
-        reinterpret_cast<const guint8*>(svg.data()), gsize(svg.size()), &err);
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()),
+                                                   gsize(svg.size()), &err);
     if (!handle) {
         error = err ? err->message : "unreadable SVG";
         if (err) g_error_free(err);
