@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "location/reset_conta_kilometri.hpp"
 #include "platform/math.hpp"
+#include "platform/number_format.hpp"
 #include "tests/location/instrument_scenes.hpp"
 
 namespace cruscotto {
@@ -175,6 +179,59 @@ INSTANTIATE_TEST_SUITE_P(
                       DistanceCase{48.8566f, 2.3522f, 51.5074f, -0.1278f, 343555.9f},
                       DistanceCase{0, 179.5f, 0, -179.5f, 111196.1f},
                       DistanceCase{10, 10, 10, 10, 0}));
+
+// The odometer through the real settings file: line 69 holds the total in metres.
+std::vector<std::string> fileLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+TEST_F(TachimetroTest, AcceptedStepIsInTheSettingsFileAtOnce) {
+    at(1);
+    twoSeconds();
+    auto lines = fileLines(w.settingsPath());
+    ASSERT_EQ(lines.size(), 100u);
+    EXPECT_EQ(lines[68], numbers::general(t->overallDistance));
+    EXPECT_GT(t->overallDistance, 5);
+}
+
+TEST_F(TachimetroTest, ResetIsStoredSoARestartShowsZero) {
+    t->setKilometers(5000);
+    ASSERT_EQ(fileLines(w.settingsPath())[68], "5000");
+    t->resetContaKilometri();
+    EXPECT_EQ(fileLines(w.settingsPath())[68], "0");
+
+    // The next start reads the file back into a new dashboard.
+    HeadlessWorld next;
+    std::filesystem::copy_file(w.settingsPath(), next.settingsPath());
+    addController(next);
+    auto& again = addSpeedometer(next);
+    next.frames(2);
+    EXPECT_EQ(again.overallDistance, 0);
+    EXPECT_EQ(textOf(next, "KILOMETRI"), "0000.00 Km");
+}
+
+TEST(TachimetroRestore, StoredTotalIsShownAndWrittenBack) {
+    HeadlessWorld w;
+    {
+        std::vector<std::string> lines(100);
+        lines[0] = "0";
+        lines[1] = "0";
+        lines[66] = "0";
+        lines[67] = "0";
+        lines[68] = "12345678";
+        std::ofstream out(w.settingsPath());
+        for (auto& l : lines) out << l << "\n";
+    }
+    addController(w);
+    auto& t = addSpeedometer(w);
+    w.frames(1);
+    EXPECT_EQ(t.overallDistance, 12345678);
+    EXPECT_EQ(textOf(w, "KILOMETRI"), "12345.68 Km");
+    EXPECT_EQ(fileLines(w.settingsPath())[68], "1.234568E+07");
+}
 
 }  // namespace
 }  // namespace cruscotto
