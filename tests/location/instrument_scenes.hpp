@@ -13,7 +13,9 @@ inline CameraAnimator& addController(HeadlessWorld& w) {
     auto& gear = w.add("AppGear");
     gear.addAudioSource();
     w.addDigit("DIGIT_PAGE_NUM");
-    return w.attach<CameraAnimator>(gear);
+    auto& c = w.attach<CameraAnimator>(gear);
+    c.forwardAudio = std::make_shared<AudioClip>(AudioClip{"forward"});
+    return c;
 }
 
 inline Tachimetro& addSpeedometer(HeadlessWorld& w) {
