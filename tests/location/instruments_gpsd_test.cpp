@@ -1,0 +1,64 @@
+// The speedometer and the compass following a drive that gpsfake plays into a real gpsd.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "platform/gpsd/gpsd_location.hpp"
+#include "platform/number_format.hpp"
+#include "tests/location/instrument_scenes.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/nmea_log.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace cruscotto {
+namespace {
+
+using namespace testing;
+using Clock = std::chrono::steady_clock;
+
+TEST(InstrumentsOnGpsd, SpeedometerAndCompassFollowTheDrive) {
+    if (!haveProgram("gpsfake") || !haveProgram("gpsd")) GTEST_SKIP() << "gpsd not installed";
+    TempDir dir("cruscotto-gpsd");
+    std::ofstream(dir.file("drive.nmea")) << driveNorth(30);
+    const int port = freeLoopbackPort();
+    // An epoch (two sentences) every half second; the dashboard's clock runs twice as fast, so
+    // each one-second epoch of the log lasts one second for the instruments too.
+    ChildProcess fake("gpsfake", {"-1", "-q", "-c", "0.25", "-W", "2", "-P",
+                                  numbers::integer(port), dir.file("drive.nmea")});
+    ASSERT_TRUE(waitForPort(port, 5)) << "gpsfake did not open its port";
+    GpsdLocation gps("127.0.0.1", numbers::integer(port));
+
+    HeadlessWorld w;
+    w.engine->services().locationIn = &gps;
+    auto& controller = addController(w);
+    auto& speedometer = addSpeedometer(w);
+    auto& compass = addCompass(w);
+    auto last = Clock::now();
+    const auto until = last + std::chrono::seconds(9);
+    while (Clock::now() < until && speedometer.overallDistance < 100) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto now = Clock::now();
+        w.frames(1, 2 * std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+    // 18.5 m a second is 67 km/h.
+    const std::string speed = textOf(w, "SPEED");
+    ASSERT_EQ(speed.size(), 8u) << speed;
+    const int kmh = numbers::parseInt32(speed.substr(0, 3)).value_or(-1);
+    EXPECT_NEAR(kmh, 67, 6) << speed;
+    EXPECT_GE(speedometer.overallDistance, 100) << "the odometer did not follow the drive";
+    EXPECT_EQ(controller.kilometers, speedometer.overallDistance);
+    EXPECT_EQ(textOf(w, "KILOMETRI").substr(0, 6), "0000.1");
+
+    EXPECT_EQ(textOf(w, "TxtLat").substr(0, 6), "48 07 ");
+    EXPECT_EQ(textOf(w, "TxtLat").substr(textOf(w, "TxtLat").size() - 2), " N");
+    EXPECT_EQ(textOf(w, "TxtLon").substr(0, 4), "11 3");
+    EXPECT_NEAR(compass.lat, driveNorthLatitude(10), 0.003);
+    EXPECT_NEAR(compass.dir, 0, 0.01) << "heading north";
+    EXPECT_EQ(w.scene().require("GPSIndicator").renderer()->material.color, (Color{1, 1, 1, 1}));
+}
+
+}  // namespace
+}  // namespace cruscotto
