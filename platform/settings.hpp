@@ -17,7 +17,7 @@ struct HttpSettings {
 
 // Where location readings come from.
 struct LocationSettings {
-    enum class Source { gpsd, replay, fixed, none };
+    enum class Source { gpsd, replay, fixed, none };  // none: no location at all
     Source source = Source::gpsd;
     // Whether the user allows location at all (the speedometer asks).
     bool enabledByUser = true;

@@ -1,0 +1,38 @@
+#include "app/location_source.hpp"
+
+#include "platform/gpsd/gpsd_location.hpp"
+#include "platform/number_format.hpp"
+#include "platform/replay/fixed_location.hpp"
+#include "platform/replay/replay_location.hpp"
+
+namespace cruscotto {
+
+std::unique_ptr<LocationService> makeLocationService(const LocationSettings& s, std::string& note) {
+    using Source = LocationSettings::Source;
+    switch (s.source) {
+        case Source::gpsd:
+            note = "location from gpsd at " + s.gpsdHost + ":" + s.gpsdPort;
+            return std::make_unique<GpsdLocation>(s.gpsdHost, s.gpsdPort, s.enabledByUser);
+        case Source::replay: {
+            replay::Track track = replay::readTrackFile(s.replayFile);
+            note = "location replayed from " + s.replayFile + ": " +
+                   numbers::integer(std::int64_t(track.points.size())) + " points";
+            if (track.skipped > 0)
+                note += ", " + numbers::integer(track.skipped) + " skipped (first: " +
+                        track.firstProblem + ")";
+            return std::make_unique<ReplayLocation>(std::move(track), s.replaySpeed, s.replayLoop,
+                                                    s.enabledByUser);
+        }
+        case Source::fixed:
+            note = "location fixed at " + numbers::general(s.fixedLatitude) + ", " +
+                   numbers::general(s.fixedLongitude);
+            return std::make_unique<FixedLocation>(s.fixedLatitude, s.fixedLongitude,
+                                                   s.enabledByUser);
+        case Source::none:
+            break;
+    }
+    note = "no location source";
+    return std::make_unique<FixedLocation>(0, 0, false);
+}
+
+}  // namespace cruscotto
