@@ -77,7 +77,8 @@ void writeIcon(const std::string& file, int seed) {
     size_t size = 0;
     void* buf = err ? nullptr : spng_get_png_buffer(ctx, &size, &err);
     spng_ctx_free(ctx);
-    std::ofstream(file, std::ios::binary).write(static_cast<const char*>(buf), std::streamsize(size));
+    std::ofstream(file, std::ios::binary)
+        .write(static_cast<const char*>(buf), std::streamsize(size));
     free(buf);
 }
 
@@ -118,7 +119,11 @@ void StartUpToFirstFrameScriptedApps(benchmark::State& state) {
     writeSettings(tree.path, "org.example.app");
     runStartUp(state, platform, apps);
 }
-BENCHMARK(StartUpToFirstFrameScriptedApps)->Arg(0)->Arg(appCount)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(StartUpToFirstFrameScriptedApps)
+    ->Arg(0)
+    ->Arg(appCount)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 void StartUpToFirstFrameDesktopApps(benchmark::State& state) {
     TempTree tree;
@@ -171,10 +176,13 @@ void SaveData(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         c->SaveData();
         micros.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count());
     }
     std::sort(micros.begin(), micros.end());
-    auto at = [&](double q) { return micros[std::min(micros.size() - 1, size_t(q * micros.size()))]; };
+    auto at = [&](double q) {
+        return micros[std::min(micros.size() - 1, size_t(q * micros.size()))];
+    };
     state.counters["p50_us"] = at(0.50);
     state.counters["p99_us"] = at(0.99);
     state.counters["max_us"] = micros.back();

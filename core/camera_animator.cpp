@@ -37,7 +37,11 @@ std::string cutToUtf16Units(const std::string& text, size_t maxUnits) {
     size_t units = 0, i = 0;
     while (i < text.size()) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        size_t len = c < 0x80           ? 1
+                     : (c >> 5) == 0x6  ? 2
+                     : (c >> 4) == 0xE  ? 3
+                     : (c >> 3) == 0x1E ? 4
+                                        : 1;
         if (i + len > text.size()) len = 1;
         size_t u = len == 4 ? 2 : 1;
         if (units + u > maxUnits) break;
@@ -51,7 +55,11 @@ size_t utf16Units(const std::string& text) {
     size_t units = 0;
     for (size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        size_t len = c < 0x80           ? 1
+                     : (c >> 5) == 0x6  ? 2
+                     : (c >> 4) == 0xE  ? 3
+                     : (c >> 3) == 0x1E ? 4
+                                        : 1;
         if (i + len > text.size()) len = 1;
         units += len == 4 ? 2 : 1;
         i += len;
@@ -451,7 +459,8 @@ std::optional<std::vector<CameraAnimator::MyPackageInfo>> CameraAnimator::GetMyI
                 bridge.callString(packageManager, "getApplicationLabel", {applicationInfo})
                     .value_or("");
             JavaRef plugin = bridge.classFor("com.plug.mervo.vexagetappicon.PluginClass");
-            auto bytes = bridge.callStaticBytes(plugin, "getIcon", {packageManager, applicationInfo});
+            auto bytes =
+                bridge.callStaticBytes(plugin, "getIcon", {packageManager, applicationInfo});
             if (!bytes) continue;
             std::string error;
             auto image = platform.images().decode(*bytes, error);

@@ -34,7 +34,8 @@ std::string readAll(const std::string& path) {
 
 struct World {
     World() : platform("") {
-        std::string dir = (std::filesystem::temp_directory_path() / "settings-fuzz-XXXXXX").string();
+        std::string dir =
+            (std::filesystem::temp_directory_path() / "settings-fuzz-XXXXXX").string();
         check(mkdtemp(dir.data()) != nullptr);
         path = dir + "/settings.txt";
         platform.storage.setDirectory(dir);
@@ -47,7 +48,8 @@ struct World {
         controller = &gear.addComponent<CameraAnimator>();
         SceneObject& digit = scene.create("DIGIT_PAGE_NUM");
         digit.addComponent<DigitController>();
-        for (const char* seg : {"up", "upleft", "upright", "middle", "downright", "downleft", "down"})
+        for (const char* seg :
+             {"up", "upleft", "upright", "middle", "downright", "downleft", "down"})
             scene.create(std::string("DIGIT_PAGE_NUM_") + seg, &digit).addRenderer();
         for (int k = 0; k < 4; ++k) {
             SceneObject& b = scene.create("Cylinder_" + std::to_string(k));

@@ -25,8 +25,8 @@ void AppLauncher::start() {
     if (!mySceneObject) mySceneObject = &object();
     if (link.empty()) throw IndexOutOfRange("no promoted app to offer: the list is empty");
     casualAds = platform().random().range(0, int(link.size()));
-    if (auto tex = platform().resources().loadTexture("AutoPubblicita/ico" +
-                                                      numbers::integer(casualAds)))
+    if (auto tex =
+            platform().resources().loadTexture("AutoPubblicita/ico" + numbers::integer(casualAds)))
         if (auto* r = object().renderer()) r->material.mainTexture = tex;
     AppPackageName = "market://details?id=" + link[size_t(casualAds)];
     AppName = "";

@@ -98,8 +98,8 @@ JavaRef EmulatedAndroidBridge::callObjectWith(const JavaRef& target, std::string
                     manager.packages = std::make_shared<const std::vector<EmulatedPackage>>(
                         source_.installedPackages());
                 Snapshot snapshot = manager.packages;
-                Kind k = method == "getInstalledPackages" ? Kind::packageList
-                                                          : Kind::applicationList;
+                Kind k =
+                    method == "getInstalledPackages" ? Kind::packageList : Kind::applicationList;
                 return make({k, std::move(snapshot), 0, {}});
             }
             if (method == "getLaunchIntentForPackage") {
@@ -115,9 +115,9 @@ JavaRef EmulatedAndroidBridge::callObjectWith(const JavaRef& target, std::string
             arity(args, 1, method);
             std::int32_t i = intArg(args, 0, method);
             if (i < 0 || size_t(i) >= o.packages->size())
-                throw JavaException(fmt::format(
-                    "java.lang.IndexOutOfBoundsException: Index: {}, Size: {}", i,
-                    o.packages->size()));
+                throw JavaException(
+                    fmt::format("java.lang.IndexOutOfBoundsException: Index: {}, Size: {}", i,
+                                o.packages->size()));
             Kind k = o.kind == Kind::packageList ? Kind::packageInfo : Kind::applicationInfo;
             return make({k, o.packages, size_t(i), {}});
         }

@@ -57,9 +57,9 @@ private:
     using Snapshot = std::shared_ptr<const std::vector<EmulatedPackage>>;
     struct Object {
         Kind kind;
-        Snapshot packages;      // package managers (once listed), lists and their entries
-        size_t index = 0;       // entries
-        std::string package;    // intents
+        Snapshot packages;    // package managers (once listed), lists and their entries
+        size_t index = 0;     // entries
+        std::string package;  // intents
     };
 
     JavaRef make(Object o);

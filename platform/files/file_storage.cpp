@@ -73,7 +73,7 @@ bool FileStorage::exists(const std::string& path) {
 }
 
 std::optional<std::vector<std::string>> FileStorage::readAllLines(const std::string& path,
-                                                                   std::string& error) {
+                                                                  std::string& error) {
     Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (f.fd < 0) {
         error = why("cannot open", path);

@@ -28,7 +28,8 @@ bool ScriptedPackages::loadFile(const std::string& path, std::string& error) {
         return false;
     }
     std::string folder;
-    if (auto slash = path.rfind('/'); slash != std::string::npos) folder = path.substr(0, slash + 1);
+    if (auto slash = path.rfind('/'); slash != std::string::npos)
+        folder = path.substr(0, slash + 1);
     std::vector<ScriptedApp> loaded;
     std::istringstream in(text);
     std::string line;
@@ -88,8 +89,9 @@ std::vector<EmulatedPackage> ScriptedPackages::installedPackages() {
 
 std::optional<std::string> ScriptedPackages::label(const EmulatedPackage& p) {
     const ScriptedApp* a = find(p.packageName);
-    if (!a) throw JavaException("android.content.pm.PackageManager$NameNotFoundException: " +
-                                p.packageName);
+    if (!a)
+        throw JavaException("android.content.pm.PackageManager$NameNotFoundException: " +
+                            p.packageName);
     if (a->labelThrows)
         throw JavaException("android.content.res.Resources$NotFoundException: label of " +
                             p.packageName);

@@ -132,7 +132,7 @@ std::vector<XdgIcons::ThemeDir> XdgIcons::themeDirs(const std::string& theme,
                 if (gchar* type = g_key_file_get_string(kf, *p, "Type", nullptr)) {
                     std::string t = type;
                     g_free(type);
-                    d.type = t == "Fixed" ? ThemeDir::fixed
+                    d.type = t == "Fixed"      ? ThemeDir::fixed
                              : t == "Scalable" ? ThemeDir::scalable
                                                : ThemeDir::threshold_;
                 }
@@ -246,12 +246,24 @@ std::vector<std::uint8_t> XdgIcons::generated(const std::string& label, const st
     const double c = v * s, x = c * (1 - std::fabs(std::fmod(hue, 2.0) - 1)), m = v - c;
     double r = 0, g = 0, bl = 0;
     switch (int(hue)) {
-        case 0: r = c, g = x; break;
-        case 1: r = x, g = c; break;
-        case 2: g = c, bl = x; break;
-        case 3: g = x, bl = c; break;
-        case 4: r = x, bl = c; break;
-        default: r = c, bl = x; break;
+        case 0:
+            r = c, g = x;
+            break;
+        case 1:
+            r = x, g = c;
+            break;
+        case 2:
+            g = c, bl = x;
+            break;
+        case 3:
+            g = x, bl = c;
+            break;
+        case 4:
+            r = x, bl = c;
+            break;
+        default:
+            r = c, bl = x;
+            break;
     }
     std::string initial = "?";
     if (!label.empty() && g_utf8_validate(label.c_str(), gssize(label.size()), nullptr)) {
@@ -273,11 +285,13 @@ std::vector<std::uint8_t> XdgIcons::generated(const std::string& label, const st
         cairo_close_path(cr.c);
         cairo_set_source_rgb(cr.c, r + m, g + m, bl + m);
         cairo_fill(cr.c);
-        cairo_select_font_face(cr.c, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_select_font_face(cr.c, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                               CAIRO_FONT_WEIGHT_BOLD);
         cairo_set_font_size(cr.c, d * 0.5);
         cairo_text_extents_t ext;
         cairo_text_extents(cr.c, initial.c_str(), &ext);
-        cairo_move_to(cr.c, (d - ext.width) / 2 - ext.x_bearing, (d - ext.height) / 2 - ext.y_bearing);
+        cairo_move_to(cr.c, (d - ext.width) / 2 - ext.x_bearing,
+                      (d - ext.height) / 2 - ext.y_bearing);
         cairo_set_source_rgb(cr.c, 0.97, 0.97, 0.97);
         cairo_show_text(cr.c, initial.c_str());
     }

@@ -36,7 +36,7 @@ private:
     std::vector<ThemeDir> themeDirs(const std::string& theme, std::vector<std::string>& inherits);
 
     std::vector<std::string> dataDirs_;
-    std::vector<std::string> themes_;  // lookup order
+    std::vector<std::string> themes_;               // lookup order
     std::vector<std::vector<ThemeDir>> themeDirs_;  // per theme, read once
     int size_;
 };

@@ -30,11 +30,12 @@ std::int64_t millis(const struct timespec& t) {
 void fileTimes(const char* path, EmulatedPackage& p) {
     struct statx sx;
     if (path && ::statx(AT_FDCWD, path, 0, STATX_BTIME | STATX_MTIME, &sx) == 0) {
-        p.lastUpdateTime = std::int64_t(sx.stx_mtime.tv_sec) * 1000 + sx.stx_mtime.tv_nsec / 1000000;
-        p.firstInstallTime = (sx.stx_mask & STATX_BTIME)
-                                 ? std::int64_t(sx.stx_btime.tv_sec) * 1000 +
-                                       sx.stx_btime.tv_nsec / 1000000
-                                 : p.lastUpdateTime;
+        p.lastUpdateTime =
+            std::int64_t(sx.stx_mtime.tv_sec) * 1000 + sx.stx_mtime.tv_nsec / 1000000;
+        p.firstInstallTime =
+            (sx.stx_mask & STATX_BTIME)
+                ? std::int64_t(sx.stx_btime.tv_sec) * 1000 + sx.stx_btime.tv_nsec / 1000000
+                : p.lastUpdateTime;
         return;
     }
     struct stat st;
@@ -164,7 +165,8 @@ std::optional<std::vector<std::uint8_t>> XdgPackages::icon(const EmulatedPackage
     if (GIcon* gicon = g_app_info_get_icon(G_APP_INFO(info))) {
         std::vector<std::string> candidates;
         if (G_IS_THEMED_ICON(gicon)) {
-            for (const gchar* const* n = g_themed_icon_get_names(G_THEMED_ICON(gicon)); n && *n; ++n)
+            for (const gchar* const* n = g_themed_icon_get_names(G_THEMED_ICON(gicon)); n && *n;
+                 ++n)
                 candidates.emplace_back(*n);
         } else if (G_IS_FILE_ICON(gicon)) {
             if (gchar* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(gicon)))) {

@@ -40,11 +40,14 @@ bool has(const Played& p, const std::string& line) {
 TEST(HeadlessRunnerLauncher, BindsAppsFromTheAppsFileAndStartsThem) {
     TempDir dir;
     writeBytes(dir.file("a.png"), solidPng(8, 8, 0x336699ffu));
-    writeText(dir.file("apps.tsv"),
-              "org.example.maps\tMaps\t" + dir.file("a.png") + "\n"
-              "org.example.gone\tGone\t" + dir.file("a.png") + "\tno-launch-intent\n"
-              "org.example.noicon\tNo icon\t-\n"
-              "org.example.refuses\tRefuses\t" + dir.file("a.png") + "\tlaunch-throws\n");
+    writeText(dir.file("apps.tsv"), "org.example.maps\tMaps\t" + dir.file("a.png") +
+                                        "\n"
+                                        "org.example.gone\tGone\t" +
+                                        dir.file("a.png") +
+                                        "\tno-launch-intent\n"
+                                        "org.example.noicon\tNo icon\t-\n"
+                                        "org.example.refuses\tRefuses\t" +
+                                        dir.file("a.png") + "\tlaunch-throws\n");
     // Long press a button, bind the first cell, tap it; the same with the second cell.
     auto bind = [](const char* button, const char* cell) {
         return std::string("press ") + button + "\nframe 6\nrelease\nframe 2000\npress " + cell +
@@ -56,8 +59,9 @@ TEST(HeadlessRunnerLauncher, BindsAppsFromTheAppsFileAndStartsThem) {
     ASSERT_EQ(p.status, 0) << p.err;
     EXPECT_TRUE(has(p, "launch: org.example.maps"));
     EXPECT_TRUE(has(p, "log: VVV::: Starting App Failed: org.example.gone"));
-    EXPECT_TRUE(has(p, "log: VVV::: Starting App Failed: org.example.refuses "
-                       "java.lang.SecurityException: not allowed to start org.example.refuses"));
+    EXPECT_TRUE(has(p,
+                    "log: VVV::: Starting App Failed: org.example.refuses "
+                    "java.lang.SecurityException: not allowed to start org.example.refuses"));
     EXPECT_TRUE(has(p, "open-url: https://f-droid.org/"));
     EXPECT_TRUE(has(p, "settings: org.example.maps"));
     EXPECT_TRUE(has(p, "settings: org.example.gone"));

@@ -10,9 +10,9 @@
 
 #include "location/tachimetro.hpp"
 #include "platform/files/file_storage.hpp"
+#include "tests/support/launcher_fixture.hpp"
 #include "widgets/auto_rotate.hpp"
 #include "widgets/widget_gear_engine.hpp"
-#include "tests/support/launcher_fixture.hpp"
 
 namespace cruscotto {
 namespace {
@@ -176,9 +176,9 @@ TEST_P(RestoreBindings, BindOnlyExactCatalogueMatchesAndTheWriteBackStoresWhatSt
     const RestoreCase& p = GetParam();
     TempDir data;
     auto file = fullFile();
-    file[2] = " app.1";     // a blank makes it match nothing
-    file[3] = "gone.app";   // no longer installed
-    file[4] = "app.2";      // the same package on two lines
+    file[2] = " app.1";    // a blank makes it match nothing
+    file[3] = "gone.app";  // no longer installed
+    file[4] = "app.2";     // the same package on two lines
     file[5] = "app.2";
     file[69] = "leftover";  // lines past 69 are ignored and rewritten empty
     writeLines(data.file("settings.txt"), file);
@@ -257,13 +257,13 @@ TEST_P(NumberLines, ReadAndRewriteInTheCultureNeutralFormat) {
     EXPECT_EQ(linesOf(d.path())[p.line], p.rewritten);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, NumberLines,
-    ::testing::Values(NumberCase{68, "12345678", 12345678.0f, "1.234568E+07"},
-                      NumberCase{68, "1.234568E+07", 12345680.0f, "1.234568E+07"},
-                      NumberCase{68, "12,5", 125.0f, "125"},
-                      NumberCase{67, " -22.5 ", -22.5f, "-22.5"},
-                      NumberCase{0, " 405", 405.0f, "405"}));
+INSTANTIATE_TEST_SUITE_P(Forms, NumberLines,
+                         ::testing::Values(NumberCase{68, "12345678", 12345678.0f, "1.234568E+07"},
+                                           NumberCase{68, "1.234568E+07", 12345680.0f,
+                                                      "1.234568E+07"},
+                                           NumberCase{68, "12,5", 125.0f, "125"},
+                                           NumberCase{67, " -22.5 ", -22.5f, "-22.5"},
+                                           NumberCase{0, " 405", 405.0f, "405"}));
 
 struct MalformedCase {
     const char* name;
@@ -303,17 +303,16 @@ TEST_P(MalformedFile, IsRetriedEveryFrameAndKeptAsBrokenBeforeTheFirstSave) {
     EXPECT_EQ(logCount(d.w, "kept as"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, MalformedFile,
-    ::testing::Values(MalformedCase{"OneLine", 1, 99, ""},
-                      MalformedCase{"Empty", 0, 99, ""},
-                      MalformedCase{"AngleWithFraction", 100, 0, "12.5"},
-                      MalformedCase{"SkinNotANumber", 100, 1, "two"},
-                      MalformedCase{"AngleTooBig", 2, 0, "2147483648"},
-                      MalformedCase{"WidgetNotANumber", 69, 66, "x"},
-                      MalformedCase{"LogoAngle", 69, 67, "1..2"},
-                      MalformedCase{"OdometerEmpty", 69, 68, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, MalformedFile,
+                         ::testing::Values(MalformedCase{"OneLine", 1, 99, ""},
+                                           MalformedCase{"Empty", 0, 99, ""},
+                                           MalformedCase{"AngleWithFraction", 100, 0, "12.5"},
+                                           MalformedCase{"SkinNotANumber", 100, 1, "two"},
+                                           MalformedCase{"AngleTooBig", 2, 0, "2147483648"},
+                                           MalformedCase{"WidgetNotANumber", 69, 66, "x"},
+                                           MalformedCase{"LogoAngle", 69, 67, "1..2"},
+                                           MalformedCase{"OdometerEmpty", 69, 68, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, WhenOnlyTheWriteBackFailsTheRestoreCountsAsDone) {
     TempDir data;
@@ -376,8 +375,8 @@ TEST(SettingsFile, KillingASaveAtRandomMomentsNeverLeavesAFileThatDoesNotRestore
 
         Dashboard reader(data.path);
         reader.w.frames(1);
-        ASSERT_TRUE(reader.c->solouna) << "trial " << trials << ": "
-                                       << ::testing::PrintToString(reader.w.logLines());
+        ASSERT_TRUE(reader.c->solouna)
+            << "trial " << trials << ": " << ::testing::PrintToString(reader.w.logLines());
         EXPECT_GE(reader.c->kilometers, lastSeen);
         lastSeen = reader.c->kilometers;
         EXPECT_EQ(reader.buttons[1]->AppPackageName, "app.2");

@@ -101,7 +101,8 @@ TEST(AppLauncher, EveryButtonStartsAsAPromotionOfOneOfTheFourApps) {
         drawn.insert(b.casualAds);
         EXPECT_EQ(b.AppPackageName, "market://details?id=" + promoted[size_t(b.casualAds)]);
         EXPECT_EQ(b.AppName, "");
-        auto tex = w.scene().require("Cylinder_" + std::to_string(k)).renderer()->material.mainTexture;
+        auto tex =
+            w.scene().require("Cylinder_" + std::to_string(k)).renderer()->material.mainTexture;
         ASSERT_TRUE(tex) << "the generated promotion pictures are in the build's assets";
         EXPECT_EQ(tex->name(), "AutoPubblicita/ico" + std::to_string(b.casualAds));
     }

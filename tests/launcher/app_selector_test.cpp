@@ -25,8 +25,10 @@ struct Selector {
     std::vector<std::string> shown() {
         std::vector<std::string> out;
         for (int i = 0; i < 23; ++i)
-            out.push_back(w.scene().require("Cube (" + std::to_string(i) + ")")
-                              .component<AppSelection>().appPackage);
+            out.push_back(w.scene()
+                              .require("Cube (" + std::to_string(i) + ")")
+                              .component<AppSelection>()
+                              .appPackage);
         return out;
     }
     std::vector<std::string> page(int p, int apps) {
@@ -65,12 +67,11 @@ TEST_P(Paging, ShowsThePageAtTheIndexThenStepsItWithWrapAround) {
 
 INSTANTIATE_TEST_SUITE_P(
     Catalogues, Paging,
-    ::testing::Values(
-        PagingCase{"NoApps", 0, {{1, 0, 0}, {-1, 0, 0}, {1, 0, 0}}},
-        // Page 2 holds 0 entries of 46, and 4 entries and 19 empty cells of 50.
-        PagingCase{"FortySix", 46, {{1, 1, 2}, {1, 2, 0}, {1, 0, 1}}},
-        PagingCase{"Fifty", 50, {{1, 1, 2}, {1, 2, 0}, {-1, 0, 2}, {-1, 2, 1}}},
-        PagingCase{"BackFromTheSecondPage", 50, {{1, 1, 2}, {-1, 2, 1}, {-1, 1, 0}}}),
+    ::testing::Values(PagingCase{"NoApps", 0, {{1, 0, 0}, {-1, 0, 0}, {1, 0, 0}}},
+                      // Page 2 holds 0 entries of 46, and 4 entries and 19 empty cells of 50.
+                      PagingCase{"FortySix", 46, {{1, 1, 2}, {1, 2, 0}, {1, 0, 1}}},
+                      PagingCase{"Fifty", 50, {{1, 1, 2}, {1, 2, 0}, {-1, 0, 2}, {-1, 2, 1}}},
+                      PagingCase{"BackFromTheSecondPage", 50, {{1, 1, 2}, {-1, 2, 1}, {-1, 1, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Selector, EmptyCellsShowTheEmptyCellTextureAndNoLabel) {
@@ -134,8 +135,9 @@ TEST(Selector, ChoosingACellBindsItsAppToTheHeldButtonSavesAndSlidesThePanelOut)
     EXPECT_EQ(s.w.scene().require("Cylinder_0").renderer()->material.mainTexture,
               (*s.c->installedApps)[1].icon);
     EXPECT_EQ(splitLines(readText(s.w.settingsPath()))[2], "app.1");
-    EXPECT_EQ(s.w.events(), (std::vector<std::string>{
-                                "sound: launch 0.7", "log: VVV::: CameraAnimator:ConfigureButton();"}));
+    EXPECT_EQ(s.w.events(),
+              (std::vector<std::string>{"sound: launch 0.7",
+                                        "log: VVV::: CameraAnimator:ConfigureButton();"}));
     EXPECT_TRUE(s.c->AppSelectorClosing);
     EXPECT_FALSE(s.c->AppSelectorOpenng);
 

@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         CatalogueCase{"NoPackages", true, 0, {}, true, {}, {}},
         CatalogueCase{"NotAndroid", false, 3, {}, false, {}, {}},
         CatalogueCase{"ThreeApps", true, 3, {}, true, {"app.0", "app.1", "app.2"}, {}},
-        CatalogueCase{"NullIconIsLeftOutSilently", true, 3, {{1, 'n'}}, true, {"app.0", "app.2"}, {}},
+        CatalogueCase{
+            "NullIconIsLeftOutSilently", true, 3, {{1, 'n'}}, true, {"app.0", "app.2"}, {}},
         CatalogueCase{"LabelThrowsAtFive",
                       true,
                       8,
@@ -78,9 +79,20 @@ INSTANTIATE_TEST_SUITE_P(
                       true,
                       {"app.0", "app.1", "app.2", "app.3", "app.4", "app.6", "app.7"},
                       {nonLabelled + "5"}},
-        CatalogueCase{"IconThrows", true, 3, {{0, 'i'}}, true, {"app.1", "app.2"}, {nonLabelled + "0"}},
-        CatalogueCase{"IconDoesNotDecode", true, 3, {{2, 'b'}}, true, {"app.0", "app.1"}, {nonLabelled + "2"}},
-        CatalogueCase{"PageOfTwentyFive", true, 25, {}, true,
+        CatalogueCase{
+            "IconThrows", true, 3, {{0, 'i'}}, true, {"app.1", "app.2"}, {nonLabelled + "0"}},
+        CatalogueCase{"IconDoesNotDecode",
+                      true,
+                      3,
+                      {{2, 'b'}},
+                      true,
+                      {"app.0", "app.1"},
+                      {nonLabelled + "2"}},
+        CatalogueCase{"PageOfTwentyFive",
+                      true,
+                      25,
+                      {},
+                      true,
                       [] {
                           std::vector<std::string> v;
                           for (int i = 0; i < 25; ++i) v.push_back("app." + std::to_string(i));

@@ -26,8 +26,8 @@ inline std::vector<std::uint8_t> solidPng(int width, int height, std::uint32_t r
     ihdr.bit_depth = 8;
     ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
     spng_set_ihdr(ctx, &ihdr);
-    int err = spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG,
-                                SPNG_ENCODE_FINALIZE);
+    int err =
+        spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
     size_t size = 0;
     void* buf = err ? nullptr : spng_get_png_buffer(ctx, &size, &err);
     spng_ctx_free(ctx);

@@ -23,7 +23,9 @@ struct SplitCase {
 
 class SplitLines : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitLines, AcceptsEveryLineEnd) { EXPECT_EQ(splitLines(GetParam().text), GetParam().lines); }
+TEST_P(SplitLines, AcceptsEveryLineEnd) {
+    EXPECT_EQ(splitLines(GetParam().text), GetParam().lines);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, SplitLines,

@@ -28,21 +28,24 @@ struct DesktopTree {
     DesktopTree() {
         home = root.file("home");
         share = root.file("share");
-        for (auto d : {"/applications/sub", "/icons/hicolor/48x48/apps", "/icons/hicolor/256x256/apps",
-                       "/icons/hicolor/scalable/apps", "/icons/Testing/192x192/apps"})
+        for (auto d :
+             {"/applications/sub", "/icons/hicolor/48x48/apps", "/icons/hicolor/256x256/apps",
+              "/icons/hicolor/scalable/apps", "/icons/Testing/192x192/apps"})
             fs::create_directories(share + d);
         fs::create_directories(home + "/applications");
-        writeText(share + "/icons/hicolor/index.theme",
-                  "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,256x256/apps,scalable/apps\n"
-                  "[48x48/apps]\nSize=48\nType=Threshold\n[256x256/apps]\nSize=256\nType=Threshold\n"
-                  "[scalable/apps]\nSize=128\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+        writeText(
+            share + "/icons/hicolor/index.theme",
+            "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,256x256/apps,scalable/apps\n"
+            "[48x48/apps]\nSize=48\nType=Threshold\n[256x256/apps]\nSize=256\nType=Threshold\n"
+            "[scalable/apps]\nSize=128\nMinSize=8\nMaxSize=512\nType=Scalable\n");
         writeText(share + "/icons/Testing/index.theme",
                   "[Icon Theme]\nName=Testing\nInherits=hicolor\nDirectories=192x192/apps\n"
                   "[192x192/apps]\nSize=192\nType=Fixed\n");
         themed = solidPng(192, 192, 0xff0000ffu);
         writeBytes(share + "/icons/Testing/192x192/apps/alpha.png", themed);
         writeBytes(share + "/icons/hicolor/48x48/apps/alpha.png", solidPng(48, 48, 0x0000ffffu));
-        writeBytes(share + "/icons/hicolor/256x256/apps/epsilon.png", solidPng(256, 256, 0x00ff00ffu));
+        writeBytes(share + "/icons/hicolor/256x256/apps/epsilon.png",
+                   solidPng(256, 256, 0x00ff00ffu));
         writeText(share + "/icons/hicolor/scalable/apps/beta.svg", svgIcon);
         writeBytes(root.file("delta.png"), solidPng(64, 64, 0x123456ffu));
 
@@ -99,7 +102,8 @@ TEST(XdgPackages, TheCatalogueListsTheShownEntriesInLabelOrderWithIconsNear192) 
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"alpha.desktop", "beta.desktop", "sub-delta.desktop",
                                              "epsilon.desktop", "gamma.desktop"}));
-    EXPECT_EQ(labels, (std::vector<std::string>{"Alpha", "Beta Home", "Delta", "Epsilon", "gamma"}));
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"Alpha", "Beta Home", "Delta", "Epsilon", "gamma"}));
     EXPECT_TRUE(d.log.lines.empty()) << ::testing::PrintToString(d.log.lines);
     EXPECT_EQ((*apps)[1].versionName, "1.5");
 
@@ -120,11 +124,13 @@ TEST(XdgPackages, TheCatalogueListsTheShownEntriesInLabelOrderWithIconsNear192) 
         EXPECT_EQ(img.height, k.side) << ids[k.app];
         if (!k.rgba) continue;
         const size_t mid = (size_t(img.height / 2) * size_t(img.width) + size_t(img.width / 2)) * 4;
-        std::uint32_t got = (std::uint32_t(img.rgba[mid]) << 24) | (std::uint32_t(img.rgba[mid + 1]) << 16) |
+        std::uint32_t got = (std::uint32_t(img.rgba[mid]) << 24) |
+                            (std::uint32_t(img.rgba[mid + 1]) << 16) |
                             (std::uint32_t(img.rgba[mid + 2]) << 8) | img.rgba[mid + 3];
         EXPECT_EQ(got, k.rgba) << ids[k.app];
     }
-    EXPECT_EQ(d.packages.icon({"alpha.desktop"}), d.tree.themed) << "a themed PNG of the size goes as it is";
+    EXPECT_EQ(d.packages.icon({"alpha.desktop"}), d.tree.themed)
+        << "a themed PNG of the size goes as it is";
     EXPECT_EQ(d.bridge.liveReferences(), 0u);
 }
 
@@ -171,8 +177,9 @@ TEST(XdgPackages, ATapStartsTheDesktopProgramAndARemovedEntryStartsNothing) {
     w.clearEvents();
     c.LauncheApp("epsilon.desktop");
     c.LauncheApp("unknown.desktop");
-    EXPECT_EQ(w.logLines(), (std::vector<std::string>{"VVV::: Starting App Failed: epsilon.desktop",
-                                                      "VVV::: Starting App Failed: unknown.desktop"}));
+    EXPECT_EQ(w.logLines(),
+              (std::vector<std::string>{"VVV::: Starting App Failed: epsilon.desktop",
+                                        "VVV::: Starting App Failed: unknown.desktop"}));
 }
 
 struct UriCase {
@@ -189,14 +196,13 @@ TEST_P(DesktopUri, OnlyWebAddressesAndStoreLinksGoOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, DesktopUri,
-    ::testing::Values(
-        UriCase{"https://f-droid.org/", "https://f-droid.org/"},
-        UriCase{"http://example.org/a?b=c", "http://example.org/a?b=c"},
-        UriCase{"market://details?id=net.osmand.plus",
-                "https://play.google.com/store/apps/details?id=net.osmand.plus"},
-        UriCase{"market://details?id=a&b=c", ""}, UriCase{"market://details?id=", ""},
-        UriCase{"file:///etc/passwd", ""}, UriCase{"javascript:alert(1)", ""},
-        UriCase{"https://a b", ""}, UriCase{"https://a\nb", ""}, UriCase{"", ""}));
+    ::testing::Values(UriCase{"https://f-droid.org/", "https://f-droid.org/"},
+                      UriCase{"http://example.org/a?b=c", "http://example.org/a?b=c"},
+                      UriCase{"market://details?id=net.osmand.plus",
+                              "https://play.google.com/store/apps/details?id=net.osmand.plus"},
+                      UriCase{"market://details?id=a&b=c", ""}, UriCase{"market://details?id=", ""},
+                      UriCase{"file:///etc/passwd", ""}, UriCase{"javascript:alert(1)", ""},
+                      UriCase{"https://a b", ""}, UriCase{"https://a\nb", ""}, UriCase{"", ""}));
 
 }  // namespace
 }  // namespace cruscotto

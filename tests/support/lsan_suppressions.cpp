@@ -1,0 +1,3 @@
+// Leaks that are not ours: fontconfig keeps its configuration for the life of the process once
+// cairo has asked it for a face (the desktop backend's generated app icons).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
