@@ -69,10 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Requirement{"ForwardButton", "AnimateForward", true, false},
                       Requirement{"RewindButton", "AnimateForward", true, false},
                       Requirement{"WidgetButton", "AnimateForward", true, false},
-                      Requirement{"ButtonEventHost", "", false, false},
+                      Requirement{"ButtonEventHost", "ButtonEvents", false, false},
                       Requirement{"AppPlaneGui", "", false, false},
-                      Requirement{"WidgetsGear", "", false, false},
-                      Requirement{"GEAR_CONTROLLER", "", true, false},
+                      Requirement{"WidgetsGear", "WidgetGearEngine", false, false},
+                      Requirement{"GEAR_CONTROLLER", "AutoRotate", true, false},
                       Requirement{"GEAR_LOGO_WIDGETS", "", false, false},
                       Requirement{"TACHIMETRO", "Tachimetro", false, false},
                       Requirement{"TACHIMETRO_LANCETTA", "", false, false},
@@ -110,6 +110,24 @@ TEST_F(DefaultScene, CarriesTheFamilies) {
     }
     for (const char* t : {"SPEED", "KILOMETRI", "TxtLat", "TxtLon", "Country"})
         EXPECT_NE(scene->require(t).textMesh(), nullptr) << t;
+}
+
+TEST_F(DefaultScene, ComponentsFoundByKindAreThere) {
+    // Objects of any name that the dashboard reaches through the component they carry.
+    for (const char* kind : {"AdsController", "NextPage", "NightModeEvent", "ChangeMaterialTexure", "Rotate",
+                             "ClockController", "DateController", "OrologioAnalogico", "changeLightColor",
+                             "MY_METEO"}) {
+        int found = 0;
+        for (auto* o : scene->objects()) found += o->findComponent(kind) != nullptr;
+        EXPECT_GE(found, 1) << kind;
+    }
+    int pageButtons = 0;
+    for (auto* o : scene->objects())
+        if (o->findComponent("NextPage")) {
+            ++pageButtons;
+            EXPECT_TRUE(o->pressSensitive) << o->name();
+        }
+    EXPECT_EQ(pageButtons, 2);
 }
 
 TEST_F(DefaultScene, EveryDigitHasSevenSegmentsWithRenderers) {
