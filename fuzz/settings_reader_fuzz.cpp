@@ -58,6 +58,11 @@ struct World {
         }
         engine->frame(0.02);
     }
+    ~World() {
+        engine.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::path(path).parent_path(), ec);
+    }
     bool restore() {
         controller->solouna = false;
         engine->frame(0.02);
