@@ -4,7 +4,6 @@
 #include <span>
 
 #include "location/location_math.hpp"
-#include "location/location_startup.hpp"
 #include "platform/number_format.hpp"
 #include "platform/scene.hpp"
 #include "platform/services.hpp"
@@ -25,7 +24,7 @@ void MapTile::describe(Fields& f) {
 
 void MapTile::start() {
     renderer = &object().requireRenderer();
-    location::runLocationStartup(*this, location::StartupVoice::mapTile, maxWait, {});
+    LocationStartup(location::StartupVoice::mapTile);
 }
 
 void MapTile::update() {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.hpp"
+#include "location/location_startup.hpp"
 #include "platform/task.hpp"
 #include "platform/texture.hpp"
 
@@ -13,7 +13,7 @@ namespace cruscotto {
 
 class Renderer;
 
-class MapTile : public Component {
+class MapTile : public location::LocationStartupInstrument {
 public:
     static constexpr std::string_view kind = "MapTile";
     std::string_view typeName() const override { return kind; }
@@ -59,7 +59,6 @@ private:
     float compassRotation = 0;
     float dir = 0;
     float oldlatDir = 0, oldlonDir = 0;
-    int maxWait = 0;
     TextureRef mapTexture;  // ours, so a texture the scene shares elsewhere is never overwritten
 };
 

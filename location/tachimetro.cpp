@@ -2,7 +2,6 @@
 
 #include "core/camera_animator.hpp"
 #include "location/location_math.hpp"
-#include "location/location_startup.hpp"
 #include "platform/number_format.hpp"
 #include "platform/scene.hpp"
 #include "platform/services.hpp"
@@ -22,12 +21,12 @@ void Tachimetro::describe(Fields& f) {
     f.action("resetContaKilometri", [this] { resetContaKilometri(); });
 }
 
-void Tachimetro::start() {
-    location::runLocationStartup(*this, location::StartupVoice::speedometer, maxWait,
-                                 [this](const LocationReading& r) {
-                                     lonA = r.longitude;
-                                     latA = r.latitude;
-                                 });
+void Tachimetro::start() { LocationStartup(location::StartupVoice::speedometer); }
+
+// The first reference point.
+void Tachimetro::locationStarted(const LocationReading& r) {
+    lonA = r.longitude;
+    latA = r.latitude;
 }
 
 void Tachimetro::update() {

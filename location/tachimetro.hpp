@@ -4,12 +4,12 @@
 // text and advances the odometer, whose total the dashboard controller saves.
 #include <string_view>
 
-#include "platform/component.hpp"
+#include "location/location_startup.hpp"
 #include "platform/task.hpp"
 
 namespace cruscotto {
 
-class Tachimetro : public Component {
+class Tachimetro : public location::LocationStartupInstrument {
 public:
     static constexpr std::string_view kind = "Tachimetro";
     std::string_view typeName() const override { return kind; }
@@ -43,10 +43,11 @@ private:
     void writeOdometer();
     void save();
 
+    void locationStarted(const LocationReading& reading) override;
+
     bool firstTime = true;
     float maxAccelerationFilter = 10;
     float compassRotation = 0;
-    int maxWait = 0;
 };
 
 }  // namespace cruscotto

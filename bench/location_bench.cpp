@@ -1,0 +1,162 @@
+// The speedometer's sampling on a frame with an accepted step (which rewrites the settings file,
+// with and without the flush to the device), a frame of the map tile's per-frame work, and the
+// frame where a 512 x 512 map reply is decoded into the surface's texture.
+#include <benchmark/benchmark.h>
+#include <spng.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "core/camera_animator.hpp"
+#include "displays/digit_controller.hpp"
+#include "location/map_tile.hpp"
+#include "location/tachimetro.hpp"
+#include "platform/engine.hpp"
+#include "platform/files/file_storage.hpp"
+#include "platform/headless/headless_platform.hpp"
+
+namespace cruscotto {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DataDir {
+    DataDir() {
+        // On the disk the data directory would live on, not a memory file system.
+        path = (fs::current_path() / "location-bench-XXXXXX").string();
+        if (!mkdtemp(path.data())) throw std::runtime_error("mkdtemp");
+    }
+    ~DataDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+void addController(Scene& scene) {
+    scene.create("AppGear").addComponent<CameraAnimator>();
+    auto& digit = scene.create("DIGIT_PAGE_NUM");
+    digit.addComponent<DigitController>();
+    for (const char* seg : {"up", "upleft", "upright", "middle", "downright", "downleft", "down"})
+        scene.create(std::string("DIGIT_PAGE_NUM_") + seg, &digit).addRenderer();
+}
+
+void SpeedometerAcceptedStep(benchmark::State& state) {
+    DataDir dir;
+    FileStorage storage(dir.path, state.range(0) != 0);
+    headless::HeadlessPlatform platform("");
+    auto scene = std::make_unique<Scene>();
+    addController(*scene);
+    auto& dial = scene->create("TACHIMETRO");
+    scene->create("TACHIMETRO_LANCETTA");
+    scene->create("SPEED").addTextMesh();
+    scene->create("KILOMETRI").addTextMesh();
+    auto& t = dial.addComponent<Tachimetro>();
+    Services services = platform.services();
+    services.storageIn = &storage;
+    Engine engine(std::move(scene), services);
+    platform.location.currentStatus = LocationStatus::running;
+    // Back and forth by 1.1 m every 0.2 s: 20 km/h each way, every step accepted.
+    const float north = 42.50001f, south = 42.5f;
+    bool up = true;
+    platform.location.reading = {south, 12.5f, 0, 0, 0};
+    for (int i = 0; i < 10; ++i) engine.frame(1.0);
+    const float before = t.overallDistance;
+    for (auto _ : state) {
+        platform.location.reading.latitude = up ? north : south;
+        up = !up;
+        engine.frame(0.2);
+        if (platform.events.lines().size() > 10000) platform.events.clear();
+    }
+    if (t.overallDistance <= before) state.SkipWithError("no step was accepted");
+    state.counters["metres"] = double(t.overallDistance - before);
+}
+BENCHMARK(SpeedometerAcceptedStep)->Arg(0)->ArgName("flush")->Unit(benchmark::kMicrosecond);
+BENCHMARK(SpeedometerAcceptedStep)->Arg(1)->ArgName("flush")->Unit(benchmark::kMicrosecond);
+
+// A map frame at steady state: the poll timer, the heading from the live reading, the turn, the
+// refresh decision's two distances and the busy indicator; no request is due.
+void MapTileFrame(benchmark::State& state) {
+    headless::HeadlessPlatform platform("");
+    auto scene = std::make_unique<Scene>();
+    addController(*scene);
+    auto& area = scene->create("MapArea");
+    area.addRenderer();
+    auto& busy = scene->create("MapBusy");
+    area.addComponent<MapTile>().WorkingProgress = &busy;
+    Engine engine(std::move(scene), platform.services());
+    platform.location.currentStatus = LocationStatus::running;
+    platform.location.reading = {42.5f, 12.5f, 0, 0, 0};
+    for (int i = 0; i < 600; ++i) engine.frame(1.0 / 60);
+    // The reading wanders below the refresh distance, so the heading changes every frame.
+    int i = 0;
+    const auto requests = platform.http.requested().size();
+    for (auto _ : state) {
+        platform.location.reading.longitude = 12.5f + float(i++ % 8) * 0.000004f;
+        engine.frame(1.0 / 60);
+        if (platform.events.lines().size() > 10000) platform.events.clear();
+    }
+    if (platform.http.requested().size() != requests) state.SkipWithError("a request went out");
+}
+BENCHMARK(MapTileFrame)->Unit(benchmark::kMicrosecond);
+
+std::string mapPng(int side) {
+    std::vector<std::uint8_t> px(size_t(side) * side * 4);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            // Streets on a ground colour: runs of flat colour, as map tiles compress.
+            const bool street = x % 64 < 6 || y % 48 < 5 || (x + y) % 97 < 3;
+            std::uint8_t* p = &px[(size_t(y) * side + size_t(x)) * 4];
+            p[0] = street ? 255 : 236, p[1] = street ? 255 : 232, p[2] = street ? 255 : 222, p[3] = 255;
+        }
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr ihdr{};
+    ihdr.width = ihdr.height = std::uint32_t(side);
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    spng_set_ihdr(ctx, &ihdr);
+    int err = spng_encode_image(ctx, px.data(), px.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    size_t size = 0;
+    void* buf = err ? nullptr : spng_get_png_buffer(ctx, &size, &err);
+    spng_ctx_free(ctx);
+    std::string out(static_cast<char*>(buf), size);
+    free(buf);
+    return out;
+}
+
+// The frame in which a map reply arrives: decoded and handed to the surface's texture.
+void MapTileReplyFrame(benchmark::State& state) {
+    headless::HeadlessPlatform platform("");
+    auto scene = std::make_unique<Scene>();
+    addController(*scene);
+    auto& area = scene->create("MapArea");
+    area.addRenderer();
+    auto& map = area.addComponent<MapTile>();
+    Engine engine(std::move(scene), platform.services());
+    platform.settings.mapServiceUrl = "http://maps.test/osm/service";
+    platform.http.route("map", "http://maps.test/osm/service");
+    headless::ScriptedHttp::Reply reply;
+    reply.body = mapPng(512);
+    platform.http.answer("map", reply);
+    for (int i = 0; i < 5; ++i) engine.frame(1.0 / 60);
+    bool in = true;
+    std::uint64_t shown = 0;
+    for (auto _ : state) {
+        // A new scale: one request, answered at once by the scripted client.
+        in ? map.zoomIn() : map.zoomOut();
+        in = !in;
+        engine.frame(1.0 / 60);  // the request goes out
+        engine.frame(1.0 / 60);  // the reply is decoded into the texture
+        ++shown;
+        if (platform.events.lines().size() > 10000) platform.events.clear();
+    }
+    auto texture = area.renderer()->texture("_MainTex");
+    if (!texture || texture->revision() < shown) state.SkipWithError("a reply was not shown");
+    state.counters["png_bytes"] = double(reply.body.size());
+}
+BENCHMARK(MapTileReplyFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace cruscotto
