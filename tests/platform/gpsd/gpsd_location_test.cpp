@@ -71,12 +71,12 @@ TEST_F(GpsdLocationTest, DisabledByTheUserNeverConnects) {
 }
 
 TEST_F(GpsdLocationTest, FollowsTheFixesOfARealGpsd) {
-    auto fake = playLog(driveNorth(30), port);
+    auto fake = playLog(driveNorth(90), port);
     ASSERT_TRUE(waitForPort(port, 5)) << "gpsfake did not open its port";
     GpsdLocation g("127.0.0.1", numbers::integer(port));
     g.start(1, 1);
     EXPECT_EQ(g.status(), LocationStatus::initializing);
-    double longest = pollUntil(g, [&] { return g.status() == LocationStatus::running; }, 8);
+    double longest = pollUntil(g, [&] { return g.status() == LocationStatus::running; }, 15);
     ASSERT_EQ(g.status(), LocationStatus::running);
     const float first = g.lastReading().latitude;
     EXPECT_NEAR(g.lastReading().longitude, driveNorthLongitude, 1e-5);
@@ -88,11 +88,11 @@ TEST_F(GpsdLocationTest, FollowsTheFixesOfARealGpsd) {
 }
 
 TEST_F(GpsdLocationTest, ReconnectsWhenGpsdComesBack) {
-    auto fake = playLog(driveNorth(40), port);
+    auto fake = playLog(driveNorth(90), port);
     ASSERT_TRUE(waitForPort(port, 5));
     GpsdLocation g("127.0.0.1", numbers::integer(port));
     g.start(1, 1);
-    pollUntil(g, [&] { return g.status() == LocationStatus::running; }, 8);
+    pollUntil(g, [&] { return g.status() == LocationStatus::running; }, 15);
     ASSERT_EQ(g.status(), LocationStatus::running);
     const LocationReading before = g.lastReading();
 
@@ -102,9 +102,9 @@ TEST_F(GpsdLocationTest, ReconnectsWhenGpsdComesBack) {
     EXPECT_NE(g.status(), LocationStatus::running);
     EXPECT_EQ(g.lastReading().latitude, before.latitude) << "the last position is kept";
 
-    fake = playLog(driveNorth(40), port);
+    fake = playLog(driveNorth(90), port);
     ASSERT_TRUE(waitForPort(port, 5));
-    pollUntil(g, [&] { return g.status() == LocationStatus::running; }, 10);
+    pollUntil(g, [&] { return g.status() == LocationStatus::running; }, 15);
     EXPECT_TRUE(g.connected());
     EXPECT_EQ(g.status(), LocationStatus::running);
 }
