@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -171,7 +172,13 @@ bool FileStorage::replaceWith(const std::string& path, const std::string& bytes,
             return false;
         }
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!sync_ &&
+        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        // Swapping the names is as atomic as a rename over the old file, and spares ext4's
+        // write-back of the new data that such a rename starts (ten times the latency here).
+        // Unflushed saves promise no durability, so that write-back is not wanted.
+        ::unlink(temp.c_str());
+    } else if (::rename(temp.c_str(), path.c_str()) != 0) {
         error = why("cannot replace", path);
         ::unlink(temp.c_str());
         return false;

@@ -351,15 +351,16 @@ TEST(SettingsFile, AnAppButtonObjectWithoutItsComponentFailsTheSaveBeforeWriting
 
 // A process killed at any moment of a save leaves a file that restores.
 TEST(SettingsFile, KillingASaveAtRandomMomentsNeverLeavesAFileThatDoesNotRestore) {
+    // Every other trial without the flush, which replaces the file by swapping the names.
     TempDir data;
-    FileStorage flushing(data.path, true);
+    FileStorage flushing(data.path, true), swapping(data.path, false);
     std::mt19937 random(20261222);
     std::uniform_int_distribution<int> delayMicros(0, 4000);
     float lastSeen = -1;
     int trials = 0;
-    for (; trials < 200; ++trials) {
+    for (; trials < 400; ++trials) {
         Dashboard writer(data.path);
-        writer.w.engine->services().storageIn = &flushing;
+        writer.w.engine->services().storageIn = trials % 2 ? &swapping : &flushing;
         writer.buttons[1]->AppPackageName = "app.2";
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
@@ -385,7 +386,7 @@ TEST(SettingsFile, KillingASaveAtRandomMomentsNeverLeavesAFileThatDoesNotRestore
             EXPECT_TRUE(name == "settings.txt" || name == "settings.txt.tmp") << name;
         }
     }
-    EXPECT_EQ(trials, 200);
+    EXPECT_EQ(trials, 400);
 }
 
 }  // namespace

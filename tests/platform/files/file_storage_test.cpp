@@ -37,17 +37,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{" x \n", {" x "}}));
 
 TEST(FileStorage, ReplacesTheWholeFileAndLeavesNoTemporaryBehind) {
-    TempDir dir;
-    FileStorage storage(dir.path);
-    std::string error;
-    const std::string path = dir.file("settings.txt");
-    ASSERT_TRUE(storage.writeAllLines(path, {"one", "two", "three"}, error)) << error;
-    ASSERT_TRUE(storage.writeAllLines(path, {"", "b"}, error)) << error;
-    EXPECT_EQ(testing::readText(path), "\nb\n");
-    auto lines = storage.readAllLines(path, error);
-    ASSERT_TRUE(lines);
-    EXPECT_EQ(*lines, (std::vector<std::string>{"", "b"}));
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    for (bool flush : {true, false}) {
+        TempDir dir;
+        FileStorage storage(dir.path, flush);
+        std::string error;
+        const std::string path = dir.file("settings.txt");
+        ASSERT_TRUE(storage.writeAllLines(path, {"one", "two", "three"}, error)) << error;
+        ASSERT_TRUE(storage.writeAllLines(path, {"", "b"}, error)) << error;
+        EXPECT_EQ(testing::readText(path), "\nb\n") << flush;
+        auto lines = storage.readAllLines(path, error);
+        ASSERT_TRUE(lines);
+        EXPECT_EQ(*lines, (std::vector<std::string>{"", "b"}));
+        EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << flush;
+    }
 }
 
 TEST(FileStorage, CreatesAMissingDataDirectory) {
