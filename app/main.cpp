@@ -1,4 +1,4 @@
-// The program: `cruscotto --headless [...]` plays a script without a window.
+// The program: the dashboard in a window, or `cruscotto --headless [...]` playing a script.
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/config.hpp"
+#include "app/desktop_runtime.hpp"
 #include "app/headless_runner.hpp"
 #include "platform/scene_loader.hpp"
 
@@ -47,13 +48,17 @@ int main(int argc, char** argv) {
         std::cerr << "cruscotto: " << configured.error << "\n";
         return 2;
     }
+    if (!headless) {
+        // The command line wins over the config file.
+        cruscotto::Config c = configured.config;
+        if (!assets.empty()) c.paths.assets = assets;
+        if (!dataDir.empty()) c.paths.data = dataDir;
+        cruscotto::DesktopOptions options;
+        options.scenePath = scene;
+        return cruscotto::runDesktop(c, options, std::cerr);
+    }
     if (assets.empty()) assets = defaultAssetsDir(argv[0]);
     if (scene.empty()) scene = assets + "/scenes/dashboard.json";
-
-    if (!headless) {
-        std::cerr << "cruscotto: the window is not available in this build; use --headless\n";
-        return 2;
-    }
     try {
         cruscotto::HeadlessOptions options;
         options.scenePath = scene;

@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 tools/install-packages.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRUSCOTTO_TESTS=OFF -DCRUSCOTTO_BENCH=OFF
 ninja -C build cruscotto
-exec build/cruscotto --headless --script tools/demo.script "$@"
+exec build/cruscotto "$@"

@@ -1,0 +1,196 @@
+#include "app/desktop_runtime.hpp"
+
+#include "app/launcher_backends.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/registration.hpp"
+#include "platform/component_registry.hpp"
+#include "platform/curl/curl_http.hpp"
+#include "platform/files/file_resources.hpp"
+#include "platform/gl/gl_renderer.hpp"
+#include "platform/gpsd/gpsd_location.hpp"
+#include "platform/json/nlohmann_json_reader.hpp"
+#include "platform/linux/stderr_log.hpp"
+#include "platform/linux/system_clock.hpp"
+#include "platform/png/spng_decoder.hpp"
+#include "platform/replay/fixed_location.hpp"
+#include "platform/replay/replay_location.hpp"
+#include "platform/replay/track_reader.hpp"
+#include "platform/scene_loader.hpp"
+#include "platform/sdl/sdl_audio.hpp"
+#include "platform/sdl/sdl_window.hpp"
+#include "platform/view/mesh_geometry.hpp"
+#include "platform/view/picking.hpp"
+#include "platform/view/pointer_input.hpp"
+
+namespace cruscotto {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unique_ptr<LocationService> locationFrom(const LocationSettings& s, Log& log) {
+    using Source = LocationSettings::Source;
+    switch (s.source) {
+        case Source::gpsd:
+            return std::make_unique<GpsdLocation>(s.gpsdHost, s.gpsdPort, s.enabledByUser);
+        case Source::replay: {
+            std::ifstream in(s.replayFile, std::ios::binary);
+            std::string text;
+            if (in) text.assign(std::istreambuf_iterator<char>(in), {});
+            else log.write("location: cannot read the replay file " + s.replayFile);
+            return std::make_unique<ReplayLocation>(replay::readTrack(text), s.replaySpeed,
+                                                    s.replayLoop, s.enabledByUser);
+        }
+        case Source::fixed:
+            return std::make_unique<FixedLocation>(s.fixedLatitude, s.fixedLongitude,
+                                                   s.enabledByUser);
+        case Source::none:
+            return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// Declared in the order they must be built; they go in the reverse order, so the engine and
+// its components leave before the audio, the renderer before its GL context.
+struct DesktopRuntime::Parts {
+    Config config;
+    StderrLog log;
+    LauncherBackends launcher;
+    SystemClock clock;
+    SystemRandom random;
+    SpngDecoder decoder;
+    NlohmannJsonReader json;
+    FileResources resources;
+    CurlHttp http;
+    std::unique_ptr<LocationService> location;
+    std::unique_ptr<sdl::SdlAudio> audio;
+    std::unique_ptr<sdl::SdlWindow> window;
+    MeshLibrary meshes;
+    std::unique_ptr<gl::GlRenderer> renderer;
+    std::unique_ptr<Engine> engine;
+    Picker picker{meshes};
+    std::unique_ptr<PointerInput> pointer;
+
+    Parts(const Config& c, std::ostream& out)
+        : config(c), log(out), launcher(c.app, log, c.paths.data),
+          resources(c.paths.assets, decoder), http(c.app.http) {}
+};
+
+DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& options,
+                               std::ostream& logOut)
+    : parts_(std::make_unique<Parts>(config, logOut)) {
+    Parts& p = *parts_;
+    std::error_code ec;
+    fs::create_directories(p.config.paths.data, ec);
+    if (ec) p.log.write("data directory " + p.config.paths.data + ": " + ec.message());
+
+    sdl::WindowOptions w;
+    w.width = config.window.width;
+    w.height = config.window.height;
+    w.fullscreen = config.window.fullscreen;
+    std::string error;
+    p.window = sdl::SdlWindow::open(w, error);
+    if (!p.window) throw DesktopError(error);
+    p.launcher.device.setScreenSleepHook([window = p.window.get()] { window->keepScreenOn(); });
+    p.audio = std::make_unique<sdl::SdlAudio>(config.paths.assets + "/sounds", p.log);
+    p.location = locationFrom(config.app.location, p.log);
+    p.renderer = std::make_unique<gl::GlRenderer>(
+        p.meshes, gl::FontFiles{}, [&log = p.log](std::string_view line) { log.write(line); });
+
+    ComponentRegistry registry;
+    registerAllComponents(registry);
+    SceneLoader loader(registry, p.resources);
+    std::string scenePath = options.scenePath.empty()
+                                ? config.paths.assets + "/scenes/dashboard.json"
+                                : options.scenePath;
+    auto scene = loader.loadFile(scenePath);
+    for (auto& missing : loader.missingResources())
+        p.log.write("scene: no resource \"" + missing + "\"");
+
+    Services s;
+    p.launcher.wire(s);
+    s.logOut = &p.log;
+    s.clockIn = &p.clock;
+    s.screenIn = p.window.get();
+    s.randomIn = &p.random;
+    s.resourcesIn = &p.resources;
+    s.audioOut = p.audio.get();
+    s.httpIn = &p.http;
+    s.imagesIn = &p.decoder;
+    s.jsonIn = &p.json;
+    s.locationIn = p.location.get();
+    s.settingsIn = &p.config.app;
+    p.engine = std::make_unique<Engine>(std::move(scene), s);
+    p.pointer = std::make_unique<PointerInput>(*p.engine, p.picker);
+}
+
+DesktopRuntime::~DesktopRuntime() = default;
+
+Engine& DesktopRuntime::engine() { return *parts_->engine; }
+gl::GlRenderer& DesktopRuntime::renderer() { return *parts_->renderer; }
+sdl::SdlWindow& DesktopRuntime::window() { return *parts_->window; }
+View DesktopRuntime::view() const {
+    return View(camera, parts_->window->width(), parts_->window->height());
+}
+
+bool DesktopRuntime::step(double dt) {
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    Parts& p = *parts_;
+    auto t0 = Clock::now();
+    View v = view();
+    sdl::PointerEvents events;
+    events.down = [&](float x, float y) { p.pointer->down(v, x, y); };
+    events.move = [&](float x, float y) { p.pointer->move(x, y); };
+    events.up = [&](float x, float y) { p.pointer->up(v, x, y); };
+    bool running = p.window->pumpEvents(events);
+    auto t1 = Clock::now();
+    p.engine->frame(dt);
+    auto t2 = Clock::now();
+    p.renderer->draw(p.engine->scene(), v, p.pointer->pressedObject(), p.pointer->pressedButton());
+    auto t3 = Clock::now();
+    p.window->swap();
+    auto t4 = Clock::now();
+    times_ = {seconds(t1 - t0), seconds(t2 - t1), seconds(t3 - t2), seconds(t4 - t3)};
+    return running;
+}
+
+Image DesktopRuntime::screenshot() {
+    Parts& p = *parts_;
+    View v = view();
+    p.renderer->draw(p.engine->scene(), v, p.pointer->pressedObject(), p.pointer->pressedButton());
+    return p.renderer->readPixels(v.width(), v.height());
+}
+
+int DesktopRuntime::run() {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    double dt = 1.0 / 60;
+    while (step(dt)) {
+        auto now = Clock::now();
+        // A stall (a dragged window, a suspended machine) is one long frame, not a jump.
+        dt = std::min(std::chrono::duration<double>(now - last).count(), 0.25);
+        last = now;
+    }
+    return 0;
+}
+
+int runDesktop(const Config& config, const DesktopOptions& options, std::ostream& err) {
+    try {
+        DesktopRuntime runtime(config, options, err);
+        err << "cruscotto: " << runtime.renderer().glVersion() << "\n";
+        return runtime.run();
+    } catch (const SceneLoadError& e) {
+        err << "cruscotto: scene refused: " << e.what() << "\n";
+    } catch (const std::exception& e) {
+        err << "cruscotto: " << e.what() << "\n";
+    }
+    return 2;
+}
+
+}  // namespace cruscotto

@@ -1,0 +1,72 @@
+#pragma once
+// The desktop runtime: the dashboard in an SDL2 window drawn with OpenGL, mouse and touch
+// picked against the scene, SDL2_mixer sound, libcurl HTTP, the location source from the
+// config, the wall clock. app/ is where these backends are chosen; nothing else knows them.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "app/config.hpp"
+#include "platform/engine.hpp"
+#include "platform/view/view.hpp"
+
+namespace cruscotto {
+
+namespace gl {
+class GlRenderer;
+}
+namespace sdl {
+class SdlWindow;
+}
+class PointerInput;
+
+struct DesktopOptions {
+    std::string scenePath;  // empty: ASSETS/scenes/dashboard.json
+};
+
+// Something the user must fix before the dashboard can start (no window, a refused scene).
+struct DesktopError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class DesktopRuntime {
+public:
+    // Opens the window and loads the scene; throws DesktopError or SceneLoadError.
+    DesktopRuntime(const Config& config, const DesktopOptions& options, std::ostream& log);
+    ~DesktopRuntime();
+    DesktopRuntime(const DesktopRuntime&) = delete;
+    DesktopRuntime& operator=(const DesktopRuntime&) = delete;
+
+    // One frame of dt seconds: window events, the engine's frame, drawing, the swap. False
+    // once the window was closed or Escape pressed.
+    bool step(double dt);
+    // Frames with the wall clock until asked to quit; the exit status.
+    int run();
+
+    struct StepTimes {
+        double events = 0, update = 0, draw = 0, swap = 0;  // seconds
+    };
+    const StepTimes& lastStep() const { return times_; }
+
+    // The frame as it stands, drawn again and read back before any swap (rows top to bottom).
+    Image screenshot();
+
+    Engine& engine();
+    gl::GlRenderer& renderer();
+    sdl::SdlWindow& window();
+    View view() const;
+    Camera camera;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+    StepTimes times_;
+};
+
+// main()'s road when not headless: the exit status, messages on err.
+int runDesktop(const Config& config, const DesktopOptions& options, std::ostream& err);
+
+}  // namespace cruscotto

@@ -1,0 +1,37 @@
+#pragma once
+// One-shot clips through SDL2_mixer: each play takes a free mixer channel, so overlapping
+// clicks mix instead of cutting each other (16 channels; past that the oldest clip is cut).
+// Clips are assets/sounds/NAME.wav, loaded on first use. Without a sound device it stays
+// silent and says so once in the log.
+#include <map>
+#include <string>
+
+#include "platform/audio.hpp"
+#include "platform/log.hpp"
+
+struct Mix_Chunk;
+
+namespace cruscotto::sdl {
+
+class SdlAudio final : public AudioOut {
+public:
+    SdlAudio(std::string soundsDir, Log& log);
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    void playOneShot(const AudioClip& clip, float volume) override;
+    bool hasDevice() const { return open_; }
+    // Channels busy now (for tests of mixing).
+    int playing() const;
+
+private:
+    Mix_Chunk* chunk(const std::string& name);
+
+    std::string dir_;
+    Log& log_;
+    bool open_ = false;
+    std::map<std::string, Mix_Chunk*> chunks_;  // null: the clip could not be loaded
+};
+
+}  // namespace cruscotto::sdl

@@ -1,0 +1,144 @@
+#include "platform/sdl/sdl_window.hpp"
+
+#include <SDL.h>
+
+namespace cruscotto::sdl {
+
+namespace {
+
+SDL_GLContext tryContext(SDL_Window* w, int profile, int major, int minor) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+    return SDL_GL_CreateContext(w);
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    if (!w) {
+        error = std::string("SDL window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    SDL_GLContext ctx = tryContext(w, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3);
+    if (!ctx) ctx = tryContext(w, SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
+    if (!ctx) {
+        error = std::string("OpenGL 3.3 or ES 3 context: ") + SDL_GetError();
+        SDL_DestroyWindow(w);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w, ctx);
+    SDL_GL_SetSwapInterval(1);
+    std::unique_ptr<SdlWindow> window(new SdlWindow());
+    window->window_ = w;
+    window->glContext_ = ctx;
+    window->context_ = std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?");
+    window->pointer_ = {float(window->width()) / 2, float(window->height()) / 2};
+    return window;
+}
+
+SdlWindow::~SdlWindow() {
+    if (glContext_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext_));
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+int SdlWindow::width() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+
+int SdlWindow::height() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+
+void SdlWindow::toPixels(float windowX, float windowY, float& x, float& y) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    float sx = ww > 0 ? float(width()) / float(ww) : 1, sy = wh > 0 ? float(height()) / float(wh) : 1;
+    x = windowX * sx;
+    y = float(height()) - windowY * sy;
+}
+
+bool SdlWindow::pumpEvents(const PointerEvents& p) {
+    bool running = true;
+    SDL_Event e;
+    auto send = [&](const std::function<void(float, float)>& f, float x, float y) {
+        pointer_ = {x, y};
+        if (f) f(x, y);
+    };
+    while (SDL_PollEvent(&e)) {
+        float x = 0, y = 0;
+        switch (e.type) {
+            case SDL_QUIT:
+                running = false;
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_ESCAPE) running = false;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                toPixels(float(e.button.x), float(e.button.y), x, y);
+                mouseDown_ = true;
+                send(p.down, x, y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                    !mouseDown_)
+                    break;
+                toPixels(float(e.button.x), float(e.button.y), x, y);
+                mouseDown_ = false;
+                send(p.up, x, y);
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                toPixels(float(e.motion.x), float(e.motion.y), x, y);
+                send(p.move, x, y);
+                break;
+            // Fingers come in window-relative 0..1; only the first finger down is the pointer.
+            case SDL_FINGERDOWN:
+                if (fingerId_ != -1) break;
+                fingerId_ = long(e.tfinger.fingerId);
+                x = e.tfinger.x * float(width());
+                y = (1 - e.tfinger.y) * float(height());
+                send(p.down, x, y);
+                break;
+            case SDL_FINGERMOTION:
+                if (long(e.tfinger.fingerId) != fingerId_) break;
+                send(p.move, e.tfinger.x * float(width()), (1 - e.tfinger.y) * float(height()));
+                break;
+            case SDL_FINGERUP:
+                if (long(e.tfinger.fingerId) != fingerId_) break;
+                fingerId_ = -1;
+                send(p.up, e.tfinger.x * float(width()), (1 - e.tfinger.y) * float(height()));
+                break;
+            default:
+                break;
+        }
+    }
+    return running;
+}
+
+void SdlWindow::swap() { SDL_GL_SwapWindow(window_); }
+
+void SdlWindow::keepScreenOn() { SDL_DisableScreenSaver(); }
+
+}  // namespace cruscotto::sdl

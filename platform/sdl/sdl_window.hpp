@@ -1,0 +1,58 @@
+#pragma once
+// The SDL2 window with an OpenGL 3.3 core context (OpenGL ES 3 where that is all the driver
+// gives, as on KMS/DRM without a desktop), its screen size and pointer, and its events turned
+// into pointer downs, moves and ups. Runs under X11, Wayland, KMS/DRM and SDL's offscreen
+// driver; one window per process.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/screen.hpp"
+
+struct SDL_Window;
+
+namespace cruscotto::sdl {
+
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    std::string title = "Cruscotto";
+};
+
+// What the event pump hands on; pixels with the origin at the bottom left.
+struct PointerEvents {
+    std::function<void(float x, float y)> down, move, up;
+};
+
+class SdlWindow final : public Screen {
+public:
+    // None, with the reason in error, when SDL or the GL context does not start.
+    static std::unique_ptr<SdlWindow> open(const WindowOptions& options, std::string& error);
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    PointerPosition pointer() override { return pointer_; }
+    int width() override;
+    int height() override;
+
+    // Handles every waiting event; false once the window was closed or Escape pressed.
+    bool pumpEvents(const PointerEvents& pointer);
+    void swap();
+    void keepScreenOn();
+    const std::string& contextDescription() const { return context_; }
+
+private:
+    SdlWindow() = default;
+    void toPixels(float windowX, float windowY, float& x, float& y);
+
+    SDL_Window* window_ = nullptr;
+    void* glContext_ = nullptr;
+    PointerPosition pointer_;
+    long fingerId_ = -1;
+    bool mouseDown_ = false;
+    std::string context_;
+};
+
+}  // namespace cruscotto::sdl

@@ -1,0 +1,93 @@
+// SDL2_mixer one-shots on SDL's dummy audio driver: clips overlap instead of cutting each other,
+// a missing clip or a missing device is one log line and silence.
+#include "platform/sdl/sdl_audio.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace cruscotto {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Lines : Log {
+    void write(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+};
+
+// A mono 16-bit WAV of a soft tone, seconds long.
+void writeWav(const fs::path& path, double seconds) {
+    const int rate = 48000;
+    const auto frames = std::uint32_t(rate * seconds);
+    auto u32 = [](std::ofstream& o, std::uint32_t v) { o.write(reinterpret_cast<char*>(&v), 4); };
+    auto u16 = [](std::ofstream& o, std::uint16_t v) { o.write(reinterpret_cast<char*>(&v), 2); };
+    std::ofstream o(path, std::ios::binary);
+    o.write("RIFF", 4);
+    u32(o, 36 + frames * 2);
+    o.write("WAVEfmt ", 8);
+    u32(o, 16);
+    u16(o, 1);
+    u16(o, 1);
+    u32(o, rate);
+    u32(o, rate * 2);
+    u16(o, 2);
+    u16(o, 16);
+    o.write("data", 4);
+    u32(o, frames * 2);
+    for (std::uint32_t i = 0; i < frames; ++i) u16(o, std::uint16_t(std::int16_t((i % 100) * 40 - 2000)));
+}
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        dir = fs::temp_directory_path() / ("cruscotto-audio-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        writeWav(dir / "forward.wav", 1.0);
+    }
+    void TearDown() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+    Lines log;
+};
+
+TEST_F(SdlAudioTest, OverlappingOneShotsAreMixedNotCut) {
+    sdl::SdlAudio audio(dir.string(), log);
+    ASSERT_TRUE(audio.hasDevice()) << (log.lines.empty() ? "" : log.lines[0]);
+    audio.playOneShot(AudioClip{"forward"}, 0.7f);
+    audio.playOneShot(AudioClip{"forward"}, 0.7f);
+    audio.playOneShot(AudioClip{"forward"}, 0.7f);
+    EXPECT_EQ(audio.playing(), 3);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(SdlAudioTest, AMissingClipIsLoggedOnceAndStaysSilent) {
+    sdl::SdlAudio audio(dir.string(), log);
+    ASSERT_TRUE(audio.hasDevice());
+    for (const char* name : {"launch", "launch", "../forward", "launch"})
+        audio.playOneShot(AudioClip{name}, 0.7f);
+    EXPECT_EQ(audio.playing(), 0);
+    ASSERT_EQ(log.lines.size(), 2u);  // "launch" once, and the name that leaves the folder
+    EXPECT_NE(log.lines[0].find("\"launch\""), std::string::npos);
+}
+
+TEST_F(SdlAudioTest, WithoutASoundDeviceItRunsSilentlyAfterOneLine) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    sdl::SdlAudio audio(dir.string(), log);
+    EXPECT_FALSE(audio.hasDevice());
+    audio.playOneShot(AudioClip{"forward"}, 0.7f);
+    audio.playOneShot(AudioClip{"forward"}, 0.7f);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("running silently"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cruscotto
