@@ -32,6 +32,10 @@ protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // Keep SDL's video and the GL driver loaded to the end of the process: unloaded between
+        // tests, the driver's caches would be reported as leaks with no name to suppress them by.
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        SDL_GL_LoadLibrary(nullptr);
     }
 
     void SetUp() override {
