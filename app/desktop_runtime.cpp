@@ -1,23 +1,19 @@
 #include "app/desktop_runtime.hpp"
 
 #include "app/launcher_backends.hpp"
+#include "app/location_source.hpp"
 
 #include <filesystem>
-#include <fstream>
 
 #include "core/registration.hpp"
 #include "platform/component_registry.hpp"
 #include "platform/curl/curl_http.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/gl/gl_renderer.hpp"
-#include "platform/gpsd/gpsd_location.hpp"
 #include "platform/json/nlohmann_json_reader.hpp"
 #include "platform/linux/stderr_log.hpp"
 #include "platform/linux/system_clock.hpp"
 #include "platform/png/spng_decoder.hpp"
-#include "platform/replay/fixed_location.hpp"
-#include "platform/replay/replay_location.hpp"
-#include "platform/replay/track_reader.hpp"
 #include "platform/scene_loader.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_window.hpp"
@@ -29,31 +25,6 @@ namespace cruscotto {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::unique_ptr<LocationService> locationFrom(const LocationSettings& s, Log& log) {
-    using Source = LocationSettings::Source;
-    switch (s.source) {
-        case Source::gpsd:
-            return std::make_unique<GpsdLocation>(s.gpsdHost, s.gpsdPort, s.enabledByUser);
-        case Source::replay: {
-            std::ifstream in(s.replayFile, std::ios::binary);
-            std::string text;
-            if (in) text.assign(std::istreambuf_iterator<char>(in), {});
-            else log.write("location: cannot read the replay file " + s.replayFile);
-            return std::make_unique<ReplayLocation>(replay::readTrack(text), s.replaySpeed,
-                                                    s.replayLoop, s.enabledByUser);
-        }
-        case Source::fixed:
-            return std::make_unique<FixedLocation>(s.fixedLatitude, s.fixedLongitude,
-                                                   s.enabledByUser);
-        case Source::none:
-            return nullptr;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 // Declared in the order they must be built; they go in the reverse order, so the engine and
 // its components leave before the audio, the renderer before its GL context.
@@ -98,7 +69,9 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     if (!p.window) throw DesktopError(error);
     p.launcher.device.setScreenSleepHook([window = p.window.get()] { window->keepScreenOn(); });
     p.audio = std::make_unique<sdl::SdlAudio>(config.paths.assets + "/sounds", p.log);
-    p.location = locationFrom(config.app.location, p.log);
+    std::string note;
+    p.location = makeLocationService(config.app.location, note);
+    if (!note.empty()) p.log.write(note);
     p.renderer = std::make_unique<gl::GlRenderer>(
         p.meshes, gl::FontFiles{}, [&log = p.log](std::string_view line) { log.write(line); });
 
