@@ -159,7 +159,7 @@ bool FileStorage::replaceWith(const std::string& path, const std::string& bytes,
             ::unlink(temp.c_str());
             return false;
         }
-        if (sync_ && ::fsync(f.fd) != 0) {
+        if (sync_ && ::fdatasync(f.fd) != 0) {
             error = why("cannot flush", temp);
             ::unlink(temp.c_str());
             return false;
