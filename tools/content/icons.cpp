@@ -228,7 +228,8 @@ Svg logo() {
     return svg;
 }
 
-// What the map tile shows before the first map arrives: a quiet street grid and a position pin.
+// What the map tile shows before the first map arrives: a quiet street grid and a position
+// mark. Nothing in it has an up, since the tile may stand at any angle before it has a course.
 Svg mapIdle() {
     Svg svg(kIconBox, kIconBox);
     svg.rect(0, 0, 128, 128, 0, "fill='" + std::string(kBase2) + "'");
@@ -236,9 +237,8 @@ Svg mapIdle() {
     for (double x : {18.0, 52.0, 94.0}) svg.line(x, 0, x + 10, 128, street + " stroke-width='5'");
     for (double y : {26.0, 70.0, 108.0}) svg.line(0, y, 128, y - 8, street + " stroke-width='5'");
     svg.path("M0,90 C40,80 70,40 128,34", street + " stroke-width='9'");
-    svg.path("M64,92 C64,92 44,68 44,56 A20,20 0 0 1 84,56 C84,68 64,92 64,92 Z",
-             "fill='" + std::string(kMuted) + "'");
-    svg.circle(64, 56, 7, "fill='" + std::string(kBase2) + "'");
+    svg.circle(64, 64, 20, "fill='" + std::string(kMuted) + "' fill-opacity='0.35'");
+    svg.circle(64, 64, 9, "fill='" + std::string(kSoft) + "'");
     return svg;
 }
 
