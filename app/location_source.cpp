@@ -18,8 +18,8 @@ std::unique_ptr<LocationService> makeLocationService(const LocationSettings& s, 
             note = "location replayed from " + s.replayFile + ": " +
                    numbers::integer(std::int64_t(track.points.size())) + " points";
             if (track.skipped > 0)
-                note += ", " + numbers::integer(track.skipped) + " skipped (first: " +
-                        track.firstProblem + ")";
+                note += ", " + numbers::integer(track.skipped) +
+                        " skipped (first: " + track.firstProblem + ")";
             return std::make_unique<ReplayLocation>(std::move(track), s.replaySpeed, s.replayLoop,
                                                     s.enabledByUser);
         }

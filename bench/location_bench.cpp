@@ -108,7 +108,8 @@ std::string mapPng(int side) {
             // Streets on a ground colour: runs of flat colour, as map tiles compress.
             const bool street = x % 64 < 6 || y % 48 < 5 || (x + y) % 97 < 3;
             std::uint8_t* p = &px[(size_t(y) * side + size_t(x)) * 4];
-            p[0] = street ? 255 : 236, p[1] = street ? 255 : 232, p[2] = street ? 255 : 222, p[3] = 255;
+            p[0] = street ? 255 : 236, p[1] = street ? 255 : 232, p[2] = street ? 255 : 222,
+            p[3] = 255;
         }
     spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
     spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);

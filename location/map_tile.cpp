@@ -104,10 +104,10 @@ float MapTile::CalculateDistances(float lon1, float lat1, float lon2, float lat2
 
 std::string MapTile::requestUrl() const {
     using numbers::general;
-    return platform().settings().mapServiceUrl + "?request=getmap" + "&styles=" +
-           "&service=wms" + "&BBOX=" + general(lon - scale) + "," + general(lat - scale) + "," +
-           general(lon + scale) + "," + general(lat + scale) + "&WIDTH=" +
-           numbers::integer(imgWidth) + "&HEIGHT=" + numbers::integer(imgHegiht) +
+    return platform().settings().mapServiceUrl + "?request=getmap" + "&styles=" + "&service=wms" +
+           "&BBOX=" + general(lon - scale) + "," + general(lat - scale) + "," +
+           general(lon + scale) + "," + general(lat + scale) +
+           "&WIDTH=" + numbers::integer(imgWidth) + "&HEIGHT=" + numbers::integer(imgHegiht) +
            "&format=image/png" + "&srs=EPSG:4326" + "&layers=OSM-WMS" + "&version=1.1.1";
 }
 

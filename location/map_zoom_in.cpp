@@ -10,7 +10,8 @@ void MapZoomIn::pressed() {
     log("VVV::: ZoomIn Mouse Up");
     scene().require("MapArea").component<MapTile>().zoomIn();
     CameraAnimator* controller = CameraAnimator::getInstance();
-    if (!controller) throw MissingComponent("no dashboard controller (CameraAnimator) for the click");
+    if (!controller)
+        throw MissingComponent("no dashboard controller (CameraAnimator) for the click");
     controller->PlaySound();
 }
 

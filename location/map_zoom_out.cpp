@@ -10,7 +10,8 @@ void MapZoomOut::releasedOver() {
     log("VVV::: ZoomOut Mouse Up");
     scene().require("MapArea").component<MapTile>().zoomOut();
     CameraAnimator* controller = CameraAnimator::getInstance();
-    if (!controller) throw MissingComponent("no dashboard controller (CameraAnimator) for the click");
+    if (!controller)
+        throw MissingComponent("no dashboard controller (CameraAnimator) for the click");
     controller->PlaySound();
 }
 

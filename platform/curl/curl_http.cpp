@@ -31,10 +31,14 @@ namespace {
 
 std::string versionText(long v) {
     switch (v) {
-        case CURL_HTTP_VERSION_1_0: return "HTTP/1.0";
-        case CURL_HTTP_VERSION_2_0: return "HTTP/2";
-        case CURL_HTTP_VERSION_3: return "HTTP/3";
-        default: return "HTTP/1.1";
+        case CURL_HTTP_VERSION_1_0:
+            return "HTTP/1.0";
+        case CURL_HTTP_VERSION_2_0:
+            return "HTTP/2";
+        case CURL_HTTP_VERSION_3:
+            return "HTTP/3";
+        default:
+            return "HTTP/1.1";
     }
 }
 

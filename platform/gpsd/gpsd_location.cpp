@@ -15,7 +15,9 @@ constexpr int maxReportsPerPoll = 64;
 }  // namespace
 
 GpsdLocation::GpsdLocation(std::string host, std::string port, bool enabledByUser)
-    : host_(std::move(host)), port_(std::move(port)), enabled_(enabledByUser),
+    : host_(std::move(host)),
+      port_(std::move(port)),
+      enabled_(enabledByUser),
       data_(std::make_unique<gps_data_t>()) {}
 
 GpsdLocation::~GpsdLocation() { disconnect(); }

@@ -8,11 +8,15 @@ namespace cruscotto {
 
 ReplayLocation::ReplayLocation(replay::Track track, double speed, bool loop, bool enabledByUser,
                                Now now)
-    : track_(std::move(track)), speed_(speed > 0 && std::isfinite(speed) ? speed : 1),
-      loop_(loop), enabled_(enabledByUser), now_(std::move(now)) {
+    : track_(std::move(track)),
+      speed_(speed > 0 && std::isfinite(speed) ? speed : 1),
+      loop_(loop),
+      enabled_(enabledByUser),
+      now_(std::move(now)) {
     if (!now_)
         now_ = [] {
-            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            return std::chrono::duration<double>(
+                       std::chrono::steady_clock::now().time_since_epoch())
                 .count();
         };
 }

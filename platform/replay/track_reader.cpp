@@ -59,7 +59,8 @@ long daysFromCivil(int y, int m, int d) {
 bool validDate(int y, int m, int d) { return y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= 31; }
 
 bool validPosition(double lat, double lon) {
-    return std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= 90 && std::fabs(lon) <= 180;
+    return std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= 90 &&
+           std::fabs(lon) <= 180;
 }
 
 // Appends a point, or merges it into the last one when it belongs to the same epoch.
@@ -156,7 +157,7 @@ std::vector<std::string_view> splitFields(std::string_view s) {
 struct NmeaState {
     std::optional<long> day;  // of the latest dated sentence
     double lastTime = -1;
-    double rolledDays = 0;    // midnights crossed by undated sentences
+    double rolledDays = 0;  // midnights crossed by undated sentences
 };
 
 void nmeaSentence(Track& t, NmeaState& st, std::string_view line) {
@@ -228,8 +229,8 @@ std::optional<std::string_view> attribute(std::string_view tag, std::string_view
 }
 
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\n' || s.front() == '\r' ||
-                          s.front() == '\t'))
+    while (!s.empty() &&
+           (s.front() == ' ' || s.front() == '\n' || s.front() == '\r' || s.front() == '\t'))
         s.remove_prefix(1);
     while (!s.empty() &&
            (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t'))

@@ -11,7 +11,9 @@ using namespace testing;
 
 const Color offColor{0.2f, 0.2f, 0.2f, 1}, onColor{1, 1, 1, 1};
 
-Color indicator(HeadlessWorld& w) { return w.scene().require("GPSIndicator").renderer()->material.color; }
+Color indicator(HeadlessWorld& w) {
+    return w.scene().require("GPSIndicator").renderer()->material.color;
+}
 float dial(HeadlessWorld& w) { return w.scene().require("ComapssGear").localEulerAngles().y; }
 
 struct DmsCase {
@@ -27,8 +29,10 @@ TEST_P(DecimalToDmsTest, DegreesMinutesSecondsTenths) {
 
 INSTANTIATE_TEST_SUITE_P(Values, DecimalToDmsTest,
                          // Single precision truncates: 151.2f is 151.19999..., one tenth short.
-                         ::testing::Values(DmsCase{42.5f, "42 30 00,00"}, DmsCase{12.4921f, "12 29 31,05"},
-                                           DmsCase{-73.9857f, "-74 00 51,04"}, DmsCase{0.5f, " 30 00,00"},
+                         ::testing::Values(DmsCase{42.5f, "42 30 00,00"},
+                                           DmsCase{12.4921f, "12 29 31,05"},
+                                           DmsCase{-73.9857f, "-74 00 51,04"},
+                                           DmsCase{0.5f, " 30 00,00"},
                                            DmsCase{-0.5f, "-1 30 00,00"}, DmsCase{0, " 00 00,00"},
                                            DmsCase{151.2f, "151 11 59,09"}));
 
@@ -106,7 +110,8 @@ TEST(Compass, HeadingIsTheCourseWithItsSignReversed) {
     struct Move {
         float dLat, dLon, dir;
     };
-    for (Move m : {Move{0.001f, 0, 0}, Move{0, 0.001f, -90}, Move{0, -0.001f, 90}, Move{-0.001f, 0, 180}}) {
+    for (Move m :
+         {Move{0.001f, 0, 0}, Move{0, 0.001f, -90}, Move{0, -0.001f, 90}, Move{-0.001f, 0, 180}}) {
         auto r = w.platform.location.reading;
         w.platform.location.reading = {r.latitude + m.dLat, r.longitude + m.dLon, 0, 0, 0};
         w.frames(20, 0.1);

@@ -25,8 +25,8 @@ TEST(InstrumentsOnGpsd, SpeedometerAndCompassFollowTheDrive) {
     const int port = freeLoopbackPort();
     // An epoch (two sentences) every half second; the dashboard's clock runs twice as fast, so
     // each one-second epoch of the log lasts one second for the instruments too.
-    ChildProcess fake("gpsfake", {"-1", "-q", "-c", "0.25", "-W", "2", "-P",
-                                  numbers::integer(port), dir.file("drive.nmea")});
+    ChildProcess fake("gpsfake", {"-1", "-q", "-c", "0.25", "-W", "2", "-P", numbers::integer(port),
+                                  dir.file("drive.nmea")});
     ASSERT_TRUE(waitForPort(port, 5)) << "gpsfake did not open its port";
     GpsdLocation gps("127.0.0.1", numbers::integer(port));
 

@@ -39,33 +39,82 @@ std::vector<Case> cases() {
     return {
         {"speedometerAlreadyRunning", false, true, S::running, {}, {located}, 1},
         {"speedometerStoppedCountsAsStarted", false, true, S::stopped, {}, {located}, 1},
-        {"speedometerFailed", false, true, S::failed, {}, {"Unable to determine device location"}, 1},
+        {"speedometerFailed",
+         false,
+         true,
+         S::failed,
+         {},
+         {"Unable to determine device location"},
+         1},
         {"speedometerDisabled", false, false, S::running, {}, {}, 0},
-        {"speedometerRunsAfterThreeWaits", false, true, S::initializing, {{2.5, S::running}}, {located}, 1},
-        {"speedometerFailsWhileWaiting", false, true, S::initializing, {{4.5, S::failed}},
-         {"Unable to determine device location"}, 1},
+        {"speedometerRunsAfterThreeWaits",
+         false,
+         true,
+         S::initializing,
+         {{2.5, S::running}},
+         {located},
+         1},
+        {"speedometerFailsWhileWaiting",
+         false,
+         true,
+         S::initializing,
+         {{4.5, S::failed}},
+         {"Unable to determine device location"},
+         1},
         {"speedometerNeverReady", false, true, S::initializing, {}, {"Timed out"}, 1},
-        {"speedometerRunningDuringTheTwentiethWait", false, true, S::initializing,
-         {{19.5, S::running}}, {"Timed out"}, 1},
-        {"speedometerRunningDuringTheNineteenthWait", false, true, S::initializing,
-         {{18.5, S::running}}, {located}, 1},
+        {"speedometerRunningDuringTheTwentiethWait",
+         false,
+         true,
+         S::initializing,
+         {{19.5, S::running}},
+         {"Timed out"},
+         1},
+        {"speedometerRunningDuringTheNineteenthWait",
+         false,
+         true,
+         S::initializing,
+         {{18.5, S::running}},
+         {located},
+         1},
         {"mapAlreadyRunning", true, true, S::running, {}, waits(0, mapStarted), 1},
         {"mapStopped", true, true, S::stopped, {}, waits(0, mapStarted), 1},
-        {"mapFailed", true, true, S::failed, {},
-         waits(0, {"Unable to determine device location", "VVV::: Unable to determine device location"}), 1},
+        {"mapFailed",
+         true,
+         true,
+         S::failed,
+         {},
+         waits(0, {"Unable to determine device location",
+                   "VVV::: Unable to determine device location"}),
+         1},
         {"mapDisabledStillStarts", true, false, S::running, {}, waits(0, mapStarted), 1},
-        {"mapRunsAfterThreeWaits", true, true, S::initializing, {{2.5, S::running}}, waits(3, mapStarted), 1},
-        {"mapNeverReady", true, true, S::initializing, {},
-         waits(20, {"Timed out", "VVV::: Timed out = "}), 1},
-        {"mapRunningDuringTheTwentiethWait", true, true, S::initializing, {{19.5, S::running}},
-         waits(20, {"Timed out", "VVV::: Timed out = "}), 1},
+        {"mapRunsAfterThreeWaits",
+         true,
+         true,
+         S::initializing,
+         {{2.5, S::running}},
+         waits(3, mapStarted),
+         1},
+        {"mapNeverReady",
+         true,
+         true,
+         S::initializing,
+         {},
+         waits(20, {"Timed out", "VVV::: Timed out = "}),
+         1},
+        {"mapRunningDuringTheTwentiethWait",
+         true,
+         true,
+         S::initializing,
+         {{19.5, S::running}},
+         waits(20, {"Timed out", "VVV::: Timed out = "}),
+         1},
     };
 }
 
 bool startupLine(const std::string& l) {
-    for (const char* p : {"Location: ", "Timed out", "Unable to determine", "VVV::: STARTING GPS",
-                          "VVV:::  Wait", "VVV::: Timed out", "VVV::: GPS STARTED", "VVV::: lat",
-                          "VVV::: lon", "VVV::: Unable"})
+    for (const char* p :
+         {"Location: ", "Timed out", "Unable to determine", "VVV::: STARTING GPS", "VVV:::  Wait",
+          "VVV::: Timed out", "VVV::: GPS STARTED", "VVV::: lat", "VVV::: lon", "VVV::: Unable"})
         if (l.rfind(p, 0) == 0) return true;
     return false;
 }
@@ -92,7 +141,8 @@ TEST_P(LocationStartupTest, EndsAsTheServiceDecides) {
     size_t next = 0;
     for (int frame = 0; frame < 100; ++frame) {  // 25 s of quarter-second frames, exact in binary
         const double now = w.engine->preciseTime();
-        while (next < c.changes.size() && c.changes[next].at <= now) loc.currentStatus = c.changes[next++].status;
+        while (next < c.changes.size() && c.changes[next].at <= now)
+            loc.currentStatus = c.changes[next++].status;
         w.frames(1, 0.25);
     }
     std::vector<std::string> lines;

@@ -63,7 +63,7 @@ TEST(MapTilePeers, EveryBadReplyKeepsThePreviousMapAndNoFrameStalls) {
         Reply::ok(png(8, 0xff0000ff), "image/png"),
         Reply::withStatus(404, "<html>no map here</html>", "text/html"),
         Reply::ok("this is not an image", "image/png"),
-        Reply::streamed(png(8, 0x0000ffff), 0.05),    // a byte every 50 ms: past the time-out
+        Reply::streamed(png(8, 0x0000ffff), 0.05),  // a byte every 50 ms: past the time-out
         Reply::ok(std::string(300 * 1024, 'x'), "image/png"),  // past the body cap
         Reply::ok(png(8, 0x00ff00ff), "image/png"),
     };
@@ -84,8 +84,9 @@ TEST(MapTilePeers, EveryBadReplyKeepsThePreviousMapAndNoFrameStalls) {
     EXPECT_EQ(first->image().width, 8);
     EXPECT_EQ(first->image().rgba[0], 0xff);
 
-    const char* expected[] = {"WWW error: HTTP/1.1 404", "WWW error: the map reply is not a usable PNG",
-                              "WWW error: Operation timed out", "WWW error: reply body larger than"};
+    const char* expected[] = {
+        "WWW error: HTTP/1.1 404", "WWW error: the map reply is not a usable PNG",
+        "WWW error: Operation timed out", "WWW error: reply body larger than"};
     for (const char* line : expected) {
         m.w.clearEvents();
         m.map->zoomIn();  // a new scale: the next frame asks again
@@ -113,9 +114,10 @@ protected:
             if (!haveProgram(p)) GTEST_SKIP() << p << " not installed";
         std::ofstream(dir.file("block.geojson"))
             << R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
-               R"("geometry":{"type":"Polygon","coordinates":[[[12.4995,42.4995],[12.5005,42.4995],)"
-               R"([12.5005,42.5005],[12.4995,42.5005],[12.4995,42.4995]]]}}]})";
-        ChildProcess ogr("ogr2ogr", {"-f", "ESRI Shapefile", dir.file("block.shp"), dir.file("block.geojson")});
+               R"("geometry":{"type":"Polygon","coordinates":[[[12.4995,42.4995],)"
+               R"([12.5005,42.4995],[12.5005,42.5005],[12.4995,42.5005],[12.4995,42.4995]]]}}]})";
+        ChildProcess ogr(
+            "ogr2ogr", {"-f", "ESRI Shapefile", dir.file("block.shp"), dir.file("block.geojson")});
         ASSERT_EQ(ogr.wait(20), 0) << "ogr2ogr failed";
         std::ofstream(dir.file("dashboard.map")) << R"(MAP
   NAME "dashboard"
@@ -135,12 +137,11 @@ protected:
   END
 END
 )";
-        std::ofstream(dir.file("ms.conf")) << "CONFIG\n  ENV\n    MS_MAP_PATTERN \"^" << dir.path
-                                           << "/\"\n    MS_MAPFILE \"" << dir.file("dashboard.map")
-                                           << "\"\n  END\nEND\n";
-        server.handle("/osm/service", [this](const std::string&, const std::string& query) {
-            return cgi(query);
-        });
+        std::ofstream(dir.file("ms.conf"))
+            << "CONFIG\n  ENV\n    MS_MAP_PATTERN \"^" << dir.path << "/\"\n    MS_MAPFILE \""
+            << dir.file("dashboard.map") << "\"\n  END\nEND\n";
+        server.handle("/osm/service",
+                      [this](const std::string&, const std::string& query) { return cgi(query); });
     }
 
     // One GetMap through the CGI program: its headers, then its body.

@@ -65,10 +65,11 @@ protected:
 TEST_F(MapTileTest, FirstFrameRequestsTheConstructionCentre) {
     w.frames(1);
     ASSERT_EQ(http.requests.size(), 1u);
-    EXPECT_EQ(http.requests[0]->url,
-              std::string(base) +
-                  "?request=getmap&styles=&service=wms&BBOX=12.499,42.499,12.501,42.501"
-                  "&WIDTH=512&HEIGHT=512&format=image/png&srs=EPSG:4326&layers=OSM-WMS&version=1.1.1");
+    EXPECT_EQ(
+        http.requests[0]->url,
+        std::string(base) +
+            "?request=getmap&styles=&service=wms&BBOX=12.499,42.499,12.501,42.501"
+            "&WIDTH=512&HEIGHT=512&format=image/png&srs=EPSG:4326&layers=OSM-WMS&version=1.1.1");
 }
 
 TEST_F(MapTileTest, ReplyBecomesTheSurfaceTextureAndBadRepliesKeepIt) {
@@ -98,7 +99,8 @@ TEST_F(MapTileTest, ReplyBecomesTheSurfaceTextureAndBadRepliesKeepIt) {
         if (b.line) {
             EXPECT_TRUE(logged(b.line)) << b.line;
         } else {  // a reply that is no image
-            EXPECT_EQ(w.logLines().back().rfind("WWW error: the map reply is not a usable PNG", 0), 0u);
+            EXPECT_EQ(w.logLines().back().rfind("WWW error: the map reply is not a usable PNG", 0),
+                      0u);
         }
     }
 }
@@ -214,8 +216,9 @@ TEST_F(MapTileTest, ZoomButtonsActOnPressAndOnReleaseOver) {
     std::vector<std::string> lines;
     for (auto& e : w.events())
         if (e.rfind("log: VVV::: Zoom", 0) == 0 || e.rfind("sound:", 0) == 0) lines.push_back(e);
-    EXPECT_EQ(lines, (std::vector<std::string>{"log: VVV::: ZoomIn Mouse Up", "sound: forward 0.7",
-                                               "log: VVV::: ZoomOut Mouse Up", "sound: forward 0.7"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"log: VVV::: ZoomIn Mouse Up", "sound: forward 0.7",
+                                        "log: VVV::: ZoomOut Mouse Up", "sound: forward 0.7"}));
 }
 
 }  // namespace

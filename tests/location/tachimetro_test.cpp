@@ -30,7 +30,9 @@ protected:
         w.frames(4, 0.5);
     }
     // The reading k steps north of the start.
-    void at(int k) { w.platform.location.reading = {42.5f + float(k) * stepDegrees, 12.5f, 0, 0, 0}; }
+    void at(int k) {
+        w.platform.location.reading = {42.5f + float(k) * stepDegrees, 12.5f, 0, 0, 0};
+    }
     void twoSeconds() { w.frames(4, 0.5); }
     int steps() const {
         int n = 0;
@@ -86,8 +88,8 @@ TEST_F(TachimetroTest, ResetButtonClearsTheShownAndTheStoredTotal) {
     EXPECT_EQ(t->overallDistance, 0);
     EXPECT_EQ(t->lastDistanceInMeters, 0);
     EXPECT_EQ(controller->kilometers, 0);
-    EXPECT_EQ(w.logLines(),
-              (std::vector<std::string>{"VVV::: resetContaKilometri", "VVV ::: resetContaKilometri"}));
+    EXPECT_EQ(w.logLines(), (std::vector<std::string>{"VVV::: resetContaKilometri",
+                                                      "VVV ::: resetContaKilometri"}));
 }
 
 TEST_F(TachimetroTest, RepeatedReadingGivesNoStepAndTheNextStepSpansTheWait) {
@@ -144,13 +146,11 @@ TEST_P(NeedleTest, SpeedTextAndNeedleAreClampedToTheDial) {
                 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, NeedleTest,
-                         ::testing::Values(NeedleCase{0, "000 Km/h", 230},
-                                           NeedleCase{57, "057 Km/h", 116},
-                                           NeedleCase{99.5f, "100 Km/h", 31},
-                                           NeedleCase{130, "130 Km/h", 330},
-                                           NeedleCase{180, "130 Km/h", 330},
-                                           NeedleCase{-12, "000 Km/h", 230}));
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, NeedleTest,
+    ::testing::Values(NeedleCase{0, "000 Km/h", 230}, NeedleCase{57, "057 Km/h", 116},
+                      NeedleCase{99.5f, "100 Km/h", 31}, NeedleCase{130, "130 Km/h", 330},
+                      NeedleCase{180, "130 Km/h", 330}, NeedleCase{-12, "000 Km/h", 230}));
 
 struct DistanceCase {
     float lat1, lon1, lat2, lon2;

@@ -84,7 +84,8 @@ bool haveProgram(const std::string& name) {
     size_t from = 0;
     while (from <= p.size()) {
         size_t colon = p.find(':', from);
-        std::string dir = p.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+        std::string dir =
+            p.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
         if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
         if (colon == std::string::npos) break;
         from = colon + 1;

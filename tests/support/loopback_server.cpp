@@ -92,10 +92,9 @@ LoopbackServer::~LoopbackServer() {
 
 void LoopbackServer::serve(const std::string& path, Reply reply) {
     std::lock_guard lock(impl_->mutex);
-    impl_->routes.insert(impl_->routes.begin(),
-                         {path, true, [reply](const std::string&, const std::string&) {
-                              return reply;
-                          }});
+    impl_->routes.insert(
+        impl_->routes.begin(),
+        {path, true, [reply](const std::string&, const std::string&) { return reply; }});
 }
 
 void LoopbackServer::handle(const std::string& prefix, Handler handler) {

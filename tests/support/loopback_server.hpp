@@ -14,9 +14,9 @@ public:
         int status = 200;
         std::string contentType = "text/plain";
         std::string body;
-        std::string location;     // a redirect target, sent with status 3xx
-        bool chunked = false;     // no Content-Length: the size is known only at the end
-        double dripSeconds = 0;   // chunked, one byte of the body every dripSeconds
+        std::string location;    // a redirect target, sent with status 3xx
+        bool chunked = false;    // no Content-Length: the size is known only at the end
+        double dripSeconds = 0;  // chunked, one byte of the body every dripSeconds
 
         static Reply ok(std::string body, std::string type = "text/plain") {
             return withStatus(200, std::move(body), std::move(type));

@@ -36,8 +36,8 @@ Outcome drive(CurlHttp& http, const HttpRequestRef& r) {
     while (!r->done && Clock::now() < deadline) {
         auto t0 = Clock::now();
         http.poll();
-        o.longestPollSeconds =
-            std::max(o.longestPollSeconds, std::chrono::duration<double>(Clock::now() - t0).count());
+        o.longestPollSeconds = std::max(o.longestPollSeconds,
+                                        std::chrono::duration<double>(Clock::now() - t0).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     o.done = r->done;
@@ -47,9 +47,9 @@ Outcome drive(CurlHttp& http, const HttpRequestRef& r) {
 struct Case {
     const char* name;
     const char* path;
-    long status;       // 0: no status expected to matter
-    const char* body;  // expected body when the request succeeds
-    const char* error; // a text the error must contain; "" for success
+    long status;        // 0: no status expected to matter
+    const char* body;   // expected body when the request succeeds
+    const char* error;  // a text the error must contain; "" for success
 };
 
 class CurlHttpTest : public ::testing::TestWithParam<Case> {

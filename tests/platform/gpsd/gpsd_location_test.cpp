@@ -76,13 +76,15 @@ TEST_F(GpsdLocationTest, FollowsTheFixesOfARealGpsd) {
     GpsdLocation g("127.0.0.1", numbers::integer(port));
     g.start(1, 1);
     EXPECT_EQ(g.status(), LocationStatus::initializing);
-    double longest = pollUntil(g, [&] { return g.status() == LocationStatus::running; }, 15);
+    double longest = pollUntil(
+        g, [&] { return g.status() == LocationStatus::running; }, 15);
     ASSERT_EQ(g.status(), LocationStatus::running);
     const float first = g.lastReading().latitude;
     EXPECT_NEAR(g.lastReading().longitude, driveNorthLongitude, 1e-5);
     EXPECT_NEAR(first, driveNorthLatitude(0), 0.002);
     EXPECT_NEAR(g.lastReading().altitude, 545.4, 0.01);
-    longest = std::max(longest, pollUntil(g, [&] { return g.lastReading().latitude > first; }, 5));
+    longest = std::max(longest, pollUntil(
+                                    g, [&] { return g.lastReading().latitude > first; }, 5));
     EXPECT_GT(g.lastReading().latitude, first) << "the reading did not move on";
     EXPECT_LT(longest, 0.1) << "a poll waited for gpsd";
 }
@@ -92,19 +94,22 @@ TEST_F(GpsdLocationTest, ReconnectsWhenGpsdComesBack) {
     ASSERT_TRUE(waitForPort(port, 5));
     GpsdLocation g("127.0.0.1", numbers::integer(port));
     g.start(1, 1);
-    pollUntil(g, [&] { return g.status() == LocationStatus::running; }, 15);
+    pollUntil(
+        g, [&] { return g.status() == LocationStatus::running; }, 15);
     ASSERT_EQ(g.status(), LocationStatus::running);
     const LocationReading before = g.lastReading();
 
     fake->stop();
-    pollUntil(g, [&] { return !g.connected(); }, 5);
+    pollUntil(
+        g, [&] { return !g.connected(); }, 5);
     EXPECT_FALSE(g.connected());
     EXPECT_NE(g.status(), LocationStatus::running);
     EXPECT_EQ(g.lastReading().latitude, before.latitude) << "the last position is kept";
 
     fake = playLog(driveNorth(90), port);
     ASSERT_TRUE(waitForPort(port, 5));
-    pollUntil(g, [&] { return g.status() == LocationStatus::running; }, 15);
+    pollUntil(
+        g, [&] { return g.status() == LocationStatus::running; }, 15);
     EXPECT_TRUE(g.connected());
     EXPECT_EQ(g.status(), LocationStatus::running);
 }

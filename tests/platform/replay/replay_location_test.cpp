@@ -44,10 +44,11 @@ TEST_P(ReplayLocationTest, ShowsThePointWhoseTimeHasCome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Playback, ReplayLocationTest,
-    ::testing::Values(Case{"realTime", 1, false, {{0, 1}, {1.9, 1}, {2, 2}, {5.9, 2}, {6, 3}, {60, 3}}},
-                      Case{"tenTimes", 10, false, {{0, 1}, {0.2, 2}, {0.6, 3}}},
-                      // A lap is the track's six seconds plus one on the last point.
-                      Case{"loops", 1, true, {{6.5, 3}, {7, 1}, {9, 2}, {14, 1}}}),
+    ::testing::Values(
+        Case{"realTime", 1, false, {{0, 1}, {1.9, 1}, {2, 2}, {5.9, 2}, {6, 3}, {60, 3}}},
+        Case{"tenTimes", 10, false, {{0, 1}, {0.2, 2}, {0.6, 3}}},
+        // A lap is the track's six seconds plus one on the last point.
+        Case{"loops", 1, true, {{6.5, 3}, {7, 1}, {9, 2}, {14, 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReplayLocation, ReadingCarriesAltitudeAndTime) {
