@@ -9,6 +9,7 @@
 #include "platform/number_format.hpp"
 #include "tests/location/instrument_scenes.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/gps_fake.hpp"
 #include "tests/support/nmea_log.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -25,8 +26,7 @@ TEST(InstrumentsOnGpsd, SpeedometerAndCompassFollowTheDrive) {
     const int port = freeLoopbackPort();
     // An epoch (two sentences) every half second; the dashboard's clock runs twice as fast, so
     // each one-second epoch of the log lasts one second for the instruments too.
-    ChildProcess fake("gpsfake", {"-1", "-q", "-c", "0.25", "-W", "2", "-P", numbers::integer(port),
-                                  dir.file("drive.nmea")});
+    GpsFake fake(dir.file("drive.nmea"), port, "0.25");
     ASSERT_TRUE(waitForPort(port, 5)) << "gpsfake did not open its port";
     GpsdLocation gps("127.0.0.1", numbers::integer(port));
 

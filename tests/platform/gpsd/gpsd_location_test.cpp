@@ -9,6 +9,7 @@
 
 #include "platform/number_format.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/gps_fake.hpp"
 #include "tests/support/nmea_log.hpp"
 
 namespace cruscotto {
@@ -18,14 +19,10 @@ using namespace testing;
 using Clock = std::chrono::steady_clock;
 
 // gpsfake plays the log into a gpsd of its own on 127.0.0.1:port, 0.1 s per sentence.
-std::unique_ptr<ChildProcess> playLog(const std::string& log, int port) {
-    const std::string dir = ::testing::TempDir();
-    const std::string path = dir + "gpsd_test_" + numbers::integer(port) + ".nmea";
+std::unique_ptr<GpsFake> playLog(const std::string& log, int port) {
+    const std::string path = ::testing::TempDir() + "gpsd_test_" + numbers::integer(port) + ".nmea";
     std::ofstream(path) << log;
-    auto p = std::make_unique<ChildProcess>(
-        "gpsfake", std::vector<std::string>{"-1", "-q", "-c", "0.1", "-W", "2", "-P",
-                                            numbers::integer(port), path});
-    return p;
+    return std::make_unique<GpsFake>(path, port);
 }
 
 // Polls as the frame loop does until done() or the time is up; the longest poll is returned.
