@@ -268,3 +268,43 @@ TEST_F(DesktopScreenshotTest, ATapOnTheForwardButtonTurnsTheCarousel) {
 
 }  // namespace
 }  // namespace cruscotto
+
+namespace cruscotto {
+namespace {
+
+Image solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < img.rgba.size(); i += 4) {
+        img.rgba[i] = r, img.rgba[i + 1] = g, img.rgba[i + 2] = b, img.rgba[i + 3] = 255;
+    }
+    return img;
+}
+
+TEST_F(DesktopScreenshotTest, ChangedPixelsAreShownAndOversizedPicturesStillDraw) {
+    SceneObject& map = object("MapArea");
+    Renderer& r = map.requireRenderer();
+    r.material.color = colors::white;
+    auto texture = std::make_shared<Texture>("test", solid(2, 2, 255, 0, 0));
+    r.setTexture("_MainTex", texture);
+    int x, y;
+    imagePoint(map.worldPosition(), x, y);
+    auto dominant = [&](const Image& img) {
+        Rgb p = pixel(img, x, y);
+        return p.r > 2 * std::max(p.g, p.b) ? 'r' : p.g > 2 * std::max(p.r, p.b) ? 'g'
+                                               : p.b > 2 * std::max(p.r, p.g) ? 'b'
+                                                                              : '?';
+    };
+    EXPECT_EQ(dominant(runtime->screenshot()), 'r');
+    // The same texture with new pixels (a map tile arriving): drawn anew, not the old upload.
+    texture->replace(solid(2, 2, 0, 255, 0));
+    EXPECT_EQ(dominant(runtime->screenshot()), 'g');
+    // Larger than the renderer takes: scaled down, still drawn.
+    texture->replace(solid(4100, 8, 0, 0, 255));
+    EXPECT_EQ(dominant(runtime->screenshot()), 'b');
+}
+
+}  // namespace
+}  // namespace cruscotto
