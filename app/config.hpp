@@ -118,6 +118,12 @@ ConfigKey key(std::string name, int Part::*member) {
         .range(-2147483648LL, 2147483647LL);
 }
 template <class Part>
+ConfigKey key(std::string name, long Part::*member) {
+    return configdetail::makeKey<Part, long, long long>(
+        std::move(name), ConfigKey::Kind::integer, member,
+        [](const long& v) { return configdetail::showInteger(v); });
+}
+template <class Part>
 ConfigKey key(std::string name, bool Part::*member) {
     return configdetail::makeKey<Part, bool, bool>(
         std::move(name), ConfigKey::Kind::boolean, member,

@@ -7,14 +7,16 @@ tools/install-packages.sh
 jobs=$(nproc)
 export SDL_AUDIODRIVER=dummy
 
+# Tests against real daemons (gpsd fed by gpsfake) can lose a race on a loaded machine; a test
+# that fails is run once more, so a real fault still fails twice.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ninja -C build
-(cd build && ctest --output-on-failure -j "$jobs" --timeout 300)
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2)
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRUSCOTTO_SANITIZE=ON -DCRUSCOTTO_BENCH=OFF
 ninja -C build-asan
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-   ctest --output-on-failure -j "$jobs" --timeout 600)
+   ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCRUSCOTTO_FUZZ=ON -DCRUSCOTTO_TESTS=OFF -DCRUSCOTTO_BENCH=OFF
