@@ -32,17 +32,18 @@ const std::string& appButtonName(int k) {
     return names[size_t(k)];
 }
 
+// The bytes of the UTF-8 character that starts at text[i] (1 for a stray byte).
+size_t utf8Length(const std::string& text, size_t i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    return i + len > text.size() ? 1 : len;
+}
+
 // At most maxUnits UTF-16 code units of a UTF-8 text, never splitting a character.
 std::string cutToUtf16Units(const std::string& text, size_t maxUnits) {
     size_t units = 0, i = 0;
     while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t len = c < 0x80           ? 1
-                     : (c >> 5) == 0x6  ? 2
-                     : (c >> 4) == 0xE  ? 3
-                     : (c >> 3) == 0x1E ? 4
-                                        : 1;
-        if (i + len > text.size()) len = 1;
+        size_t len = utf8Length(text, i);
         size_t u = len == 4 ? 2 : 1;
         if (units + u > maxUnits) break;
         units += u;
@@ -53,17 +54,7 @@ std::string cutToUtf16Units(const std::string& text, size_t maxUnits) {
 
 size_t utf16Units(const std::string& text) {
     size_t units = 0;
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t len = c < 0x80           ? 1
-                     : (c >> 5) == 0x6  ? 2
-                     : (c >> 4) == 0xE  ? 3
-                     : (c >> 3) == 0x1E ? 4
-                                        : 1;
-        if (i + len > text.size()) len = 1;
-        units += len == 4 ? 2 : 1;
-        i += len;
-    }
+    for (size_t i = 0; i < text.size(); i += utf8Length(text, i)) units += utf8Length(text, i) == 4 ? 2 : 1;
     return units;
 }
 

@@ -267,25 +267,25 @@ bool knownPrimitive(const std::string& p) {
            p == "plane" || p == "quad";
 }
 
-MeshGeometry buildMesh(const MeshSpec& spec) {
+MeshGeometry buildMesh(const MeshSpec& mesh) {
     MeshGeometry g;
     Builder b(g);
-    const std::string& p = spec.primitive;
-    if (p == "box") box(b, spec);
-    else if (p == "cylinder") cylinder(b, spec);
-    else if (p == "ring") ring(b, spec);
-    else if (p == "gear") gear(b, spec);
-    else if (p == "needle") needle(b, spec);
-    else if (p == "plane") plane(b, spec);
-    else if (p == "quad") quadMesh(b, spec);
+    const std::string& p = mesh.primitive;
+    if (p == "box") box(b, mesh);
+    else if (p == "cylinder") cylinder(b, mesh);
+    else if (p == "ring") ring(b, mesh);
+    else if (p == "gear") gear(b, mesh);
+    else if (p == "needle") needle(b, mesh);
+    else if (p == "plane") plane(b, mesh);
+    else if (p == "quad") quadMesh(b, mesh);
     return g;
 }
 
-const MeshGeometry& MeshLibrary::get(const MeshSpec& spec) {
-    Key key{spec.primitive, spec.params};
+const MeshGeometry& MeshLibrary::get(const MeshSpec& mesh) {
+    Key key{mesh.primitive, mesh.params};
     auto it = meshes_.find(key);
     if (it == meshes_.end())
-        it = meshes_.emplace(std::move(key), std::make_unique<MeshGeometry>(buildMesh(spec))).first;
+        it = meshes_.emplace(std::move(key), std::make_unique<MeshGeometry>(buildMesh(mesh))).first;
     return *it->second;
 }
 

@@ -32,15 +32,15 @@ struct MeshGeometry {
     Bounds bounds;
 };
 
-// Builds the geometry of a spec; an unknown primitive gives an empty mesh (known()
+// Builds the geometry of a mesh; an unknown primitive gives an empty mesh (known()
 // tells the two apart, so the loader's caller can log it once).
-MeshGeometry buildMesh(const MeshSpec& spec);
+MeshGeometry buildMesh(const MeshSpec& mesh);
 bool knownPrimitive(const std::string& primitive);
 
-// Geometry shared between every object with the same spec.
+// Geometry shared between every object with the same mesh.
 class MeshLibrary {
 public:
-    const MeshGeometry& get(const MeshSpec& spec);
+    const MeshGeometry& get(const MeshSpec& mesh);
     std::size_t size() const { return meshes_.size(); }
 
 private:
