@@ -2,9 +2,9 @@
 // open-url: events of a script that binds and taps app buttons on the default scene.
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "app/headless_runner.hpp"
+#include "tests/support/played_script.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -13,29 +13,6 @@ namespace {
 
 using namespace testing;
 
-struct Played {
-    int status;
-    std::vector<std::string> out;
-    std::string err;
-};
-
-Played play(const std::string& script) {
-    HeadlessOptions o;
-    o.assetsDir = CRUSCOTTO_ASSETS_DIR;
-    o.scenePath = o.assetsDir + "/scenes/dashboard.json";
-    std::ostringstream out, err;
-    HeadlessRunner runner(o, out);
-    std::istringstream in(script);
-    int status = runner.run(in, err);
-    Played p{status, {}, err.str()};
-    std::istringstream lines(out.str());
-    for (std::string l; std::getline(lines, l);) p.out.push_back(l);
-    return p;
-}
-
-bool has(const Played& p, const std::string& line) {
-    return std::find(p.out.begin(), p.out.end(), line) != p.out.end();
-}
 
 TEST(HeadlessRunnerLauncher, BindsAppsFromTheAppsFileAndStartsThem) {
     TempDir dir;
@@ -53,25 +30,24 @@ TEST(HeadlessRunnerLauncher, BindsAppsFromTheAppsFileAndStartsThem) {
         return std::string("press ") + button + "\nframe 6\nrelease\nframe 2000\npress " + cell +
                "\nrelease\nframe\npress " + button + "\nframe\nrelease\nframe\n";
     };
-    Played p = play("platform android\napps " + dir.file("apps.tsv") + "\ndt 0.25\nframe\n" +
+    PlayedScript p = playScript("platform android\napps " + dir.file("apps.tsv") + "\ndt 0.25\nframe\n" +
                     bind("Cylinder_0", "Cube (0)") + bind("Cylinder_1", "Cube (1)") +
                     bind("Cylinder_2", "Cube (2)") + "settings\n");
     ASSERT_EQ(p.status, 0) << p.err;
-    EXPECT_TRUE(has(p, "launch: org.example.maps"));
-    EXPECT_TRUE(has(p, "log: VVV::: Starting App Failed: org.example.gone"));
-    EXPECT_TRUE(has(p,
-                    "log: VVV::: Starting App Failed: org.example.refuses "
+    EXPECT_TRUE(p.has("launch: org.example.maps"));
+    EXPECT_TRUE(p.has("log: VVV::: Starting App Failed: org.example.gone"));
+    EXPECT_TRUE(p.has("log: VVV::: Starting App Failed: org.example.refuses "
                     "java.lang.SecurityException: not allowed to start org.example.refuses"));
-    EXPECT_TRUE(has(p, "open-url: https://f-droid.org/"));
-    EXPECT_TRUE(has(p, "settings: org.example.maps"));
-    EXPECT_TRUE(has(p, "settings: org.example.gone"));
-    EXPECT_FALSE(has(p, "launch: org.example.noicon")) << "an app without an icon is left out";
+    EXPECT_TRUE(p.has("open-url: https://f-droid.org/"));
+    EXPECT_TRUE(p.has("settings: org.example.maps"));
+    EXPECT_TRUE(p.has("settings: org.example.gone"));
+    EXPECT_FALSE(p.has("launch: org.example.noicon")) << "an app without an icon is left out";
 }
 
 TEST(HeadlessRunnerLauncher, AMalformedAppsFileIsAnErrorNamingItsLine) {
     TempDir dir;
     writeText(dir.file("apps.tsv"), "org.example.maps\tMaps\t-\tfly\n");
-    Played p = play("apps " + dir.file("apps.tsv") + "\n");
+    PlayedScript p = playScript("apps " + dir.file("apps.tsv") + "\n");
     EXPECT_EQ(p.status, 2);
     EXPECT_NE(p.err.find("line 1"), std::string::npos) << p.err;
     EXPECT_NE(p.err.find(dir.file("apps.tsv") + ":1: unknown flag \"fly\""), std::string::npos)

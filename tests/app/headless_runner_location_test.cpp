@@ -1,9 +1,9 @@
 // The location instruments through the headless runner's verbs on the default scene.
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "app/headless_runner.hpp"
+#include "tests/support/played_script.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -12,31 +12,12 @@ namespace {
 
 using namespace testing;
 
-std::vector<std::string> play(const std::string& script, std::string& err) {
-    HeadlessOptions o;
-    o.assetsDir = CRUSCOTTO_ASSETS_DIR;
-    o.scenePath = o.assetsDir + "/scenes/dashboard.json";
-    o.settings.mapServiceUrl = "http://maps.test/osm/service";
-    std::ostringstream out, errors;
-    HeadlessRunner runner(o, out);
-    std::istringstream in(script);
-    EXPECT_EQ(runner.run(in, errors), 0) << errors.str();
-    err = errors.str();
-    std::vector<std::string> lines;
-    std::istringstream text(out.str());
-    for (std::string l; std::getline(text, l);) lines.push_back(l);
-    return lines;
-}
-
-bool has(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 TEST(HeadlessRunnerLocation, DriveShowsOnTheInstrumentsAndTheResetIsStored) {
     TempDir dir("cruscotto-runner-location");
     writeBytes(dir.file("tile.png"), solidPng(4, 4, 0x336699ff));
-    std::string err;
-    auto out = play(
+    HeadlessOptions options = defaultSceneOptions();
+    options.settings.mapServiceUrl = "http://maps.test/osm/service";
+    PlayedScript played = playScript(
         "location-status running\n"
         "location 42.5 12.5\n"
         "http map " +
@@ -57,12 +38,13 @@ TEST(HeadlessRunnerLocation, DriveShowsOnTheInstrumentsAndTheResetIsStored) {
             "frame\n"
             "print KILOMETRI\n"
             "settings\n",
-        err);
-    EXPECT_TRUE(has(out,
-                    "get: http://maps.test/osm/service?request=getmap&styles=&service=wms"
+        options);
+    ASSERT_EQ(played.status, 0) << played.err;
+    const auto& out = played.lines;
+    EXPECT_TRUE(played.has("get: http://maps.test/osm/service?request=getmap&styles=&service=wms"
                     "&BBOX=12.499,42.499,12.501,42.501&WIDTH=512&HEIGHT=512&format=image/png"
                     "&srs=EPSG:4326&layers=OSM-WMS&version=1.1.1"));
-    EXPECT_TRUE(has(out, "log: VVV::: GPS STARTED"));
+    EXPECT_TRUE(played.has("log: VVV::: GPS STARTED"));
     // 5.5 m in the 2.53 s since start-up: 7.8 km/h.
     bool mapShown = false, speed = false, km = false, lat = false;
     for (auto& l : out) {
@@ -78,8 +60,8 @@ TEST(HeadlessRunnerLocation, DriveShowsOnTheInstrumentsAndTheResetIsStored) {
     EXPECT_TRUE(speed);
     EXPECT_TRUE(km);
     EXPECT_TRUE(lat);
-    EXPECT_TRUE(has(out, "log: VVV::: resetContaKilometri"));
-    EXPECT_TRUE(has(out, "log: VVV ::: resetContaKilometri"));
+    EXPECT_TRUE(played.has("log: VVV::: resetContaKilometri"));
+    EXPECT_TRUE(played.has("log: VVV ::: resetContaKilometri"));
     std::vector<std::string> settings;
     for (auto& l : out)
         if (l.rfind("settings: ", 0) == 0) settings.push_back(l);

@@ -1,76 +1,49 @@
 #include "app/headless_runner.hpp"
+#include "tests/support/played_script.hpp"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace cruscotto {
 namespace {
 
-struct Played {
-    int status;
-    std::string out, err;
-};
-
-Played play(const std::string& script) {
-    HeadlessOptions o;
-    o.assetsDir = CRUSCOTTO_ASSETS_DIR;
-    o.scenePath = o.assetsDir + "/scenes/dashboard.json";
-    std::ostringstream out, err;
-    HeadlessRunner runner(o, out);
-    std::istringstream in(script);
-    int status = runner.run(in, err);
-    return {status, out.str(), err.str()};
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
-
-std::vector<std::string> matching(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> out;
-    for (auto& l : lines(text))
-        if (l.rfind(prefix, 0) == 0) out.push_back(l);
-    return out;
-}
+using testing::PlayedScript;
+using testing::playScript;
 
 TEST(HeadlessRunner, EightForwardPressesShowEveryPageAndAngle) {
     std::string script = "frame\ndigit DIGIT_PAGE_NUM\n";
     for (int i = 0; i < 8; ++i)
         script += "press ForwardButton\nframe\nrelease\nframe\nfield AppGear CameraAnimator nextAngle\n"
                   "field AppGear CameraAnimator pageNum\ndigit DIGIT_PAGE_NUM\n";
-    Played r = play(script);
+    PlayedScript r = playScript(script);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(matching(r.out, "digit"),
+    EXPECT_EQ(r.matching("digit"),
               (std::vector<std::string>{"digit DIGIT_PAGE_NUM = 8", "digit DIGIT_PAGE_NUM = 1", "digit DIGIT_PAGE_NUM = 2",
                                         "digit DIGIT_PAGE_NUM = 3", "digit DIGIT_PAGE_NUM = 4", "digit DIGIT_PAGE_NUM = 5",
                                         "digit DIGIT_PAGE_NUM = 6", "digit DIGIT_PAGE_NUM = 7", "digit DIGIT_PAGE_NUM = 8"}));
-    EXPECT_EQ(matching(r.out, "field AppGear CameraAnimator nextAngle"),
+    EXPECT_EQ(r.matching("field AppGear CameraAnimator nextAngle"),
               (std::vector<std::string>{"field AppGear CameraAnimator nextAngle = 315", "field AppGear CameraAnimator nextAngle = 270",
                                         "field AppGear CameraAnimator nextAngle = 225", "field AppGear CameraAnimator nextAngle = 180",
                                         "field AppGear CameraAnimator nextAngle = 135", "field AppGear CameraAnimator nextAngle = 90",
                                         "field AppGear CameraAnimator nextAngle = 45", "field AppGear CameraAnimator nextAngle = 0"}));
-    EXPECT_EQ(matching(r.out, "field AppGear CameraAnimator pageNum").back(), "field AppGear CameraAnimator pageNum = 0");
-    EXPECT_EQ(matching(r.out, "log: VVV::: CameraAnimator:Animate();").size(), 8u);
+    EXPECT_EQ(r.matching("field AppGear CameraAnimator pageNum").back(), "field AppGear CameraAnimator pageNum = 0");
+    EXPECT_EQ(r.matching("log: VVV::: CameraAnimator:Animate();").size(), 8u);
 }
 
 TEST(HeadlessRunner, AnswersQueriesInItsOwnFormat) {
-    Played r = play("frame\nprint ForwardButton\nprint @AnimateForward:2\nfield @CameraAnimator CameraAnimator forwardAudio\n"
+    PlayedScript r = playScript("frame\nprint ForwardButton\nprint @AnimateForward:2\nfield @CameraAnimator CameraAnimator forwardAudio\n"
                  "ambient\nsettings\ndigits DIGIT_PAGE_NUM\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    auto out = lines(r.out);
+    const auto& out = r.lines;
     EXPECT_NE(std::find(out.begin(), out.end(),
                         "print ForwardButton active=1 pos=1.45,0,3.45 euler=0,0,0 color=0.13,0.155,0.19,1 tex=- text=-"),
               out.end())
-        << r.out;
+        << r.err;
     EXPECT_NE(std::find(out.begin(), out.end(), "field AppGear CameraAnimator forwardAudio = forward"), out.end());
     // The ambient light control starts the light grey.
     EXPECT_NE(std::find(out.begin(), out.end(), "ambient = 0.5,0.5,0.5,1"), out.end());
     EXPECT_NE(std::find(out.begin(), out.end(), "settings: none"), out.end());
-    EXPECT_EQ(matching(r.out, "print WidgetButton").size(), 1u) << "@AnimateForward:2 is the third page button";
+    EXPECT_EQ(r.matching("print WidgetButton").size(), 1u) << "@AnimateForward:2 is the third page button";
 }
 
 struct BadLine {
@@ -81,7 +54,7 @@ struct BadLine {
 class HeadlessRunnerRefuses : public ::testing::TestWithParam<BadLine> {};
 
 TEST_P(HeadlessRunnerRefuses, NamingTheLine) {
-    Played r = play(GetParam().script);
+    PlayedScript r = playScript(GetParam().script);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, GetParam().error);
 }
