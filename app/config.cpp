@@ -34,13 +34,20 @@ namespace {
 
 std::string kindText(ConfigKey::Kind kind) {
     switch (kind) {
-        case ConfigKey::Kind::text: return "a string";
-        case ConfigKey::Kind::path: return "a path (string)";
-        case ConfigKey::Kind::integer: return "an integer";
-        case ConfigKey::Kind::number: return "a number";
-        case ConfigKey::Kind::boolean: return "true or false";
-        case ConfigKey::Kind::textList: return "an array of strings";
-        case ConfigKey::Kind::choice: return "one of the listed words";
+        case ConfigKey::Kind::text:
+            return "a string";
+        case ConfigKey::Kind::path:
+            return "a path (string)";
+        case ConfigKey::Kind::integer:
+            return "an integer";
+        case ConfigKey::Kind::number:
+            return "a number";
+        case ConfigKey::Kind::boolean:
+            return "true or false";
+        case ConfigKey::Kind::textList:
+            return "an array of strings";
+        case ConfigKey::Kind::choice:
+            return "one of the listed words";
     }
     return "a value";
 }
@@ -102,7 +109,8 @@ const char* ConfigLoader::getenv(const char* name) const {
 static std::string homeOf(const char* home) { return home ? home : "/"; }
 
 std::string ConfigLoader::defaultPath() const {
-    if (const char* xdg = getenv("XDG_CONFIG_HOME")) return std::string(xdg) + "/cruscotto/config.toml";
+    if (const char* xdg = getenv("XDG_CONFIG_HOME"))
+        return std::string(xdg) + "/cruscotto/config.toml";
     return homeOf(getenv("HOME")) + "/.config/cruscotto/config.toml";
 }
 
@@ -202,7 +210,8 @@ ConfigResult ConfigLoader::parse(std::string_view text, std::string_view sourceN
                     continue;
                 }
                 if (k->kind == ConfigKey::Kind::path)
-                    value = ConfigKey::Value(expandPath(std::get<std::string>(*value), home, baseDir));
+                    value =
+                        ConfigKey::Value(expandPath(std::get<std::string>(*value), home, baseDir));
                 k->store(r.config, *value);
             }
         };

@@ -40,15 +40,25 @@ struct Config {
 };
 
 template <>
-inline AppSettings& Config::part<AppSettings>() { return app; }
+inline AppSettings& Config::part<AppSettings>() {
+    return app;
+}
 template <>
-inline WindowSettings& Config::part<WindowSettings>() { return window; }
+inline WindowSettings& Config::part<WindowSettings>() {
+    return window;
+}
 template <>
-inline PathSettings& Config::part<PathSettings>() { return paths; }
+inline PathSettings& Config::part<PathSettings>() {
+    return paths;
+}
 template <>
-inline HttpSettings& Config::part<HttpSettings>() { return app.http; }
+inline HttpSettings& Config::part<HttpSettings>() {
+    return app.http;
+}
 template <>
-inline LocationSettings& Config::part<LocationSettings>() { return app.location; }
+inline LocationSettings& Config::part<LocationSettings>() {
+    return app.location;
+}
 
 using Environment = std::function<const char*(const char*)>;
 
@@ -63,8 +73,8 @@ struct ConfigKey {
     std::function<void(Config&, const Value&)> store;
     // The current value as TOML would write it (for the README check and error-free echo).
     std::function<std::string(const Config&)> show;
-    std::string environment;  // a variable that overrides the file, or empty
-    bool secret = false;      // never shown
+    std::string environment;             // a variable that overrides the file, or empty
+    bool secret = false;                 // never shown
     long long minimum = 0, maximum = 0;  // integers: the accepted range when minimum < maximum
     std::vector<std::string> choices;    // the words a choice key accepts
 
@@ -98,9 +108,7 @@ ConfigKey makeKey(std::string name, ConfigKey::Kind kind, M Part::*member,
     k.store = [member](Config& c, const ConfigKey::Value& v) {
         c.part<Part>().*member = static_cast<M>(std::get<Stored>(v));
     };
-    k.show = [member, show](const Config& c) {
-        return show(c.part<Part>().*member);
-    };
+    k.show = [member, show](const Config& c) { return show(c.part<Part>().*member); };
     return k;
 }
 }  // namespace configdetail
@@ -178,7 +186,7 @@ const std::vector<ConfigKey>& configKeys();
 
 struct ConfigResult {
     Config config;
-    std::string error;  // empty when the config is good
+    std::string error;   // empty when the config is good
     std::string source;  // the file read, or empty when none was
     bool ok() const { return error.empty(); }
 };

@@ -1,10 +1,9 @@
 #include "app/desktop_runtime.hpp"
 
-#include "app/launcher_backends.hpp"
-#include "app/location_source.hpp"
-
 #include <filesystem>
 
+#include "app/launcher_backends.hpp"
+#include "app/location_source.hpp"
 #include "core/registration.hpp"
 #include "platform/component_registry.hpp"
 #include "platform/curl/curl_http.hpp"
@@ -24,7 +23,6 @@
 namespace cruscotto {
 
 namespace fs = std::filesystem;
-
 
 // Declared in the order they must be built; they go in the reverse order, so the engine and
 // its components leave before the audio, the renderer before its GL context.
@@ -48,8 +46,11 @@ struct DesktopRuntime::Parts {
     std::unique_ptr<PointerInput> pointer;
 
     Parts(const Config& c, std::ostream& out)
-        : config(c), log(out), launcher(c.app, log, c.paths.data),
-          resources(c.paths.assets, decoder), http(c.app.http) {}
+        : config(c),
+          log(out),
+          launcher(c.app, log, c.paths.data),
+          resources(c.paths.assets, decoder),
+          http(c.app.http) {}
 };
 
 DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& options,

@@ -37,10 +37,14 @@ std::vector<std::string> words(const std::string& s) {
 std::string quote(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
-        if (c == '\n') out += "\\n";
-        else if (c == '"') out += "\\\"";
-        else if (c == '\\') out += "\\\\";
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '"')
+            out += "\\\"";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
     }
     return out + "\"";
 }
@@ -121,7 +125,8 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options, std::ostream& out)
     dataDir_ = options_.dataDir;
     if (dataDir_.empty()) {
         std::string tmpl = (fs::temp_directory_path() / "cruscotto-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary data directory");
+        if (!mkdtemp(tmpl.data()))
+            throw std::runtime_error("cannot make a temporary data directory");
         dataDir_ = tmpl;
         ownsDataDir_ = true;
     }
@@ -182,11 +187,13 @@ SceneObject& HeadlessRunner::object(const std::string& name) {
         auto ref = findField(*c, field);
         if (!ref) throw ScriptError(fmt::format("{} has no field \"{}\"", kind, field));
         auto** target = std::get_if<SceneObject**>(&*ref);
-        if (!target) throw ScriptError(fmt::format("{}.{} does not refer to an object", kind, field));
+        if (!target)
+            throw ScriptError(fmt::format("{}.{} does not refer to an object", kind, field));
         if (!**target) throw ScriptError(fmt::format("{}.{} refers to no object", kind, field));
         return ***target;
     }
-    throw ScriptError(fmt::format("no object carries {}{}", kind, nth ? ":" + std::to_string(nth) : ""));
+    throw ScriptError(
+        fmt::format("no object carries {}{}", kind, nth ? ":" + std::to_string(nth) : ""));
 }
 
 void HeadlessRunner::addStandardVerbs() {
@@ -227,7 +234,8 @@ void HeadlessRunner::addStandardVerbs() {
     };
     verbs_["click"] = [this](const std::string& a) {
         SceneObject& o = object(a);
-        if (!o.button()) throw ScriptError(fmt::format("\"{}\" is not an interface button", o.name()));
+        if (!o.button())
+            throw ScriptError(fmt::format("\"{}\" is not an interface button", o.name()));
         engine_->pressButton(o);
         releaseButtonAfterFrame_ = true;
     };
@@ -259,20 +267,25 @@ void HeadlessRunner::addStandardVerbs() {
             throw ScriptError(fmt::format("bad clock \"{}\" (YYYY-MM-DD HH:MM:SS)", a));
     };
     verbs_["language"] = [this](const std::string& a) {
-        if (a.empty() || a.find(' ') != std::string::npos) throw ScriptError("language takes a code");
+        if (a.empty() || a.find(' ') != std::string::npos)
+            throw ScriptError("language takes a code");
         platform_.device.language = a;
     };
     verbs_["platform"] = [this](const std::string& a) {
-        if (a == "android") platform_.device.setPlatform(PlatformId::android);
-        else if (a == "linux") platform_.device.setPlatform(PlatformId::linux);
-        else throw ScriptError("platform takes android or linux");
+        if (a == "android")
+            platform_.device.setPlatform(PlatformId::android);
+        else if (a == "linux")
+            platform_.device.setPlatform(PlatformId::linux);
+        else
+            throw ScriptError("platform takes android or linux");
     };
     verbs_["http"] = [this](const std::string& a) {
         auto space = a.find(' ');
         if (space == std::string::npos) throw ScriptError("http takes SERVICE REPLY");
         std::string service = a.substr(0, space), reply = trim(a.substr(space + 1));
         static const std::set<std::string> services = {"ip", "geo", "weather", "icon", "map"};
-        if (!services.count(service)) throw ScriptError(fmt::format("unknown service \"{}\"", service));
+        if (!services.count(service))
+            throw ScriptError(fmt::format("unknown service \"{}\"", service));
         headless::ScriptedHttp::Reply r;
         std::string file = reply;
         if (reply.rfind("error:", 0) == 0) {
@@ -288,14 +301,17 @@ void HeadlessRunner::addStandardVerbs() {
             file = w[1];
         }
         fs::path p = fs::path(file).is_absolute() ? fs::path(file) : fs::path(scriptDir_) / file;
-        if (!readFileBytes(p.string(), r.body)) throw ScriptError(fmt::format("cannot read \"{}\"", file));
+        if (!readFileBytes(p.string(), r.body))
+            throw ScriptError(fmt::format("cannot read \"{}\"", file));
         platform_.http.answer(service, r);
     };
     verbs_["print"] = [this](const std::string& a) {
         SceneObject& o = object(a);
         auto* r = o.renderer();
         std::string tex = r && r->material.mainTexture ? r->material.mainTexture->name() : "-";
-        std::string text = o.textMesh() ? quote(o.textMesh()->text) : o.label() ? quote(o.label()->text) : "-";
+        std::string text = o.textMesh() ? quote(o.textMesh()->text)
+                           : o.label()  ? quote(o.label()->text)
+                                        : "-";
         say(fmt::format("print {} active={} pos={} euler={} color={} tex={} text={}", o.name(),
                         o.activeSelf() ? 1 : 0, vec(o.localPosition()), vec(o.localEulerAngles()),
                         r ? col(r->material.color) : "-", tex, text));
@@ -306,13 +322,15 @@ void HeadlessRunner::addStandardVerbs() {
         auto mid = last == std::string::npos ? std::string::npos : a.find_last_of(' ', last - 1);
         if (last == std::string::npos || mid == std::string::npos)
             throw ScriptError("field takes NAME COMPONENT FIELD");
-        std::string name = trim(a.substr(0, mid)), kind = a.substr(mid + 1, last - mid - 1), field = a.substr(last + 1);
+        std::string name = trim(a.substr(0, mid)), kind = a.substr(mid + 1, last - mid - 1),
+                    field = a.substr(last + 1);
         SceneObject& o = object(name);
         Component* c = o.findComponent(kind);
         if (!c) throw ScriptError(fmt::format("\"{}\" carries no {}", o.name(), kind));
         auto ref = findField(*c, field);
         if (!ref) throw ScriptError(fmt::format("{} has no field \"{}\"", kind, field));
-        say(fmt::format("field {} {} {} = {}", o.name(), kind, field, std::visit(FieldText{}, *ref)));
+        say(fmt::format("field {} {} {} = {}", o.name(), kind, field,
+                        std::visit(FieldText{}, *ref)));
     };
     verbs_["digit"] = [this](const std::string& a) {
         SceneObject& o = object(a);

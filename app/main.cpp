@@ -1,12 +1,10 @@
 // The program: the dashboard in a window, or `cruscotto --headless [...]` playing a script.
 #include <CLI/CLI.hpp>
-
 #include <cstdlib>
-#include <optional>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "app/config.hpp"
 #include "app/desktop_runtime.hpp"
@@ -21,7 +19,8 @@ std::string defaultAssetsDir(const char* argv0) {
     std::error_code ec;
     fs::path exe = fs::canonical("/proc/self/exe", ec);
     if (ec) exe = fs::absolute(argv0);
-    for (fs::path candidate : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
+    for (fs::path candidate :
+         {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
         if (fs::is_directory(candidate / "scenes", ec)) return candidate.string();
     return (exe.parent_path() / "assets").string();
 }
@@ -43,7 +42,8 @@ int main(int argc, char** argv) {
     // The headless runner reads the same config file as the dashboard, but never the user's
     // data directory unless told: it plays scripts.
     cruscotto::ConfigLoader configLoader([](const char* name) { return std::getenv(name); });
-    auto configured = configLoader.load(config.empty() ? std::nullopt : std::optional<std::string>(config));
+    auto configured =
+        configLoader.load(config.empty() ? std::nullopt : std::optional<std::string>(config));
     if (!configured.ok()) {
         std::cerr << "cruscotto: " << configured.error << "\n";
         return 2;

@@ -1,5 +1,5 @@
-// The default dashboard drawn at 1280x720 (and 640x360) with the software renderer (Mesa llvmpipe through
-// SDL's offscreen driver): frames per second, and each frame split into the engine's update
+// The default dashboard drawn at 1280x720 (and 640x360) with the software renderer (Mesa llvmpipe
+// through SDL's offscreen driver): frames per second, and each frame split into the engine's update
 // and the draw (glFinish included, so the time is the rasteriser's, not the queue's).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -20,16 +20,17 @@ void DefaultSceneDrawn(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     namespace fs = std::filesystem;
-    fs::path data = fs::temp_directory_path() / ("cruscotto-render-bench-" + std::to_string(::getpid()));
+    fs::path data =
+        fs::temp_directory_path() / ("cruscotto-render-bench-" + std::to_string(::getpid()));
     Config config;
     config.paths.assets = CRUSCOTTO_ASSETS_DIR;
     config.paths.data = data.string();
     config.window.width = int(state.range(0));
     config.window.height = int(state.range(1));
     // Nothing leaves the machine: every service on a port where nobody listens.
-    for (std::string* url : {&config.app.weatherIpEchoUrl, &config.app.weatherGeolocationUrl,
-                             &config.app.weatherServiceUrl, &config.app.weatherIconUrl,
-                             &config.app.mapServiceUrl})
+    for (std::string* url :
+         {&config.app.weatherIpEchoUrl, &config.app.weatherGeolocationUrl,
+          &config.app.weatherServiceUrl, &config.app.weatherIconUrl, &config.app.mapServiceUrl})
         *url = "http://127.0.0.1:9";
     config.app.location.source = LocationSettings::Source::fixed;
     std::ostringstream log;
@@ -63,7 +64,11 @@ void DefaultSceneDrawn(benchmark::State& state) {
     fs::remove_all(data, ec);
 }
 // 1280x720 is the figure that counts; the smaller size shows how much of it is per pixel.
-BENCHMARK(DefaultSceneDrawn)->Args({1280, 720})->Args({640, 360})->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(DefaultSceneDrawn)
+    ->Args({1280, 720})
+    ->Args({640, 360})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
 
 }  // namespace
 }  // namespace cruscotto

@@ -13,7 +13,7 @@ namespace cruscotto {
 class Renderer;
 
 class ButtonEvents : public Component {
-  public:
+public:
     static constexpr std::string_view kind = "ButtonEvents";
     std::string_view typeName() const override { return kind; }
     void describe(Fields& f) override;
@@ -42,7 +42,7 @@ class ButtonEvents : public Component {
     Renderer* thisRend = nullptr;
     int textIndex = 0;
 
-  private:
+private:
     void showSkin(int index);
     bool pointerDown = false;
     TextureRef sceneTexture;  // what objectToReSkin showed before any skin

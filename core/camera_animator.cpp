@@ -35,7 +35,11 @@ const std::string& appButtonName(int k) {
 // The bytes of the UTF-8 character that starts at text[i] (1 for a stray byte).
 size_t utf8Length(const std::string& text, size_t i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    size_t len = c < 0x80           ? 1
+                 : (c >> 5) == 0x6  ? 2
+                 : (c >> 4) == 0xE  ? 3
+                 : (c >> 3) == 0x1E ? 4
+                                    : 1;
     return i + len > text.size() ? 1 : len;
 }
 
@@ -54,7 +58,8 @@ std::string cutToUtf16Units(const std::string& text, size_t maxUnits) {
 
 size_t utf16Units(const std::string& text) {
     size_t units = 0;
-    for (size_t i = 0; i < text.size(); i += utf8Length(text, i)) units += utf8Length(text, i) == 4 ? 2 : 1;
+    for (size_t i = 0; i < text.size(); i += utf8Length(text, i))
+        units += utf8Length(text, i) == 4 ? 2 : 1;
     return units;
 }
 

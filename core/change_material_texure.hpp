@@ -11,7 +11,7 @@ namespace cruscotto {
 class Renderer;
 
 class ChangeMaterialTexure : public Component {
-  public:
+public:
     static constexpr std::string_view kind = "ChangeMaterialTexure";
     std::string_view typeName() const override { return kind; }
     void describe(Fields& f) override;

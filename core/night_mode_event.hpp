@@ -6,7 +6,7 @@
 namespace cruscotto {
 
 class NightModeEvent : public Component {
-  public:
+public:
     static constexpr std::string_view kind = "NightModeEvent";
     std::string_view typeName() const override { return kind; }
     void describe(Fields& f) override;

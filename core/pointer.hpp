@@ -6,7 +6,7 @@
 namespace cruscotto {
 
 class Pointer : public Component {
-  public:
+public:
     static constexpr std::string_view kind = "Pointer";
     std::string_view typeName() const override { return kind; }
     void describe(Fields& f) override;
@@ -15,7 +15,7 @@ class Pointer : public Component {
     void OnPointerUp() { pointerDown = false; }
     bool PointerDown() const { return pointerDown; }
 
-  private:
+private:
     bool pointerDown = false;
 };
 

@@ -21,10 +21,10 @@
 #include "location/map_zoom_out.hpp"
 #include "location/reset_conta_kilometri.hpp"
 #include "location/tachimetro.hpp"
+#include "weather/my_meteo.hpp"
 #include "widgets/auto_rotate.hpp"
 #include "widgets/rotate.hpp"
 #include "widgets/widget_gear_engine.hpp"
-#include "weather/my_meteo.hpp"
 
 namespace cruscotto {
 

@@ -11,7 +11,7 @@ namespace cruscotto {
 class Log;
 
 class changeLightColor : public Component {
-  public:
+public:
     static constexpr std::string_view kind = "changeLightColor";
     std::string_view typeName() const override { return kind; }
     void describe(Fields& f) override;
@@ -28,7 +28,7 @@ class changeLightColor : public Component {
     Color ambientColor;
     SceneObject* text = nullptr;
 
-  private:
+private:
     static float HueToRGB(float p, float q, float t);
     void apply(Color c);
 };

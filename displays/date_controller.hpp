@@ -8,7 +8,7 @@ namespace cruscotto {
 class Renderer;
 
 class DateController : public Component {
-  public:
+public:
     static constexpr std::string_view kind = "DateController";
     std::string_view typeName() const override { return kind; }
     void describe(Fields& f) override;

@@ -11,7 +11,15 @@ namespace cruscotto {
 class DigitController : public Component {
 public:
     // Segment identifiers; each is also the index of the child that draws it.
-    enum index { up = 0, upleft = 1, upright = 2, middle = 3, downright = 4, downleft = 5, down = 6 };
+    enum index {
+        up = 0,
+        upleft = 1,
+        upright = 2,
+        middle = 3,
+        downright = 4,
+        downleft = 5,
+        down = 6
+    };
 
     static constexpr std::string_view kind = "DigitController";
     std::string_view typeName() const override { return kind; }

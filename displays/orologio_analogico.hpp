@@ -5,7 +5,7 @@
 namespace cruscotto {
 
 class OrologioAnalogico : public Component {
-  public:
+public:
     static constexpr std::string_view kind = "OrologioAnalogico";
     std::string_view typeName() const override { return kind; }
     void describe(Fields& f) override;

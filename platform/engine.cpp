@@ -62,7 +62,9 @@ void Engine::frame(double dt) {
 }
 
 void Engine::press(SceneObject& object) { input_.push_back({InputEvent::press, &object, false}); }
-void Engine::release(bool overObject) { input_.push_back({InputEvent::release, nullptr, overObject}); }
+void Engine::release(bool overObject) {
+    input_.push_back({InputEvent::release, nullptr, overObject});
+}
 void Engine::pressButton(SceneObject& object) {
     input_.push_back({InputEvent::buttonPress, &object, false});
 }
@@ -83,8 +85,7 @@ void Engine::deliver(const InputEvent& e) {
             SceneObject* o = pressed_;
             pressed_ = nullptr;
             if (!o || !o->activeInHierarchy() || !o->pressSensitive) return;
-            for (auto& c : o->components())
-                guarded(c.get(), o, "release", [&] { c->released(); });
+            for (auto& c : o->components()) guarded(c.get(), o, "release", [&] { c->released(); });
             if (e.over)
                 for (auto& c : o->components())
                     guarded(c.get(), o, "release", [&] { c->releasedOver(); });

@@ -13,7 +13,8 @@ class ImageDecoder {
 public:
     virtual ~ImageDecoder() = default;
     // The image, or none with the reason in error.
-    virtual std::optional<Image> decode(std::span<const std::uint8_t> bytes, std::string& error) = 0;
+    virtual std::optional<Image> decode(std::span<const std::uint8_t> bytes,
+                                        std::string& error) = 0;
 };
 
 }  // namespace cruscotto

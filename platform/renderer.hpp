@@ -23,7 +23,8 @@ struct MeshSpec {
 struct Material {
     Color color = colors::white;
     TextureRef mainTexture;
-    std::map<std::string, TextureRef, std::less<>> slots;  // named texture slots other than "_MainTex"
+    std::map<std::string, TextureRef, std::less<>>
+        slots;  // named texture slots other than "_MainTex"
     bool transparent = false;
     bool unlit = false;  // shows its colour without the scene's lighting (lit segments, needles)
 };

@@ -40,9 +40,12 @@ private:
     double sum() {
         double v = product();
         for (;;) {
-            if (eat('+')) v += product();
-            else if (eat('-')) v -= product();
-            else return v;
+            if (eat('+'))
+                v += product();
+            else if (eat('-'))
+                v -= product();
+            else
+                return v;
         }
     }
     double product() {
@@ -75,7 +78,8 @@ private:
             if (!eat(')')) fail("missing ')'");
             return v;
         }
-        if (at_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[at_])) || s_[at_] == '.')) {
+        if (at_ < s_.size() &&
+            (std::isdigit(static_cast<unsigned char>(s_[at_])) || s_[at_] == '.')) {
             double v = 0;
             auto [end, ec] = std::from_chars(s_.data() + at_, s_.data() + s_.size(), v);
             if (ec != std::errc()) fail("bad number");
@@ -83,9 +87,13 @@ private:
             return v;
         }
         size_t start = at_;
-        while (at_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[at_])) || s_[at_] == '_')) ++at_;
+        while (at_ < s_.size() &&
+               (std::isalnum(static_cast<unsigned char>(s_[at_])) || s_[at_] == '_'))
+            ++at_;
         std::string name(s_.substr(start, at_ - start));
-        if (name.empty()) fail(at_ < s_.size() ? "unexpected '" + std::string(1, s_[at_]) + "'" : "unexpected end");
+        if (name.empty())
+            fail(at_ < s_.size() ? "unexpected '" + std::string(1, s_[at_]) + "'"
+                                 : "unexpected end");
         if (eat('(')) {
             double a = sum();
             double b = 0;
@@ -124,7 +132,8 @@ std::string substituteSceneExpressions(std::string_view text, const SceneVariabl
         size_t open = text.find('{', at);
         if (open == std::string_view::npos) break;
         size_t close = text.find('}', open);
-        if (close == std::string_view::npos) throw std::runtime_error("unclosed '{' in \"" + std::string(text) + "\"");
+        if (close == std::string_view::npos)
+            throw std::runtime_error("unclosed '{' in \"" + std::string(text) + "\"");
         out += text.substr(at, open - at);
         double v = evaluateSceneExpression(text.substr(open + 1, close - open - 1), vars);
         out += std::to_string(static_cast<long long>(std::llround(v)));

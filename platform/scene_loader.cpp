@@ -49,15 +49,17 @@ struct PendingBinding {
 };
 
 const std::set<std::string, std::less<>> objectKeys = {
-    "name", "use",   "repeat", "active", "position", "euler",      "scale",     "pressable", "mesh",
-    "material", "text", "label", "button", "audio",   "components", "children", "comment"};
+    "name",   "use",       "repeat",     "active",   "position", "euler",
+    "scale",  "pressable", "mesh",       "material", "text",     "label",
+    "button", "audio",     "components", "children", "comment"};
 
 class Builder {
 public:
     Builder(const ComponentRegistry& reg, Resources& res, std::vector<std::string>& missing)
         : registry_(reg), resources_(res), missing_(missing) {}
 
-    std::unique_ptr<Scene> build(const json& root, const Place& rootPlace, const std::string& baseDir) {
+    std::unique_ptr<Scene> build(const json& root, const Place& rootPlace,
+                                 const std::string& baseDir) {
         scene_ = std::make_unique<Scene>();
         collect(root, rootPlace, baseDir, 0);
         for (auto& s : entries_) create(s.object, s.place, nullptr, {});
@@ -71,25 +73,29 @@ private:
         if (!file.is_object()) refuse(place, "a scene file is a JSON object");
         if (depth > 8) refuse(place, "includes nested too deeply");
         for (auto& [k, v] : file.items())
-            if (k != "include" && k != "templates" && k != "objects" && k != "ambient" && k != "comment")
+            if (k != "include" && k != "templates" && k != "objects" && k != "ambient" &&
+                k != "comment")
                 refuse(place, "unknown key \"" + k + "\"");
         if (auto it = file.find("include"); it != file.end()) {
             if (!it->is_array()) refuse(place, "include must be an array of file names");
             for (auto& inc : *it) {
                 if (!inc.is_string()) refuse(place, "include must be an array of file names");
                 fs::path p = fs::path(baseDir) / inc.get<std::string>();
-                Place incPlace{fs::path(place.file).parent_path().empty()
-                                   ? inc.get<std::string>()
-                                   : (fs::path(place.file).parent_path() / inc.get<std::string>()).string(),
-                               ""};
-                collect(readJson(p.string(), incPlace), incPlace, p.parent_path().string(), depth + 1);
+                Place incPlace{
+                    fs::path(place.file).parent_path().empty()
+                        ? inc.get<std::string>()
+                        : (fs::path(place.file).parent_path() / inc.get<std::string>()).string(),
+                    ""};
+                collect(readJson(p.string(), incPlace), incPlace, p.parent_path().string(),
+                        depth + 1);
             }
         }
         if (auto it = file.find("ambient"); it != file.end())
             scene_->ambientLight = color(*it, {}, {place.file, "ambient"});
         if (auto it = file.find("templates"); it != file.end()) {
             if (!it->is_object()) refuse({place.file, "templates"}, "must be an object");
-            for (auto& [name, t] : it->items()) templates_[name] = Entry{t, {place.file, "templates." + name}};
+            for (auto& [name, t] : it->items())
+                templates_[name] = Entry{t, {place.file, "templates." + name}};
         }
         if (auto it = file.find("objects"); it != file.end()) {
             if (!it->is_array()) refuse({place.file, "objects"}, "must be an array");
@@ -115,7 +121,8 @@ private:
         if (use == o.end()) return o;
         if (!use->is_string()) refuse(place, "use names a template");
         auto t = templates_.find(use->get<std::string>());
-        if (t == templates_.end()) refuse(place, "no template named \"" + use->get<std::string>() + "\"");
+        if (t == templates_.end())
+            refuse(place, "no template named \"" + use->get<std::string>() + "\"");
         if (depth > 8) refuse(place, "templates nested too deeply");
         json merged = resolve(t->second.object, t->second.place, depth + 1);
         for (auto& [k, v] : o.items()) {
@@ -150,13 +157,15 @@ private:
         return base;
     }
 
-    void create(const json& raw, const Place& place, SceneObject* parent, const SceneVariables& vars) {
+    void create(const json& raw, const Place& place, SceneObject* parent,
+                const SceneVariables& vars) {
         json o = resolve(raw, place);
         if (auto r = o.find("repeat"); r != o.end()) {
             if (!r->is_object() || !r->contains("var") || !r->contains("count"))
                 refuse(place, "repeat needs var and count");
             std::string var = (*r)["var"].get<std::string>();
-            int from = int(number((*r).value("from", json(0)), vars, {place.file, place.at("repeat.from")}));
+            int from = int(
+                number((*r).value("from", json(0)), vars, {place.file, place.at("repeat.from")}));
             int count = int(number((*r)["count"], vars, {place.file, place.at("repeat.count")}));
             if (count < 0 || count > 100000) refuse(place, "repeat count out of range");
             json single = o;
@@ -185,7 +194,8 @@ private:
         if (v.is_number()) return v.get<double>();
         if (v.is_string() && !v.get<std::string>().empty() && v.get<std::string>()[0] == '=') {
             try {
-                return evaluateSceneExpression(std::string_view(v.get<std::string>()).substr(1), vars);
+                return evaluateSceneExpression(std::string_view(v.get<std::string>()).substr(1),
+                                               vars);
             } catch (const std::exception& e) {
                 refuse(p, e.what());
             }
@@ -200,12 +210,14 @@ private:
 
     Vec3 vec3(const json& v, const SceneVariables& vars, const Place& p) {
         if (!v.is_array() || v.size() != 3) refuse(p, "expected [x, y, z]");
-        return {float(number(v[0], vars, p)), float(number(v[1], vars, p)), float(number(v[2], vars, p))};
+        return {float(number(v[0], vars, p)), float(number(v[1], vars, p)),
+                float(number(v[2], vars, p))};
     }
 
     Color color(const json& v, const SceneVariables& vars, const Place& p) {
         if (!v.is_array() || (v.size() != 3 && v.size() != 4)) refuse(p, "expected [r, g, b, a]");
-        Color c{float(number(v[0], vars, p)), float(number(v[1], vars, p)), float(number(v[2], vars, p)), 1};
+        Color c{float(number(v[0], vars, p)), float(number(v[1], vars, p)),
+                float(number(v[2], vars, p)), 1};
         if (v.size() == 4) c.a = float(number(v[3], vars, p));
         return c;
     }
@@ -223,14 +235,19 @@ private:
     }
 
     TextStyle style(const json& t, const SceneVariables& vars, const Place& p, TextStyle s) {
-        if (auto it = t.find("font"); it != t.end()) s.font = text(*it, vars, {p.file, p.at("font")});
-        if (auto it = t.find("size"); it != t.end()) s.size = float(number(*it, vars, {p.file, p.at("size")}));
-        if (auto it = t.find("color"); it != t.end()) s.color = color(*it, vars, {p.file, p.at("color")});
-        if (auto it = t.find("align"); it != t.end()) s.align = text(*it, vars, {p.file, p.at("align")});
+        if (auto it = t.find("font"); it != t.end())
+            s.font = text(*it, vars, {p.file, p.at("font")});
+        if (auto it = t.find("size"); it != t.end())
+            s.size = float(number(*it, vars, {p.file, p.at("size")}));
+        if (auto it = t.find("color"); it != t.end())
+            s.color = color(*it, vars, {p.file, p.at("color")});
+        if (auto it = t.find("align"); it != t.end())
+            s.align = text(*it, vars, {p.file, p.at("align")});
         return s;
     }
 
-    void createOne(const json& o, const Place& place, SceneObject* parent, const SceneVariables& vars) {
+    void createOne(const json& o, const Place& place, SceneObject* parent,
+                   const SceneVariables& vars) {
         for (auto& [k, v] : o.items())
             if (!objectKeys.count(k)) refuse(place, "unknown key \"" + k + "\"");
         if (!o.contains("name")) refuse(place, "an object needs a name");
@@ -239,14 +256,20 @@ private:
         SceneObject& obj = scene_->create(name, parent);
 
         auto sub = [&](const char* key) { return Place{here.file, here.at(key)}; };
-        if (auto it = o.find("position"); it != o.end()) obj.setLocalPosition(vec3(*it, vars, sub("position")));
-        if (auto it = o.find("euler"); it != o.end()) obj.setLocalEulerAngles(vec3(*it, vars, sub("euler")));
-        if (auto it = o.find("scale"); it != o.end()) obj.setLocalScale(vec3(*it, vars, sub("scale")));
-        if (auto it = o.find("pressable"); it != o.end()) obj.pressSensitive = boolean(*it, sub("pressable"));
-        if (auto it = o.find("audio"); it != o.end() && boolean(*it, sub("audio"))) obj.addAudioSource();
+        if (auto it = o.find("position"); it != o.end())
+            obj.setLocalPosition(vec3(*it, vars, sub("position")));
+        if (auto it = o.find("euler"); it != o.end())
+            obj.setLocalEulerAngles(vec3(*it, vars, sub("euler")));
+        if (auto it = o.find("scale"); it != o.end())
+            obj.setLocalScale(vec3(*it, vars, sub("scale")));
+        if (auto it = o.find("pressable"); it != o.end())
+            obj.pressSensitive = boolean(*it, sub("pressable"));
+        if (auto it = o.find("audio"); it != o.end() && boolean(*it, sub("audio")))
+            obj.addAudioSource();
         if (auto it = o.find("mesh"); it != o.end()) {
             Place mp = sub("mesh");
-            if (!it->is_object() || !it->contains("primitive")) refuse(mp, "a mesh needs a primitive");
+            if (!it->is_object() || !it->contains("primitive"))
+                refuse(mp, "a mesh needs a primitive");
             Renderer& r = obj.addRenderer();
             for (auto& [k, v] : it->items()) {
                 if (k == "primitive") {
@@ -267,17 +290,23 @@ private:
             Renderer& r = obj.addRenderer();
             for (auto& [k, v] : it->items()) {
                 Place kp{mp.file, mp.at(k)};
-                if (k == "color") r.material.color = color(v, vars, kp);
-                else if (k == "texture") r.material.mainTexture = texture(text(v, vars, kp));
-                else if (k == "transparent") r.material.transparent = boolean(v, kp);
-                else if (k == "unlit") r.material.unlit = boolean(v, kp);
-                else refuse(kp, "unknown material key");
+                if (k == "color")
+                    r.material.color = color(v, vars, kp);
+                else if (k == "texture")
+                    r.material.mainTexture = texture(text(v, vars, kp));
+                else if (k == "transparent")
+                    r.material.transparent = boolean(v, kp);
+                else if (k == "unlit")
+                    r.material.unlit = boolean(v, kp);
+                else
+                    refuse(kp, "unknown material key");
             }
         }
         if (auto it = o.find("text"); it != o.end()) {
             Place tp = sub("text");
             TextMesh& t = obj.addTextMesh();
-            if (auto s = it->find("text"); s != it->end()) t.text = text(*s, vars, {tp.file, tp.at("text")});
+            if (auto s = it->find("text"); s != it->end())
+                t.text = text(*s, vars, {tp.file, tp.at("text")});
             t.style = style(*it, vars, tp, t.style);
             for (auto& [k, v] : it->items())
                 if (k != "text" && k != "font" && k != "size" && k != "color" && k != "align")
@@ -290,10 +319,14 @@ private:
             l.style.align = "left";
             for (auto& [k, v] : it->items()) {
                 Place kp{lp.file, lp.at(k)};
-                if (k == "text") l.text = text(v, vars, kp);
-                else if (k == "x") l.x = float(number(v, vars, kp));
-                else if (k == "y") l.y = float(number(v, vars, kp));
-                else if (k != "font" && k != "size" && k != "color" && k != "align") refuse(kp, "unknown label key");
+                if (k == "text")
+                    l.text = text(v, vars, kp);
+                else if (k == "x")
+                    l.x = float(number(v, vars, kp));
+                else if (k == "y")
+                    l.y = float(number(v, vars, kp));
+                else if (k != "font" && k != "size" && k != "color" && k != "align")
+                    refuse(kp, "unknown label key");
             }
             l.style = style(*it, vars, lp, l.style);
         }
@@ -302,15 +335,22 @@ private:
             InterfaceButton& b = obj.addButton();
             for (auto& [k, v] : it->items()) {
                 Place kp{bp.file, bp.at(k)};
-                if (k == "caption") b.caption = text(v, vars, kp);
-                else if (k == "x") b.x = float(number(v, vars, kp));
-                else if (k == "y") b.y = float(number(v, vars, kp));
-                else if (k == "width") b.width = float(number(v, vars, kp));
-                else if (k == "height") b.height = float(number(v, vars, kp));
+                if (k == "caption")
+                    b.caption = text(v, vars, kp);
+                else if (k == "x")
+                    b.x = float(number(v, vars, kp));
+                else if (k == "y")
+                    b.y = float(number(v, vars, kp));
+                else if (k == "width")
+                    b.width = float(number(v, vars, kp));
+                else if (k == "height")
+                    b.height = float(number(v, vars, kp));
                 else if (k == "press" || k == "release") {
                     if (!v.is_array()) refuse(kp, "expected an array of bindings");
                     for (size_t i = 0; i < v.size(); ++i)
-                        bindings_.push_back({k == "press" ? &b.pressActions : &b.releaseActions, v[i], vars,
+                        bindings_.push_back({k == "press" ? &b.pressActions : &b.releaseActions,
+                                             v[i],
+                                             vars,
                                              {kp.file, kp.index(i)}});
                 } else {
                     refuse(kp, "unknown button key");
@@ -329,10 +369,12 @@ private:
                     if (k != "type" && k != "fields") refuse({ip.file, ip.at(k)}, "unknown key");
                 std::string type = c["type"].get<std::string>();
                 auto made = registry_.create(type);
-                if (!made) refuse({ip.file, ip.at("type")}, "unknown component type \"" + type + "\"");
+                if (!made)
+                    refuse({ip.file, ip.at("type")}, "unknown component type \"" + type + "\"");
                 Component& comp = obj.addComponent(std::move(made));
                 if (auto f = c.find("fields"); f != c.end()) {
-                    if (!f->is_object()) refuse({ip.file, ip.at("fields")}, "fields must be an object");
+                    if (!f->is_object())
+                        refuse({ip.file, ip.at("fields")}, "fields must be an object");
                     fields_.push_back({&comp, *f, vars, {ip.file, ip.at("fields")}});
                 }
             }
@@ -340,7 +382,8 @@ private:
         if (auto it = o.find("children"); it != o.end()) {
             Place chp = sub("children");
             if (!it->is_array()) refuse(chp, "must be an array");
-            for (size_t i = 0; i < it->size(); ++i) create((*it)[i], {chp.file, chp.index(i)}, &obj, vars);
+            for (size_t i = 0; i < it->size(); ++i)
+                create((*it)[i], {chp.file, chp.index(i)}, &obj, vars);
         }
         if (auto it = o.find("active"); it != o.end()) obj.setActive(boolean(*it, sub("active")));
     }
@@ -368,17 +411,22 @@ private:
         }
 
     private:
-        void assign(float* t, const json& v, const Place& p) { *t = float(b_.number(v, p_.vars, p)); }
+        void assign(float* t, const json& v, const Place& p) {
+            *t = float(b_.number(v, p_.vars, p));
+        }
         void assign(int* t, const json& v, const Place& p) {
             double d = b_.number(v, p_.vars, p);
-            if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0) refuse(p, "expected a whole number");
+            if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)
+                refuse(p, "expected a whole number");
             *t = int(d);
         }
         void assign(bool* t, const json& v, const Place& p) { *t = b_.boolean(v, p); }
         void assign(std::string* t, const json& v, const Place& p) { *t = b_.text(v, p_.vars, p); }
         void assign(Color* t, const json& v, const Place& p) { *t = b_.color(v, p_.vars, p); }
         void assign(Vec3* t, const json& v, const Place& p) { *t = b_.vec3(v, p_.vars, p); }
-        void assign(SceneObject** t, const json& v, const Place& p) { *t = b_.reference(v, p_.vars, p); }
+        void assign(SceneObject** t, const json& v, const Place& p) {
+            *t = b_.reference(v, p_.vars, p);
+        }
         void assign(TextureRef* t, const json& v, const Place& p) {
             *t = v.is_null() ? nullptr : b_.texture(b_.text(v, p_.vars, p));
         }
@@ -389,16 +437,20 @@ private:
         void list(std::vector<T>* t, const json& v, const Place& p, F each) {
             if (!v.is_array()) refuse(p, "expected an array");
             t->clear();
-            for (size_t i = 0; i < v.size(); ++i) t->push_back(each(v[i], Place{p.file, p.index(i)}));
+            for (size_t i = 0; i < v.size(); ++i)
+                t->push_back(each(v[i], Place{p.file, p.index(i)}));
         }
         void assign(std::vector<SceneObject*>* t, const json& v, const Place& p) {
-            list(t, v, p, [&](const json& e, const Place& ep) { return b_.reference(e, p_.vars, ep); });
+            list(t, v, p,
+                 [&](const json& e, const Place& ep) { return b_.reference(e, p_.vars, ep); });
         }
         void assign(std::vector<std::string>* t, const json& v, const Place& p) {
             list(t, v, p, [&](const json& e, const Place& ep) { return b_.text(e, p_.vars, ep); });
         }
         void assign(std::vector<TextureRef>* t, const json& v, const Place& p) {
-            list(t, v, p, [&](const json& e, const Place& ep) { return b_.texture(b_.text(e, p_.vars, ep)); });
+            list(t, v, p, [&](const json& e, const Place& ep) {
+                return b_.texture(b_.text(e, p_.vars, ep));
+            });
         }
 
         Builder& b_;
@@ -428,7 +480,8 @@ private:
 
     void applyBinding(const PendingBinding& b) {
         const json& v = b.binding;
-        if (!v.is_object() || !v.contains("object") || !v.contains("component") || !v.contains("action"))
+        if (!v.is_object() || !v.contains("object") || !v.contains("component") ||
+            !v.contains("action"))
             refuse(b.place, "a binding needs object, component and action");
         SceneObject* o = reference(v["object"], b.vars, {b.place.file, b.place.at("object")});
         if (!o) refuse(b.place, "a binding needs an object");
@@ -459,7 +512,8 @@ std::unique_ptr<Scene> SceneLoader::loadFile(const std::string& path) {
     if (!in) throw SceneLoadError(path + ": cannot be read");
     std::stringstream s;
     s << in.rdbuf();
-    return loadText(s.str(), fs::path(path).filename().string(), fs::path(path).parent_path().string());
+    return loadText(s.str(), fs::path(path).filename().string(),
+                    fs::path(path).parent_path().string());
 }
 
 std::unique_ptr<Scene> SceneLoader::loadText(const std::string& text, const std::string& fileName,

@@ -39,7 +39,8 @@ Quat SceneObject::worldRotation() const {
 
 Vec3 SceneObject::worldScale() const {
     Vec3 s = scale_;
-    for (auto* p = parent_; p; p = p->parent_) s = {s.x * p->scale_.x, s.y * p->scale_.y, s.z * p->scale_.z};
+    for (auto* p = parent_; p; p = p->parent_)
+        s = {s.x * p->scale_.x, s.y * p->scale_.y, s.z * p->scale_.z};
     return s;
 }
 
@@ -53,7 +54,8 @@ Vec3 SceneObject::worldPosition() const {
 }
 
 Renderer& SceneObject::requireRenderer() const {
-    if (!renderer_) throw MissingComponent(fmt::format("scene object \"{}\" has no renderer", name_));
+    if (!renderer_)
+        throw MissingComponent(fmt::format("scene object \"{}\" has no renderer", name_));
     return *renderer_;
 }
 TextMesh& SceneObject::requireTextMesh() const {

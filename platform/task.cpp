@@ -39,7 +39,9 @@ TaskScheduler::~TaskScheduler() {
     for (auto& w : waiting_) w.handle.destroy();
 }
 
-void TaskScheduler::waitFrame(TaskHandle h, long frame) { waiting_.push_back({h, frame, 0, nullptr}); }
+void TaskScheduler::waitFrame(TaskHandle h, long frame) {
+    waiting_.push_back({h, frame, 0, nullptr});
+}
 
 void TaskScheduler::waitUntil(TaskHandle h, long frame, double time) {
     waiting_.push_back({h, frame, time, nullptr});

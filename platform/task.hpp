@@ -25,7 +25,7 @@ class Task {
 public:
     struct promise_type {
         template <class C, class... A>
-            requires std::derived_from<std::remove_cvref_t<C>, Component>
+        requires std::derived_from<std::remove_cvref_t<C>, Component>
         explicit promise_type(C& self, A&&...) : owner(&self) {}
 
         Task get_return_object() noexcept { return {}; }

@@ -7,7 +7,7 @@
 namespace cruscotto {
 
 class AutoRotate : public Component {
-  public:
+public:
     static constexpr std::string_view kind = "AutoRotate";
     std::string_view typeName() const override { return kind; }
     void describe(Fields& f) override;
@@ -28,7 +28,7 @@ class AutoRotate : public Component {
     float oldEventAngle = 0;
     float startEventAngle = 0;
 
-  private:
+private:
     // Degrees counter-clockwise about the screen centre, -180 to 180.
     float pointerAngle() const;
     void stepLogoGear(float by, float dragAngle);

@@ -5,7 +5,7 @@
 namespace cruscotto {
 
 class Rotate : public Component {
-  public:
+public:
     static constexpr std::string_view kind = "Rotate";
     std::string_view typeName() const override { return kind; }
     void describe(Fields& f) override;

@@ -8,7 +8,7 @@
 namespace cruscotto {
 
 class WidgetGearEngine : public Component {
-  public:
+public:
     static constexpr std::string_view kind = "WidgetGearEngine";
     std::string_view typeName() const override { return kind; }
     void describe(Fields& f) override;
@@ -32,7 +32,7 @@ class WidgetGearEngine : public Component {
     float actualAzimuth = 0;
     float WidgetAzimuth = 0;
 
-  private:
+private:
     float azimuthOf(int index) const;
     void setLocalZ(float z);
     static inline WidgetGearEngine* instance = nullptr;

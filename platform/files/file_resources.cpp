@@ -56,7 +56,8 @@ AudioClipRef FileResources::loadClip(std::string_view name) {
     if (auto it = clips_.find(name); it != clips_.end()) return it->second;
     AudioClipRef clip;
     std::error_code ec;
-    if (safeRelative(name) && fs::is_regular_file(dir_ + "/sounds/" + std::string(name) + ".wav", ec))
+    if (safeRelative(name) &&
+        fs::is_regular_file(dir_ + "/sounds/" + std::string(name) + ".wav", ec))
         clip = std::make_shared<AudioClip>(AudioClip{std::string(name)});
     clips_.emplace(std::string(name), clip);
     return clip;

@@ -23,7 +23,9 @@ struct FontAtlas::Face {
 
 FontAtlas::FontAtlas(const std::string& path, const std::string& fallbackPath, bool figuresOnly,
                      int pixelSize, int atlasSize)
-    : face_(std::make_unique<Face>()), figuresOnly_(figuresOnly), pixelSize_(pixelSize),
+    : face_(std::make_unique<Face>()),
+      figuresOnly_(figuresOnly),
+      pixelSize_(pixelSize),
       size_(atlasSize),
       pixels_(std::size_t(atlasSize) * atlasSize, 0) {
     if (FT_Init_FreeType(&face_->library)) {
@@ -84,8 +86,8 @@ Glyph FontAtlas::rasterise(char32_t c) {
     Glyph g;
     if (!ok_) return g;
     FT_Face face = face_->primary;
-    bool figure = (c >= U'0' && c <= U'9') || c == U'.' || c == U':' || c == U'-' || c == U'+' ||
-                  c == U' ';
+    bool figure =
+        (c >= U'0' && c <= U'9') || c == U'.' || c == U':' || c == U'-' || c == U'+' || c == U' ';
     FT_UInt index = figuresOnly_ && !figure ? 0 : FT_Get_Char_Index(face, FT_ULong(c));
     if (index == 0 && face_->fallback) {
         FT_UInt other = FT_Get_Char_Index(face_->fallback, FT_ULong(c));

@@ -12,9 +12,9 @@
 namespace cruscotto::gl {
 
 struct Glyph {
-    float advance = 0;             // pixels at the atlas size
-    float left = 0, top = 0;       // bearing: from the pen to the bitmap's top left, y up
-    float width = 0, height = 0;   // bitmap size in pixels
+    float advance = 0;                     // pixels at the atlas size
+    float left = 0, top = 0;               // bearing: from the pen to the bitmap's top left, y up
+    float width = 0, height = 0;           // bitmap size in pixels
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas coordinates, v down from the top row
 };
 

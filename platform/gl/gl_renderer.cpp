@@ -178,7 +178,8 @@ struct GlRenderer::TextVertex {
 GlRenderer::GlRenderer(MeshLibrary& meshes, FontFiles fonts, LogLine log)
     : meshes_(meshes), fontFiles_(std::move(fonts)), log_(std::move(log)) {
     gles_ = !epoxy_is_desktop_gl();
-    std::string header = gles_ ? "#version 300 es\nprecision mediump float;\n" : "#version 330 core\n";
+    std::string header =
+        gles_ ? "#version 300 es\nprecision mediump float;\n" : "#version 330 core\n";
     std::string error;
     meshProgram_ = link(header, meshVertex, meshFragment, error);
     textProgram_ = link(header, textVertex, textFragment, error);
@@ -382,7 +383,8 @@ void GlRenderer::collect(const SceneObject& o, const Mat4& parent, const View& v
             item.color = &o == pressed ? brighter(r->material.color) : r->material.color;
             item.transparent = r->material.transparent || item.color.a < 1;
             item.unlit = r->material.unlit;
-            item.depth = transformPoint(view.view(), {world.at(0, 3), world.at(1, 3), world.at(2, 3)}).z;
+            item.depth =
+                transformPoint(view.view(), {world.at(0, 3), world.at(1, 3), world.at(2, 3)}).z;
             items.push_back(item);
             ++stats_.objects;
         }
@@ -449,8 +451,9 @@ void GlRenderer::drawItems(std::vector<DrawItem>& items, const Scene& scene, con
             for (std::uint32_t i : g.indices) batchIndices_.push_back(base + i);
         } else {
             for (std::size_t t = 0; t + 2 < g.indices.size(); t += 3)
-                batchIndices_.insert(batchIndices_.end(), {base + g.indices[t], base + g.indices[t + 2],
-                                                           base + g.indices[t + 1]});
+                batchIndices_.insert(
+                    batchIndices_.end(),
+                    {base + g.indices[t], base + g.indices[t + 2], base + g.indices[t + 1]});
         }
         runs.back().count += g.indices.size();
     }
@@ -506,8 +509,8 @@ void GlRenderer::drawText(const std::vector<TextVertex>& vertices, FontAtlas& at
     atlasTexture(atlas);
     glBindVertexArray(textVao_);
     glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(TextVertex)),
-                 vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(TextVertex)), vertices.data(),
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
     glBindVertexArray(0);
     ++stats_.drawCalls;
@@ -518,8 +521,8 @@ void GlRenderer::drawInterface(const Scene& scene, const View& view,
     FontAtlas& sans = font("sans");
     auto& panels = interfaceText_[&sans];
     const float s = view.controlScale();
-    auto solid = [&](float x0, float y0, float x1, float y1, Color c, float u0, float v0,
-                     float u1, float v1) {
+    auto solid = [&](float x0, float y0, float x1, float y1, Color c, float u0, float v0, float u1,
+                     float v1) {
         TextVertex q[4] = {{x0, y0, 0, u0, v0, c.r, c.g, c.b, c.a},
                            {x1, y0, 0, u1, v0, c.r, c.g, c.b, c.a},
                            {x1, y1, 0, u1, v1, c.r, c.g, c.b, c.a},
@@ -547,8 +550,8 @@ void GlRenderer::drawInterface(const Scene& scene, const View& view,
         if (auto* b = o->button()) {
             ScreenRect r = view.placeControl(b->x, b->y, b->width, b->height);
             bool down = o == pressedButton;
-            rounded(r, 14 * s, down ? Color{0.26f, 0.32f, 0.40f, 0.92f}
-                                    : Color{0.10f, 0.12f, 0.15f, 0.80f});
+            rounded(r, 14 * s,
+                    down ? Color{0.26f, 0.32f, 0.40f, 0.92f} : Color{0.10f, 0.12f, 0.15f, 0.80f});
             if (!b->caption.empty()) {
                 Mat4 at = Mat4::translation({r.x + r.width / 2, r.y + r.height / 2, 0});
                 addText(panels, sans, b->caption, "center", 20 * s, Color{0.92f, 0.94f, 0.96f, 1},

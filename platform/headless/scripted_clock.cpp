@@ -11,9 +11,11 @@ ScriptedClock::ScriptedClock() { set(2024, 1, 1, 0, 0, 0); }
 
 bool ScriptedClock::set(int year, int month, int day, int hour, int minute, int second) {
     chr::year_month_day ymd{chr::year(year), chr::month(unsigned(month)), chr::day(unsigned(day))};
-    if (!ymd.ok() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+    if (!ymd.ok() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+        second > 59)
         return false;
-    base_ = chr::sys_days(ymd).time_since_epoch().count() * 86400LL + hour * 3600 + minute * 60 + second;
+    base_ = chr::sys_days(ymd).time_since_epoch().count() * 86400LL + hour * 3600 + minute * 60 +
+            second;
     elapsed_ = 0;
     return true;
 }

@@ -18,7 +18,9 @@ public:
     std::vector<StartRequest> startRequests;
 
     bool isEnabledByUser() override { return enabled; }
-    void start(float accuracy, float distance) override { startRequests.push_back({accuracy, distance}); }
+    void start(float accuracy, float distance) override {
+        startRequests.push_back({accuracy, distance});
+    }
     LocationStatus status() override { return currentStatus; }
     LocationReading lastReading() override { return reading; }
 };

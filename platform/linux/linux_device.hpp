@@ -12,7 +12,7 @@
 namespace cruscotto {
 
 class LinuxDevice final : public DeviceInfo {
-  public:
+public:
     enum class Flavour { desktop, emulatedAndroid };
     // The environment as getenv gives it; tests pass their own.
     using Environment = std::function<const char*(const char*)>;
@@ -35,7 +35,7 @@ class LinuxDevice final : public DeviceInfo {
     static std::string languageFromLocale(std::string_view lcAll, std::string_view lcMessages,
                                           std::string_view lang);
 
-  private:
+private:
     Flavour flavour;
     Environment env;
     std::function<void()> sleepHook;

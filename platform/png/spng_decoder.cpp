@@ -40,7 +40,8 @@ std::optional<Image> SpngDecoder::decode(std::span<const std::uint8_t> bytes, st
     img.width = int(ihdr.width);
     img.height = int(ihdr.height);
     img.rgba.resize(size);
-    if (int rc = spng_decode_image(ctx.get(), img.rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS)) {
+    if (int rc =
+            spng_decode_image(ctx.get(), img.rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS)) {
         error = std::string("PNG decoding failed: ") + spng_strerror(rc);
         return std::nullopt;
     }

@@ -73,7 +73,8 @@ int SdlWindow::height() {
 void SdlWindow::toPixels(float windowX, float windowY, float& x, float& y) {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    float sx = ww > 0 ? float(width()) / float(ww) : 1, sy = wh > 0 ? float(height()) / float(wh) : 1;
+    float sx = ww > 0 ? float(width()) / float(ww) : 1,
+          sy = wh > 0 ? float(height()) / float(wh) : 1;
     x = windowX * sx;
     y = float(height()) - windowY * sy;
 }
@@ -95,7 +96,8 @@ bool SdlWindow::pumpEvents(const PointerEvents& p) {
                 if (e.key.keysym.sym == SDLK_ESCAPE) running = false;
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
                 toPixels(float(e.button.x), float(e.button.y), x, y);
                 mouseDown_ = true;
                 send(p.down, x, y);

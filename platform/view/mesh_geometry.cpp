@@ -174,8 +174,8 @@ void prismFaces(Builder& b, const std::vector<Vec3>& outer, const std::vector<Ve
 }
 
 // A solid or hollow prism with flat walls (gears, needles).
-void prism(Builder& b, const std::vector<Vec3>& outer, const std::vector<Vec3>* inner,
-           float height, float uvRadius) {
+void prism(Builder& b, const std::vector<Vec3>& outer, const std::vector<Vec3>* inner, float height,
+           float uvRadius) {
     prismFaces(b, outer, inner, height, uvRadius);
     if (height > 0) {
         b.walls(outer, -height / 2, height / 2, true);
@@ -241,9 +241,9 @@ void needle(Builder& b, const MeshSpec& s) {
     float w = s.param("width", 0.06f) / 2;
     float tipW = std::min(s.param("tipWidth", w), 2 * w) / 2;
     float tail = s.param("tail", len * 0.2f);
-    std::vector<Vec3> outline = {{-w, 0, tail},  {-w * 1.6f, 0, tail * 0.6f}, {-w, 0, 0},
-                                 {-tipW, 0, -len}, {tipW, 0, -len},           {w, 0, 0},
-                                 {w * 1.6f, 0, tail * 0.6f}, {w, 0, tail}};
+    std::vector<Vec3> outline = {
+        {-w, 0, tail}, {-w * 1.6f, 0, tail * 0.6f}, {-w, 0, 0},  {-tipW, 0, -len}, {tipW, 0, -len},
+        {w, 0, 0},     {w * 1.6f, 0, tail * 0.6f},  {w, 0, tail}};
     // A fan from the pivot covers it: every corner is in sight of the origin.
     prism(b, outline, nullptr, s.param("height", 0.02f), std::max(len, tail));
 }
@@ -271,13 +271,20 @@ MeshGeometry buildMesh(const MeshSpec& mesh) {
     MeshGeometry g;
     Builder b(g);
     const std::string& p = mesh.primitive;
-    if (p == "box") box(b, mesh);
-    else if (p == "cylinder") cylinder(b, mesh);
-    else if (p == "ring") ring(b, mesh);
-    else if (p == "gear") gear(b, mesh);
-    else if (p == "needle") needle(b, mesh);
-    else if (p == "plane") plane(b, mesh);
-    else if (p == "quad") quadMesh(b, mesh);
+    if (p == "box")
+        box(b, mesh);
+    else if (p == "cylinder")
+        cylinder(b, mesh);
+    else if (p == "ring")
+        ring(b, mesh);
+    else if (p == "gear")
+        gear(b, mesh);
+    else if (p == "needle")
+        needle(b, mesh);
+    else if (p == "plane")
+        plane(b, mesh);
+    else if (p == "quad")
+        quadMesh(b, mesh);
     return g;
 }
 

@@ -25,10 +25,12 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     ConfigLoader loader(std::vector<ConfigKey> keys = configKeys()) {
-        return ConfigLoader([this](const char* name) -> const char* {
-            auto it = env.find(name);
-            return it == env.end() ? nullptr : it->second.c_str();
-        }, std::move(keys));
+        return ConfigLoader(
+            [this](const char* name) -> const char* {
+                auto it = env.find(name);
+                return it == env.end() ? nullptr : it->second.c_str();
+            },
+            std::move(keys));
     }
     std::string write(const std::string& relative, const std::string& text) {
         fs::path p = dir / relative;
@@ -153,8 +155,9 @@ TEST_F(ConfigTest, TildeIsTheHomeDirectory) {
 }
 
 TEST_F(ConfigTest, AnEnvironmentVariableOverridesTheFileAndASecretIsNeverEchoed) {
-    std::vector<ConfigKey> keys = {
-        key("ads.store_id", &AppSettings::adsStoreId).fromEnvironment("CRUSCOTTO_TEST_SECRET").hidden()};
+    std::vector<ConfigKey> keys = {key("ads.store_id", &AppSettings::adsStoreId)
+                                       .fromEnvironment("CRUSCOTTO_TEST_SECRET")
+                                       .hidden()};
     std::string path = write("config.toml", "[ads]\nstore_id = \"from-file\"\n");
     env["CRUSCOTTO_TEST_SECRET"] = "from-environment";
     auto r = loader(keys).load(path);

@@ -205,7 +205,8 @@ TEST_F(DesktopScreenshotTest, TheSpeedTextIsLegible) {
     for (int y = y0 - margin; y < y1 + margin; ++y)
         for (int x = x0 - margin; x < x1 + margin; ++x) {
             Rgb a = pixel(with, x, y), b = pixel(without, x, y);
-            bool changed = std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.1f;
+            bool changed =
+                std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.1f;
             bool inBox = x >= x0 && x < x1 && y >= y0 && y < y1;
             all += inBox;
             if (!changed) continue;
@@ -293,9 +294,10 @@ TEST_F(DesktopScreenshotTest, ChangedPixelsAreShownAndOversizedPicturesStillDraw
     imagePoint(map.worldPosition(), x, y);
     auto dominant = [&](const Image& img) {
         Rgb p = pixel(img, x, y);
-        return p.r > 2 * std::max(p.g, p.b) ? 'r' : p.g > 2 * std::max(p.r, p.b) ? 'g'
-                                               : p.b > 2 * std::max(p.r, p.g) ? 'b'
-                                                                              : '?';
+        return p.r > 2 * std::max(p.g, p.b)   ? 'r'
+               : p.g > 2 * std::max(p.r, p.b) ? 'g'
+               : p.b > 2 * std::max(p.r, p.g) ? 'b'
+                                              : '?';
     };
     EXPECT_EQ(dominant(runtime->screenshot()), 'r');
     // The same texture with new pixels (a map tile arriving): drawn anew, not the old upload.

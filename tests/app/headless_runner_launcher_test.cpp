@@ -2,7 +2,6 @@
 // open-url: events of a script that binds and taps app buttons on the default scene.
 #include <gtest/gtest.h>
 
-
 #include "app/headless_runner.hpp"
 #include "tests/support/played_script.hpp"
 #include "tests/support/png_writer.hpp"
@@ -12,7 +11,6 @@ namespace cruscotto {
 namespace {
 
 using namespace testing;
-
 
 TEST(HeadlessRunnerLauncher, BindsAppsFromTheAppsFileAndStartsThem) {
     TempDir dir;
@@ -30,14 +28,16 @@ TEST(HeadlessRunnerLauncher, BindsAppsFromTheAppsFileAndStartsThem) {
         return std::string("press ") + button + "\nframe 6\nrelease\nframe 2000\npress " + cell +
                "\nrelease\nframe\npress " + button + "\nframe\nrelease\nframe\n";
     };
-    PlayedScript p = playScript("platform android\napps " + dir.file("apps.tsv") + "\ndt 0.25\nframe\n" +
-                    bind("Cylinder_0", "Cube (0)") + bind("Cylinder_1", "Cube (1)") +
-                    bind("Cylinder_2", "Cube (2)") + "settings\n");
+    PlayedScript p =
+        playScript("platform android\napps " + dir.file("apps.tsv") + "\ndt 0.25\nframe\n" +
+                   bind("Cylinder_0", "Cube (0)") + bind("Cylinder_1", "Cube (1)") +
+                   bind("Cylinder_2", "Cube (2)") + "settings\n");
     ASSERT_EQ(p.status, 0) << p.err;
     EXPECT_TRUE(p.has("launch: org.example.maps"));
     EXPECT_TRUE(p.has("log: VVV::: Starting App Failed: org.example.gone"));
-    EXPECT_TRUE(p.has("log: VVV::: Starting App Failed: org.example.refuses "
-                    "java.lang.SecurityException: not allowed to start org.example.refuses"));
+    EXPECT_TRUE(
+        p.has("log: VVV::: Starting App Failed: org.example.refuses "
+              "java.lang.SecurityException: not allowed to start org.example.refuses"));
     EXPECT_TRUE(p.has("open-url: https://f-droid.org/"));
     EXPECT_TRUE(p.has("settings: org.example.maps"));
     EXPECT_TRUE(p.has("settings: org.example.gone"));

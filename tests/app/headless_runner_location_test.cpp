@@ -1,7 +1,6 @@
 // The location instruments through the headless runner's verbs on the default scene.
 #include <gtest/gtest.h>
 
-
 #include "app/headless_runner.hpp"
 #include "tests/support/played_script.hpp"
 #include "tests/support/png_writer.hpp"
@@ -41,9 +40,10 @@ TEST(HeadlessRunnerLocation, DriveShowsOnTheInstrumentsAndTheResetIsStored) {
         options);
     ASSERT_EQ(played.status, 0) << played.err;
     const auto& out = played.lines;
-    EXPECT_TRUE(played.has("get: http://maps.test/osm/service?request=getmap&styles=&service=wms"
-                    "&BBOX=12.499,42.499,12.501,42.501&WIDTH=512&HEIGHT=512&format=image/png"
-                    "&srs=EPSG:4326&layers=OSM-WMS&version=1.1.1"));
+    EXPECT_TRUE(
+        played.has("get: http://maps.test/osm/service?request=getmap&styles=&service=wms"
+                   "&BBOX=12.499,42.499,12.501,42.501&WIDTH=512&HEIGHT=512&format=image/png"
+                   "&srs=EPSG:4326&layers=OSM-WMS&version=1.1.1"));
     EXPECT_TRUE(played.has("log: VVV::: GPS STARTED"));
     // 5.5 m in the 2.53 s since start-up: 7.8 km/h.
     bool mapShown = false, speed = false, km = false, lat = false;

@@ -1,8 +1,8 @@
 #include "app/headless_runner.hpp"
-#include "tests/support/played_script.hpp"
 
 #include <gtest/gtest.h>
 
+#include "tests/support/played_script.hpp"
 
 namespace cruscotto {
 namespace {
@@ -13,37 +13,51 @@ using testing::playScript;
 TEST(HeadlessRunner, EightForwardPressesShowEveryPageAndAngle) {
     std::string script = "frame\ndigit DIGIT_PAGE_NUM\n";
     for (int i = 0; i < 8; ++i)
-        script += "press ForwardButton\nframe\nrelease\nframe\nfield AppGear CameraAnimator nextAngle\n"
-                  "field AppGear CameraAnimator pageNum\ndigit DIGIT_PAGE_NUM\n";
+        script +=
+            "press ForwardButton\nframe\nrelease\nframe\nfield AppGear CameraAnimator nextAngle\n"
+            "field AppGear CameraAnimator pageNum\ndigit DIGIT_PAGE_NUM\n";
     PlayedScript r = playScript(script);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.matching("digit"),
-              (std::vector<std::string>{"digit DIGIT_PAGE_NUM = 8", "digit DIGIT_PAGE_NUM = 1", "digit DIGIT_PAGE_NUM = 2",
-                                        "digit DIGIT_PAGE_NUM = 3", "digit DIGIT_PAGE_NUM = 4", "digit DIGIT_PAGE_NUM = 5",
-                                        "digit DIGIT_PAGE_NUM = 6", "digit DIGIT_PAGE_NUM = 7", "digit DIGIT_PAGE_NUM = 8"}));
+    EXPECT_EQ(
+        r.matching("digit"),
+        (std::vector<std::string>{
+            "digit DIGIT_PAGE_NUM = 8", "digit DIGIT_PAGE_NUM = 1", "digit DIGIT_PAGE_NUM = 2",
+            "digit DIGIT_PAGE_NUM = 3", "digit DIGIT_PAGE_NUM = 4", "digit DIGIT_PAGE_NUM = 5",
+            "digit DIGIT_PAGE_NUM = 6", "digit DIGIT_PAGE_NUM = 7", "digit DIGIT_PAGE_NUM = 8"}));
     EXPECT_EQ(r.matching("field AppGear CameraAnimator nextAngle"),
-              (std::vector<std::string>{"field AppGear CameraAnimator nextAngle = 315", "field AppGear CameraAnimator nextAngle = 270",
-                                        "field AppGear CameraAnimator nextAngle = 225", "field AppGear CameraAnimator nextAngle = 180",
-                                        "field AppGear CameraAnimator nextAngle = 135", "field AppGear CameraAnimator nextAngle = 90",
-                                        "field AppGear CameraAnimator nextAngle = 45", "field AppGear CameraAnimator nextAngle = 0"}));
-    EXPECT_EQ(r.matching("field AppGear CameraAnimator pageNum").back(), "field AppGear CameraAnimator pageNum = 0");
+              (std::vector<std::string>{"field AppGear CameraAnimator nextAngle = 315",
+                                        "field AppGear CameraAnimator nextAngle = 270",
+                                        "field AppGear CameraAnimator nextAngle = 225",
+                                        "field AppGear CameraAnimator nextAngle = 180",
+                                        "field AppGear CameraAnimator nextAngle = 135",
+                                        "field AppGear CameraAnimator nextAngle = 90",
+                                        "field AppGear CameraAnimator nextAngle = 45",
+                                        "field AppGear CameraAnimator nextAngle = 0"}));
+    EXPECT_EQ(r.matching("field AppGear CameraAnimator pageNum").back(),
+              "field AppGear CameraAnimator pageNum = 0");
     EXPECT_EQ(r.matching("log: VVV::: CameraAnimator:Animate();").size(), 8u);
 }
 
 TEST(HeadlessRunner, AnswersQueriesInItsOwnFormat) {
-    PlayedScript r = playScript("frame\nprint ForwardButton\nprint @AnimateForward:2\nfield @CameraAnimator CameraAnimator forwardAudio\n"
-                 "ambient\nsettings\ndigits DIGIT_PAGE_NUM\n");
+    PlayedScript r = playScript(
+        "frame\nprint ForwardButton\nprint @AnimateForward:2\nfield @CameraAnimator CameraAnimator "
+        "forwardAudio\n"
+        "ambient\nsettings\ndigits DIGIT_PAGE_NUM\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto& out = r.lines;
     EXPECT_NE(std::find(out.begin(), out.end(),
-                        "print ForwardButton active=1 pos=1.45,0,3.45 euler=0,0,0 color=0.13,0.155,0.19,1 tex=- text=-"),
+                        "print ForwardButton active=1 pos=1.45,0,3.45 euler=0,0,0 "
+                        "color=0.13,0.155,0.19,1 tex=- text=-"),
               out.end())
         << r.err;
-    EXPECT_NE(std::find(out.begin(), out.end(), "field AppGear CameraAnimator forwardAudio = forward"), out.end());
+    EXPECT_NE(
+        std::find(out.begin(), out.end(), "field AppGear CameraAnimator forwardAudio = forward"),
+        out.end());
     // The ambient light control starts the light grey.
     EXPECT_NE(std::find(out.begin(), out.end(), "ambient = 0.5,0.5,0.5,1"), out.end());
     EXPECT_NE(std::find(out.begin(), out.end(), "settings: none"), out.end());
-    EXPECT_EQ(r.matching("print WidgetButton").size(), 1u) << "@AnimateForward:2 is the third page button";
+    EXPECT_EQ(r.matching("print WidgetButton").size(), 1u)
+        << "@AnimateForward:2 is the third page button";
 }
 
 struct BadLine {
@@ -61,15 +75,18 @@ TEST_P(HeadlessRunnerRefuses, NamingTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, HeadlessRunnerRefuses,
-    ::testing::Values(BadLine{"frame\nfly away\n", "error: line 2: unknown verb \"fly\"\n"},
-                      BadLine{"# comment\n\npress Nowhere\n", "error: line 3: no scene object named \"Nowhere\"\n"},
-                      BadLine{"frame x\n", "error: line 1: bad frame count \"x\"\n"},
-                      BadLine{"location-status lost\n", "error: line 1: bad location status \"lost\"\n"},
-                      BadLine{"clock 2024-02-30 00:00:00\n",
-                              "error: line 1: bad clock \"2024-02-30 00:00:00\" (YYYY-MM-DD HH:MM:SS)\n"},
-                      BadLine{"field AppGear CameraAnimator nope\n", "error: line 1: CameraAnimator has no field \"nope\"\n"},
-                      BadLine{"digit AppGear\n", "error: line 1: \"AppGear\" is not a seven-segment digit\n"},
-                      BadLine{"print @Nothing\n", "error: line 1: no object carries Nothing\n"}));
+    ::testing::Values(
+        BadLine{"frame\nfly away\n", "error: line 2: unknown verb \"fly\"\n"},
+        BadLine{"# comment\n\npress Nowhere\n",
+                "error: line 3: no scene object named \"Nowhere\"\n"},
+        BadLine{"frame x\n", "error: line 1: bad frame count \"x\"\n"},
+        BadLine{"location-status lost\n", "error: line 1: bad location status \"lost\"\n"},
+        BadLine{"clock 2024-02-30 00:00:00\n",
+                "error: line 1: bad clock \"2024-02-30 00:00:00\" (YYYY-MM-DD HH:MM:SS)\n"},
+        BadLine{"field AppGear CameraAnimator nope\n",
+                "error: line 1: CameraAnimator has no field \"nope\"\n"},
+        BadLine{"digit AppGear\n", "error: line 1: \"AppGear\" is not a seven-segment digit\n"},
+        BadLine{"print @Nothing\n", "error: line 1: no object carries Nothing\n"}));
 
 }  // namespace
 }  // namespace cruscotto

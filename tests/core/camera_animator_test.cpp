@@ -58,7 +58,8 @@ TEST_F(Carousel, StartsAtRestOnPageEightWithoutASettingsFile) {
     EXPECT_TRUE(c->solouna);
     EXPECT_EQ(c->degreeAngle, 0.0f);
     EXPECT_EQ(page(), "8");
-    EXPECT_NEAR(w.scene().require("AppGear").localEulerAngles().x, 10, 1e-3) << "rotation left as the scene set it";
+    EXPECT_NEAR(w.scene().require("AppGear").localEulerAngles().x, 10, 1e-3)
+        << "rotation left as the scene set it";
 }
 
 TEST_F(Carousel, RestoredNinetyTurnsForwardThroughThreeSixty) {
@@ -159,7 +160,8 @@ TEST_F(Carousel, BoundGoOnAndGoBackPlayTheirClipAndTheStepsOwn) {
     auto& forward = w.scene().require("ForwardButton").component<AnimateForward>();
     forward.GoOn();
     forward.GoBack();
-    EXPECT_EQ(sounds(), (std::vector<std::string>{"forward 0.7", "forward 0.7", "forward 0.7", "back 0.7"}));
+    EXPECT_EQ(sounds(),
+              (std::vector<std::string>{"forward 0.7", "forward 0.7", "forward 0.7", "back 0.7"}));
 }
 
 TEST_F(Carousel, PlaySoundByIndex) {

@@ -57,7 +57,8 @@ TEST_P(SceneCarries, TheObject) {
     const Requirement& r = GetParam();
     SceneObject* o = scene->find(r.name);
     ASSERT_NE(o, nullptr) << r.name;
-    if (*r.component) EXPECT_NE(o->findComponent(r.component), nullptr) << r.name << " lacks " << r.component;
+    if (*r.component)
+        EXPECT_NE(o->findComponent(r.component), nullptr) << r.name << " lacks " << r.component;
     if (r.pressable) EXPECT_TRUE(o->pressSensitive) << r.name;
     if (r.renderer) EXPECT_NE(o->renderer(), nullptr) << r.name;
 }
@@ -114,9 +115,9 @@ TEST_F(DefaultScene, CarriesTheFamilies) {
 
 TEST_F(DefaultScene, ComponentsFoundByKindAreThere) {
     // Objects of any name that the dashboard reaches through the component they carry.
-    for (const char* kind : {"AdsController", "NextPage", "NightModeEvent", "ChangeMaterialTexure", "Rotate",
-                             "ClockController", "DateController", "OrologioAnalogico", "changeLightColor",
-                             "MY_METEO"}) {
+    for (const char* kind : {"AdsController", "NextPage", "NightModeEvent", "ChangeMaterialTexure",
+                             "Rotate", "ClockController", "DateController", "OrologioAnalogico",
+                             "changeLightColor", "MY_METEO"}) {
         int found = 0;
         for (auto* o : scene->objects()) found += o->findComponent(kind) != nullptr;
         EXPECT_GE(found, 1) << kind;
@@ -136,14 +137,16 @@ TEST_F(DefaultScene, EveryDigitHasSevenSegmentsWithRenderers) {
         if (!o->findComponent<DigitController>()) continue;
         ++digits;
         ASSERT_GE(o->childCount(), 7) << o->name();
-        for (int i = 0; i < 7; ++i) EXPECT_NE(o->child(i).renderer(), nullptr) << o->name() << " " << i;
+        for (int i = 0; i < 7; ++i)
+            EXPECT_NE(o->child(i).renderer(), nullptr) << o->name() << " " << i;
     }
     EXPECT_GE(digits, 4);
 }
 
 TEST_F(DefaultScene, SelfTurningObjectsSitUnderUnrotatedParents) {
     // They set their local rotation from their own world angles, which must equal the local ones.
-    for (const char* name : {"ComapssGear", "MapArea", "GEAR_CONTROLLER", "GEAR_LOGO_WIDGETS", "TACHIMETRO_LANCETTA"}) {
+    for (const char* name : {"ComapssGear", "MapArea", "GEAR_CONTROLLER", "GEAR_LOGO_WIDGETS",
+                             "TACHIMETRO_LANCETTA"}) {
         SceneObject& o = scene->require(name);
         for (auto* p = o.parent(); p; p = p->parent())
             EXPECT_EQ(p->localRotation(), Quat{}) << name << " under rotated " << p->name();

@@ -74,8 +74,9 @@ TEST_F(EngineTest, StartsOnceInSceneOrderThenUpdatesEachFrame) {
     probe("a");
     probe("c", &root);
     w.frames(2);
-    EXPECT_EQ(journal, (std::vector<std::string>{"b start", "c start", "a start", "b update", "c update",
-                                                 "a update", "b update", "c update", "a update"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"b start", "c start", "a start", "b update", "c update",
+                                        "a update", "b update", "c update", "a update"}));
 }
 
 TEST_F(EngineTest, InactiveObjectsStartWhenFirstActive) {
@@ -140,7 +141,9 @@ TEST_F(EngineTest, AThrowingTaskStepEndsThatTaskOnly) {
     p.failSecondStep();
     p.waitFrames();
     w.frames(3);
-    EXPECT_EQ(w.logLines(), (std::vector<std::string>{"error: Probe on \"p\" in task step: index 9 out of range"}));
+    EXPECT_EQ(
+        w.logLines(),
+        (std::vector<std::string>{"error: Probe on \"p\" in task step: index 9 out of range"}));
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "p never"), 0);
     EXPECT_EQ(journal.back(), "p update");
     EXPECT_NE(std::find(journal.begin(), journal.end(), "p task step 3"), journal.end());
@@ -170,8 +173,9 @@ TEST_F(EngineTest, PressesAndTheTwoReleaseKindsReachPressSensitiveObjects) {
     w.frames(1);
     std::erase(journal, "button update");
     std::erase(journal, "plain update");
-    EXPECT_EQ(journal, (std::vector<std::string>{"button press", "button release", "button release-over",
-                                                 "button press", "button release"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"button press", "button release", "button release-over",
+                                        "button press", "button release"}));
 }
 
 TEST_F(EngineTest, LookupsOfMissingThingsGiveNoneOrThrow) {

@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EulerCase{{0, 0, 0}, {0, 0, 0}}, EulerCase{{351, 0, 0}, {351, 0, 0}},
                     EulerCase{{-45, 0, 0}, {315, 0, 0}}, EulerCase{{0, 180, 180}, {0, 180, 180}},
                     EulerCase{{0, 495, 180}, {0, 135, 180}}, EulerCase{{30, 60, 10}, {30, 60, 10}},
-                    EulerCase{{300, 120, 0}, {300, 120, 0}}, EulerCase{{10, -170, 350}, {10, 190, 350}},
+                    EulerCase{{300, 120, 0}, {300, 120, 0}},
+                    EulerCase{{10, -170, 350}, {10, 190, 350}},
                     // Pitch beyond 90 reads back as the equivalent (180 - x, y + 180, z + 180).
                     EulerCase{{120, 0, 0}, {60, 180, 180}},
                     // Gimbal lock: z folds into y.

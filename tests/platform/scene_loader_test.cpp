@@ -5,8 +5,8 @@
 #include "core/camera_animator.hpp"
 #include "core/registration.hpp"
 #include "displays/digit_controller.hpp"
-#include "platform/png/spng_decoder.hpp"
 #include "platform/files/file_resources.hpp"
+#include "platform/png/spng_decoder.hpp"
 
 namespace cruscotto {
 namespace {
@@ -16,7 +16,9 @@ protected:
     SceneLoaderTest() : resources("/nonexistent", decoder), loader(registry, resources) {
         registerAllComponents(registry);
     }
-    std::unique_ptr<Scene> load(const std::string& text) { return loader.loadText(text, "test.json", "."); }
+    std::unique_ptr<Scene> load(const std::string& text) {
+        return loader.loadText(text, "test.json", ".");
+    }
 
     ComponentRegistry registry;
     SpngDecoder decoder;
@@ -65,7 +67,8 @@ struct BadScene {
     const char* message;
 };
 
-class SceneLoaderRefuses : public SceneLoaderTest, public ::testing::WithParamInterface<BadScene> {};
+class SceneLoaderRefuses : public SceneLoaderTest,
+                           public ::testing::WithParamInterface<BadScene> {};
 
 TEST_P(SceneLoaderRefuses, NamingThePlace) {
     try {
@@ -81,20 +84,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadScene{R"J({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})J",
                  "test.json: objects[0](A).components[0].type: unknown component type \"Nope\""},
-        BadScene{R"J({"objects": [{"name": "A", "components": [{"type": "DigitController", "fields": {"c_of": [1,1,1]}}]}]})J",
-                 "DigitController has no field \"c_of\""},
-        BadScene{R"J({"objects": [{"name": "A", "components": [{"type": "DigitController", "fields": {"c_on": "red"}}]}]})J",
-                 "fields.c_on: expected [r, g, b, a]"},
-        BadScene{R"J({"objects": [{"name": "A", "components": [{"type": "CameraAnimator", "fields": {"ButtontoConfigure": "Ghost"}}]}]})J",
-                 "fields.ButtontoConfigure: no object named \"Ghost\""},
-        BadScene{R"J({"objects": [{"name": "A", "components": [{"type": "CameraAnimator", "fields": {"direction": 1.5}}]}]})J",
-                 "expected a whole number"},
-        BadScene{R"J({"objects": [{"name": "A", "positon": [0, 0, 0]}]})J", "unknown key \"positon\""},
-        BadScene{R"J({"objects": [{"name": "A", "use": "missing"}]})J", "no template named \"missing\""},
-        BadScene{R"J({"objects": [{"name": "A", "position": ["=1 / 0", 0, 0]}]})J", "division by zero"},
-        BadScene{R"J({"objects": [{"name": "A{j}", "repeat": {"var": "i", "count": 2}}]})J", "unknown variable j"},
+        BadScene{
+            R"J({"objects": [{"name": "A", "components": [{"type": "DigitController", "fields": {"c_of": [1,1,1]}}]}]})J",
+            "DigitController has no field \"c_of\""},
+        BadScene{
+            R"J({"objects": [{"name": "A", "components": [{"type": "DigitController", "fields": {"c_on": "red"}}]}]})J",
+            "fields.c_on: expected [r, g, b, a]"},
+        BadScene{
+            R"J({"objects": [{"name": "A", "components": [{"type": "CameraAnimator", "fields": {"ButtontoConfigure": "Ghost"}}]}]})J",
+            "fields.ButtontoConfigure: no object named \"Ghost\""},
+        BadScene{
+            R"J({"objects": [{"name": "A", "components": [{"type": "CameraAnimator", "fields": {"direction": 1.5}}]}]})J",
+            "expected a whole number"},
+        BadScene{R"J({"objects": [{"name": "A", "positon": [0, 0, 0]}]})J",
+                 "unknown key \"positon\""},
+        BadScene{R"J({"objects": [{"name": "A", "use": "missing"}]})J",
+                 "no template named \"missing\""},
+        BadScene{R"J({"objects": [{"name": "A", "position": ["=1 / 0", 0, 0]}]})J",
+                 "division by zero"},
+        BadScene{R"J({"objects": [{"name": "A{j}", "repeat": {"var": "i", "count": 2}}]})J",
+                 "unknown variable j"},
         BadScene{R"J({"objects": [ )J", "test.json: [json.exception.parse_error"},
-        BadScene{R"J({"include": ["does-not-exist.json"]})J", "does-not-exist.json: cannot be read"}));
+        BadScene{R"J({"include": ["does-not-exist.json"]})J",
+                 "does-not-exist.json: cannot be read"}));
 
 TEST_F(SceneLoaderTest, BindsInterfaceButtonsToComponentActions) {
     auto scene = load(R"J({"objects": [

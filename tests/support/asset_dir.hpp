@@ -7,7 +7,7 @@
 namespace cruscotto::testing {
 
 class AssetDir {
-  public:
+public:
     explicit AssetDir(const std::vector<std::string>& pictures);
     ~AssetDir();
     AssetDir(const AssetDir&) = delete;
@@ -17,7 +17,7 @@ class AssetDir {
     // "prefix1" .. "prefixN".
     static std::vector<std::string> numbered(const std::string& prefix, int from, int to);
 
-  private:
+private:
     std::string dir;
 };
 

@@ -40,7 +40,8 @@ void writeWav(const fs::path& path, double seconds) {
     u16(o, 16);
     o.write("data", 4);
     u32(o, frames * 2);
-    for (std::uint32_t i = 0; i < frames; ++i) u16(o, std::uint16_t(std::int16_t((i % 100) * 40 - 2000)));
+    for (std::uint32_t i = 0; i < frames; ++i)
+        u16(o, std::uint16_t(std::int16_t((i % 100) * 40 - 2000)));
 }
 
 class SdlAudioTest : public ::testing::Test {

@@ -118,14 +118,14 @@ TEST_F(PointerInputTest, AnInterfaceButtonOnTopTakesThePressFromTheSceneBelow) {
 TEST(ViewTest, ControlsKeepTheirEdgesAndTheCentreOnOtherScreens) {
     struct Case {
         int width, height;
-        float x, w;         // at 1280x720
-        float expectedX;    // placed
+        float x, w;       // at 1280x720
+        float expectedX;  // placed
     } cases[] = {
-        {2560, 720, 12, 96, 12},                    // left third: same distance from the left
-        {2560, 720, 1172, 96, 2560 - 108},          // right third: same distance from the right
-        {2560, 720, 592, 96, 1280 - 48},            // middle: around the centre
-        {640, 360, 12, 96, 6},                      // half the size: half of everything
-        {1280, 960, 1172, 96, 1172},                // 4:3, same width: unchanged across
+        {2560, 720, 12, 96, 12},            // left third: same distance from the left
+        {2560, 720, 1172, 96, 2560 - 108},  // right third: same distance from the right
+        {2560, 720, 592, 96, 1280 - 48},    // middle: around the centre
+        {640, 360, 12, 96, 6},              // half the size: half of everything
+        {1280, 960, 1172, 96, 1172},        // 4:3, same width: unchanged across
     };
     for (auto& c : cases) {
         View v(Camera{}, c.width, c.height);
@@ -139,7 +139,8 @@ TEST(ViewTest, TheWholeDashboardStaysInTheFrameAtEveryAspect) {
     // ones more above and below, never less of the dashboard.
     for (auto [w, h] : {std::pair{1280, 720}, {1024, 768}, {2560, 1080}, {720, 1280}}) {
         View v(Camera{}, w, h);
-        for (Vec3 edge : {Vec3{-7.95f, 0, 0}, Vec3{7.95f, 0, 0}, Vec3{0, 0, -4.45f}, Vec3{0, 0, 4.45f}}) {
+        for (Vec3 edge :
+             {Vec3{-7.95f, 0, 0}, Vec3{7.95f, 0, 0}, Vec3{0, 0, -4.45f}, Vec3{0, 0, 4.45f}}) {
             Vec3 p = v.project(edge);
             EXPECT_TRUE(p.x >= 0 && p.x <= w && p.y >= 0 && p.y <= h)
                 << w << "x" << h << " loses " << edge.x << "," << edge.z;
