@@ -57,10 +57,15 @@ TEST_P(SceneCarries, TheObject) {
     const Requirement& r = GetParam();
     SceneObject* o = scene->find(r.name);
     ASSERT_NE(o, nullptr) << r.name;
-    if (*r.component)
+    if (*r.component) {
         EXPECT_NE(o->findComponent(r.component), nullptr) << r.name << " lacks " << r.component;
-    if (r.pressable) EXPECT_TRUE(o->pressSensitive) << r.name;
-    if (r.renderer) EXPECT_NE(o->renderer(), nullptr) << r.name;
+    }
+    if (r.pressable) {
+        EXPECT_TRUE(o->pressSensitive) << r.name;
+    }
+    if (r.renderer) {
+        EXPECT_NE(o->renderer(), nullptr) << r.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
