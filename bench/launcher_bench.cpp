@@ -12,11 +12,10 @@
 #include <fstream>
 
 #include "core/camera_animator.hpp"
-#include "core/registration.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/scene_loader.hpp"
 #include "platform/xdg/xdg_packages.hpp"
+#include "tests/support/default_scene.hpp"
 
 namespace cruscotto {
 namespace {
@@ -24,15 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int appCount = 200;
-
-std::string scenePath() { return std::string(CRUSCOTTO_ASSETS_DIR) + "/scenes/dashboard.json"; }
-
-std::unique_ptr<Scene> loadDefault(headless::HeadlessPlatform& platform) {
-    ComponentRegistry registry;
-    registerAllComponents(registry);
-    SceneLoader loader(registry, platform.resources);
-    return loader.loadFile(scenePath());
-}
 
 struct TempTree {
     TempTree() {
@@ -93,7 +83,7 @@ void writeSettings(const std::string& dir, const std::string& packagePrefix) {
 
 void runStartUp(benchmark::State& state, headless::HeadlessPlatform& platform, int apps) {
     for (auto _ : state) {
-        Engine engine(loadDefault(platform), platform.services());
+        Engine engine(testing::loadDefaultScene(platform.resources), platform.services());
         engine.frame(1.0 / 60);
         auto* c = CameraAnimator::getInstance();
         if (!c || c->installedAppCount != apps || !c->solouna)
@@ -149,7 +139,7 @@ void StartUpToFirstFrameDesktopApps(benchmark::State& state) {
     Services services = platform.services();
     services.bridgeIn = &bridge;
     for (auto _ : state) {
-        Engine engine(loadDefault(platform), services);
+        Engine engine(testing::loadDefaultScene(platform.resources), services);
         engine.frame(1.0 / 60);
         auto* c = CameraAnimator::getInstance();
         if (!c || c->installedAppCount != appCount || !c->solouna)
@@ -166,7 +156,7 @@ void SaveData(benchmark::State& state) {
     FileStorage storage(tree.path, flush);
     Services services = platform.services();
     services.storageIn = &storage;
-    Engine engine(loadDefault(platform), services);
+    Engine engine(testing::loadDefaultScene(platform.resources), services);
     engine.frame(1.0 / 60);
     CameraAnimator* c = CameraAnimator::getInstance();
     std::vector<double> micros;

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/camera_animator.hpp"
-#include "core/registration.hpp"
 #include "displays/digit_controller.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/png/spng_decoder.hpp"
-#include "platform/scene_loader.hpp"
+#include "tests/support/default_scene.hpp"
 
 namespace cruscotto {
 namespace {
@@ -15,25 +14,20 @@ namespace {
 class DefaultScene : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        registry = new ComponentRegistry;
-        registerAllComponents(*registry);
         decoder = new SpngDecoder;
         resources = new FileResources(assetsDir(), *decoder);
-        SceneLoader loader(*registry, *resources);
-        scene = loader.loadFile(assetsDir() + "/scenes/dashboard.json").release();
-        missing = new std::vector<std::string>(loader.missingResources());
+        missing = new std::vector<std::string>;
+        scene = testing::loadDefaultScene(*resources, missing).release();
     }
     static void TearDownTestSuite() {
         delete missing;
         delete scene;
         delete resources;
         delete decoder;
-        delete registry;
     }
     // The build's assets: the scenes with the pictures and sounds the content generator made.
     static std::string assetsDir() { return CRUSCOTTO_ASSETS_DIR; }
 
-    static inline ComponentRegistry* registry;
     static inline SpngDecoder* decoder;
     static inline FileResources* resources;
     static inline Scene* scene;

@@ -38,18 +38,6 @@ std::vector<std::string> fullFile(const std::string& angle = "90", const std::st
     return lines;
 }
 
-bool logHas(const HeadlessWorld& w, const std::string& part) {
-    for (auto& l : w.logLines())
-        if (l.find(part) != std::string::npos) return true;
-    return false;
-}
-
-int logCount(const HeadlessWorld& w, const std::string& part) {
-    int n = 0;
-    for (auto& l : w.logLines()) n += l.find(part) != std::string::npos;
-    return n;
-}
-
 // A dashboard with four app buttons and three installed apps, on Android.
 struct Dashboard {
     explicit Dashboard(const std::string& dataDir = "", bool android = true) {
@@ -288,19 +276,19 @@ TEST_P(MalformedFile, IsRetriedEveryFrameAndKeptAsBrokenBeforeTheFirstSave) {
     Dashboard d(data.path);
     d.w.frames(3);
     EXPECT_FALSE(d.c->solouna);
-    EXPECT_EQ(logCount(d.w, "settings not restored"), 3);
+    EXPECT_EQ(d.w.logLinesWith("settings not restored").size(), 3u);
     EXPECT_EQ(readText(d.path()), original);
 
     d.c->Animate(1);
     EXPECT_EQ(readText(d.path() + ".broken"), original);
-    EXPECT_TRUE(logHas(d.w, "kept as " + d.path() + ".broken"));
+    EXPECT_TRUE(d.w.logged("kept as " + d.path() + ".broken"));
     d.w.frames(1);
     EXPECT_TRUE(d.c->solouna);
 
     // Only a file that failed is kept: the next save leaves the copy alone.
     d.c->Animate(1);
     EXPECT_EQ(readText(d.path() + ".broken"), original);
-    EXPECT_EQ(logCount(d.w, "kept as"), 1);
+    EXPECT_EQ(d.w.logLinesWith("kept as").size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, MalformedFile,
@@ -325,15 +313,15 @@ TEST(SettingsFile, WhenOnlyTheWriteBackFailsTheRestoreCountsAsDone) {
     d.w.frames(1);
     EXPECT_TRUE(d.c->solouna);
     EXPECT_EQ(d.c->nextAngle, 45.0f);
-    EXPECT_EQ(logCount(d.w, "settings not saved, old file kept"), 1);
+    EXPECT_EQ(d.w.logLinesWith("settings not saved, old file kept").size(), 1u);
     d.w.frames(3);
-    EXPECT_EQ(logCount(d.w, "settings not saved"), 1) << "the restore is not repeated";
+    EXPECT_EQ(d.w.logLinesWith("settings not saved").size(), 1u) << "the restore is not repeated";
     EXPECT_NE(d.c->degreeAngle, 0.0f) << "the carousel moves";
 
     // A trigger tries again; its save fails, and the operation stops there.
     d.w.clearEvents();
     EXPECT_THROW(d.c->Animate(1), StorageError);
-    EXPECT_FALSE(logHas(d.w, "CameraAnimator:Animate();"));
+    EXPECT_FALSE(d.w.logged("CameraAnimator:Animate();"));
     EXPECT_EQ(readText(d.path()), original);
 
     fs::remove(data.file("settings.txt.tmp"));

@@ -92,9 +92,7 @@ TEST(MapTilePeers, EveryBadReplyKeepsThePreviousMapAndNoFrameStalls) {
         m.map->zoomIn();  // a new scale: the next frame asks again
         slowest = std::max(slowest, m.untilReplied(5));
         EXPECT_FALSE(m.busy()) << line << ": still pending";
-        bool logged = false;
-        for (auto& l : m.w.logLines()) logged |= l.rfind(line, 0) == 0;
-        EXPECT_TRUE(logged) << line;
+        EXPECT_FALSE(m.w.logLinesStarting(line).empty()) << line;
         EXPECT_EQ(m.shown(), first);
         EXPECT_EQ(first->image().rgba[0], 0xff) << "previous map kept after: " << line;
     }
@@ -197,10 +195,7 @@ TEST_F(MapServerPeer, ServiceExceptionIsLoggedAndTheMapKept) {
     m.untilReplied(25);
     EXPECT_EQ(m.shown(), first);
     EXPECT_EQ(first->image().width, 512);
-    bool logged = false;
-    for (auto& l : m.w.logLines())
-        logged |= l.rfind("WWW error: the map reply is not a usable PNG", 0) == 0;
-    EXPECT_TRUE(logged);
+    EXPECT_FALSE(m.w.logLinesStarting("WWW error: the map reply is not a usable PNG").empty());
 }
 
 }  // namespace

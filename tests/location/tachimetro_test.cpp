@@ -34,11 +34,7 @@ protected:
         w.platform.location.reading = {42.5f + float(k) * stepDegrees, 12.5f, 0, 0, 0};
     }
     void twoSeconds() { w.frames(4, 0.5); }
-    int steps() const {
-        int n = 0;
-        for (auto& l : w.logLines()) n += l.rfind("VVV ::: lastDistanceInMeters = ", 0) == 0;
-        return n;
-    }
+    int steps() const { return int(w.logLinesStarting("VVV ::: lastDistanceInMeters = ").size()); }
 
     HeadlessWorld w;
     CameraAnimator* controller = nullptr;
@@ -80,10 +76,7 @@ TEST_F(TachimetroTest, ResetButtonClearsTheShownAndTheStoredTotal) {
     button.pressSensitive = true;
     w.attach<ResetContaKilometri>(button);
     w.clearEvents();
-    w.engine->press(button);
-    w.frames(1);
-    w.engine->release(true);
-    w.frames(1);
+    w.tap(button);
     EXPECT_EQ(textOf(w, "KILOMETRI"), "0000.00 Km");
     EXPECT_EQ(t->overallDistance, 0);
     EXPECT_EQ(t->lastDistanceInMeters, 0);

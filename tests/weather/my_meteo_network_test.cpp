@@ -143,11 +143,6 @@ protected:
         }
         return true;
     }
-    bool logged(const std::string& part) const {
-        for (auto& l : w.logLines())
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
     std::string digits() const { return w.shown(*tens) + " " + w.shown(*units); }
 
     fs::path assets;
@@ -182,7 +177,7 @@ TEST_F(StationOverHttp, ShowsTheWeatherAndKeepsItThroughBadReplies) {
     weatherMode = 1;
     meteo->SendRequest();
     ASSERT_TRUE(runUntil([&] { return iconAsked.all().size() == 2 && http.pending() == 0; }));
-    EXPECT_TRUE(logged("WWW error: HTTP/1.1 401"));
+    EXPECT_TRUE(w.logged("WWW error: HTTP/1.1 401"));
     EXPECT_EQ(digits(), "1 4");
     EXPECT_EQ(iconAsked.all().back(), "/img/w/10d.png");
 
@@ -190,7 +185,7 @@ TEST_F(StationOverHttp, ShowsTheWeatherAndKeepsItThroughBadReplies) {
     weatherMode = 2;
     meteo->SendRequest();
     ASSERT_TRUE(runUntil([&] { return iconAsked.all().size() == 3 && http.pending() == 0; }));
-    EXPECT_TRUE(logged("MY_METEO: the weather reply is not JSON"));
+    EXPECT_TRUE(w.logged("MY_METEO: the weather reply is not JSON"));
     EXPECT_EQ(digits(), "1 4");
     EXPECT_EQ(label->textMesh()->text, "Country : IT\nPlace   : Rome");
 
@@ -199,7 +194,7 @@ TEST_F(StationOverHttp, ShowsTheWeatherAndKeepsItThroughBadReplies) {
 
 TEST_F(StationOverHttp, AnUnreachableEchoPageLeavesTheIndicatorDark) {
     w.platform.settings.weatherIpEchoUrl = "http://127.0.0.1:1";
-    ASSERT_TRUE(runUntil([&] { return logged("WWW error: "); }));
+    ASSERT_TRUE(runUntil([&] { return w.logged("WWW error: "); }));
     w.frames(1);
     EXPECT_EQ(meteo->currentIP, "");
     EXPECT_EQ(indicator->renderer()->material.color, meteo->offColor);

@@ -1,0 +1,21 @@
+#include "tests/support/default_scene.hpp"
+
+#include "core/registration.hpp"
+#include "platform/scene_loader.hpp"
+
+namespace cruscotto::testing {
+
+std::string defaultScenePath() {
+    return std::string(CRUSCOTTO_ASSETS_DIR) + "/scenes/dashboard.json";
+}
+
+std::unique_ptr<Scene> loadDefaultScene(Resources& resources, std::vector<std::string>* missing) {
+    ComponentRegistry registry;
+    registerAllComponents(registry);
+    SceneLoader loader(registry, resources);
+    auto scene = loader.loadFile(defaultScenePath());
+    if (missing) *missing = loader.missingResources();
+    return scene;
+}
+
+}  // namespace cruscotto::testing
