@@ -26,7 +26,7 @@ fi
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCRUSCOTTO_FUZZ=ON -DCRUSCOTTO_SANITIZE=OFF -DCRUSCOTTO_TESTS=OFF -DCRUSCOTTO_BENCH=OFF \
-  -DCRUSCOTTO_WERROR="${CRUSCOTTO_WERROR:-OFF}" >/dev/null
+  -DCRUSCOTTO_WERROR=ON >/dev/null
 ninja -C build-fuzz -j "${JOBS:-$(nproc)}" fuzz-all
 
 # Runs per target in the fixed run: about 15 s each on one core of a desktop machine.
@@ -47,6 +47,14 @@ if [ ${#names[@]} -eq 0 ]; then
   done
 fi
 [ ${#names[@]} -gt 0 ] || { echo "no fuzz targets built" >&2; exit 1; }
+
+# Address randomisation reaches the comparison traces and call features that steer the
+# mutations; without it, a run from one seed makes the same inputs every time.
+fixed=(setarch -R)
+if ! setarch -R true 2>/dev/null; then
+  echo "warning: address randomisation cannot be turned off here; runs may differ" >&2
+  fixed=()
+fi
 
 mkdir -p build-fuzz/crashes
 for name in "${names[@]}"; do
@@ -70,7 +78,8 @@ for name in "${names[@]}"; do
     rm -rf "$scratch"
     mkdir -p "$scratch"
     echo "fuzzing $name: ${runs[$name]} runs from seed 1"
-    "$target" -seed=1 -runs="${runs[$name]}" "${common[@]}" "$scratch" "${seeds[@]}" \
+    "${fixed[@]}" "$target" -seed=1 -runs="${runs[$name]}" -reload=0 "${common[@]}" \
+      "$scratch" "${seeds[@]}" \
       >"$log" 2>&1 || { tail -50 "$log"; exit 1; }
   fi
 done

@@ -33,4 +33,4 @@ ninja -C build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2)
 
-CRUSCOTTO_WERROR=ON tools/fuzz.sh
+tools/fuzz.sh
