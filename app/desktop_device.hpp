@@ -6,19 +6,19 @@
 #include <memory>
 #include <string>
 
+#include "platform/app_config.hpp"
 #include "platform/emulated/emulated_android_bridge.hpp"
 #include "platform/files/file_storage.hpp"
 #include "platform/linux/linux_device.hpp"
 #include "platform/services.hpp"
-#include "platform/settings.hpp"
 #include "platform/xdg/xdg_packages.hpp"
 #include "platform/xdg/xdg_url_opener.hpp"
 
 namespace cruscotto {
 
-class LauncherBackends {
+class DesktopDevice {
 public:
-    LauncherBackends(const AppSettings& settings, Log& log, std::string dataDir);
+    DesktopDevice(const AppConfig& config, Log& log, std::string dataDir);
     // Points the device, bridge, URL and storage services at these backends.
     void wire(Services& services);
 

@@ -1,4 +1,4 @@
-#include "core/registration.hpp"
+#include "app/registration.hpp"
 
 #include "core/ads_controller.hpp"
 #include "core/animate_forward.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 // Every component kind the dashboard's scene file may attach.
-#include "platform/component_registry.hpp"
+#include "engine/component_registry.hpp"
 
 namespace cruscotto {
 

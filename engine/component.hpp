@@ -17,11 +17,11 @@
 //  - Failure: a routine or task step that throws is caught by the engine, which logs one line
 //    naming the component, its object, the routine and the error; that routine (or task)
 //    ends, every other routine runs, and the next frame runs as usual.
-//  - Stepped tasks (platform/task.hpp) begun by a component belong to it.
+//  - Stepped tasks (engine/task.hpp) begun by a component belong to it.
 #include <string>
 #include <string_view>
 
-#include "platform/fields.hpp"
+#include "engine/fields.hpp"
 
 namespace cruscotto {
 
@@ -49,7 +49,7 @@ public:
     SceneObject& object() const { return *object_; }
     Scene& scene() const;
     Engine& engine() const;
-    Services& platform() const;
+    Services& services() const;
     float time() const;
     float deltaTime() const;
     void log(std::string_view line) const;

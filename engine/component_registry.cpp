@@ -1,4 +1,4 @@
-#include "platform/component_registry.hpp"
+#include "engine/component_registry.hpp"
 
 namespace cruscotto {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/component.hpp"
+#include "engine/component.hpp"
 
 namespace cruscotto {
 

@@ -1,4 +1,4 @@
-#include "platform/engine.hpp"
+#include "engine/engine.hpp"
 
 #include <fmt/format.h>
 
@@ -127,7 +127,7 @@ void Engine::log(std::string_view line) {
 // Component conveniences live here, where the engine is complete.
 Scene& Component::scene() const { return object_->scene(); }
 Engine& Component::engine() const { return *object_->scene().engine; }
-Services& Component::platform() const { return engine().services(); }
+Services& Component::services() const { return engine().services(); }
 float Component::time() const { return engine().time(); }
 float Component::deltaTime() const { return engine().deltaTime(); }
 void Component::log(std::string_view line) const { engine().log(line); }

@@ -1,14 +1,14 @@
 #pragma once
 // The frame loop: start-up, input delivery, frame routines, stepped tasks, failure containment.
-// See platform/component.hpp for the contract every component relies on.
+// See engine/component.hpp for the contract every component relies on.
 #include <memory>
 #include <string_view>
 #include <vector>
 
-#include "platform/component.hpp"
-#include "platform/scene.hpp"
+#include "engine/component.hpp"
+#include "engine/scene.hpp"
+#include "engine/task_scheduler.hpp"
 #include "platform/services.hpp"
-#include "platform/task_scheduler.hpp"
 
 namespace cruscotto {
 

@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/math.hpp"
 #include "platform/audio.hpp"
-#include "platform/math.hpp"
 #include "platform/texture.hpp"
 
 namespace cruscotto {

@@ -1,4 +1,4 @@
-#include "platform/renderer.hpp"
+#include "engine/renderer.hpp"
 
 namespace cruscotto {
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/math.hpp"
+#include "engine/math.hpp"
 #include "platform/texture.hpp"
 
 namespace cruscotto {
 
 // A primitive or procedural mesh, described for the renderer backend: "box", "cylinder",
 // "plane", "ring", "gear", "needle", "quad", ... with named dimensions.
-struct MeshSpec {
+struct MeshShape {
     std::string primitive;
     std::map<std::string, float, std::less<>> params;
     float param(std::string_view key, float fallback) const {
@@ -31,7 +31,7 @@ struct Material {
 
 class Renderer {
 public:
-    MeshSpec mesh;
+    MeshShape mesh;
     // Each renderer owns its material instance: recolouring one object never changes another.
     Material material;
 

@@ -1,4 +1,4 @@
-#include "platform/scene.hpp"
+#include "engine/scene.hpp"
 
 #include <fmt/format.h>
 

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/math.hpp"
+#include "engine/scene_object.hpp"
 #include "platform/audio.hpp"
-#include "platform/math.hpp"
-#include "platform/scene_object.hpp"
 
 namespace cruscotto {
 

@@ -1,4 +1,4 @@
-#include "platform/scene_expression.hpp"
+#include "engine/scene_expression.hpp"
 
 #include <cctype>
 #include <charconv>

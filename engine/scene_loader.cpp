@@ -1,4 +1,4 @@
-#include "platform/scene_loader.hpp"
+#include "engine/scene_loader.hpp"
 
 #include <fmt/format.h>
 
@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/scene_expression.hpp"
+#include "engine/scene_expression.hpp"
 
 namespace cruscotto {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component_registry.hpp"
+#include "engine/component_registry.hpp"
+#include "engine/scene.hpp"
 #include "platform/resources.hpp"
-#include "platform/scene.hpp"
 
 namespace cruscotto {
 

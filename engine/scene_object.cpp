@@ -1,8 +1,8 @@
-#include "platform/scene_object.hpp"
+#include "engine/scene_object.hpp"
 
 #include <fmt/format.h>
 
-#include "platform/scene.hpp"
+#include "engine/scene.hpp"
 
 namespace cruscotto {
 

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/component.hpp"
+#include "engine/component.hpp"
+#include "engine/interface_button.hpp"
+#include "engine/math.hpp"
+#include "engine/renderer.hpp"
+#include "engine/text.hpp"
 #include "platform/errors.hpp"
-#include "platform/interface_button.hpp"
-#include "platform/math.hpp"
-#include "platform/renderer.hpp"
-#include "platform/text.hpp"
 
 namespace cruscotto {
 

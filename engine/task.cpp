@@ -1,10 +1,10 @@
-#include "platform/task.hpp"
+#include "engine/task.hpp"
 
 #include <exception>
 
-#include "platform/component.hpp"
-#include "platform/engine.hpp"
-#include "platform/task_scheduler.hpp"
+#include "engine/component.hpp"
+#include "engine/engine.hpp"
+#include "engine/task_scheduler.hpp"
 
 namespace cruscotto {
 

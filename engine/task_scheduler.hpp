@@ -2,7 +2,7 @@
 // The engine's list of suspended stepped tasks and what each waits for.
 #include <vector>
 
-#include "platform/task.hpp"
+#include "engine/task.hpp"
 
 namespace cruscotto {
 

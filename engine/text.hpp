@@ -2,7 +2,7 @@
 // Texts drawn by the renderer: 3D texts in the scene and interface text labels on the screen.
 #include <string>
 
-#include "platform/math.hpp"
+#include "engine/math.hpp"
 
 namespace cruscotto {
 

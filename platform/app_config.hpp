@@ -8,7 +8,7 @@ namespace cruscotto {
 
 // Limits of every HTTP request, so that no reply can keep a request pending for ever or make
 // us hold an unbounded body.
-struct HttpSettings {
+struct HttpConfig {
     double connectTimeoutSeconds = 10;
     double totalTimeoutSeconds = 30;  // the whole request, redirects and body included
     long maxBodyBytes = 8 * 1024 * 1024;
@@ -16,7 +16,7 @@ struct HttpSettings {
 };
 
 // Where location readings come from.
-struct LocationSettings {
+struct LocationConfig {
     enum class Source { gpsd, replay, fixed, none };  // none: no location at all
     Source source = Source::gpsd;
     // Whether the user allows location at all (the speedometer asks).
@@ -33,14 +33,14 @@ struct LocationSettings {
     double fixedLongitude = 0;
 };
 
-struct AppSettings {
+struct AppConfig {
     // Advertising hook.
     std::string adsStoreId = "cruscotto-store";
 
     // A WMS 1.1.1 endpoint without a query; the map request's query is appended to it.
     std::string mapServiceUrl = "https://ows.terrestris.de/osm/service";
-    HttpSettings http;
-    LocationSettings location;
+    HttpConfig http;
+    LocationConfig location;
 
     // Weather station: endpoints as scheme and host (the paths are fixed), and the weather
     // service's API key. There is no built-in key; the key is never logged or shown.

@@ -1,4 +1,4 @@
-#include "platform/view/mat4.hpp"
+#include "engine/view/mat4.hpp"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 // 4x4 matrices for drawing and picking: column-major, as OpenGL takes them. View space has x to
 // the right of the screen, y up the screen and z into it.
-#include "platform/math.hpp"
+#include "engine/math.hpp"
 
 namespace cruscotto {
 

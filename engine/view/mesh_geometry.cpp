@@ -1,4 +1,4 @@
-#include "platform/view/mesh_geometry.hpp"
+#include "engine/view/mesh_geometry.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -146,13 +146,13 @@ std::vector<Vec3> atHeight(std::vector<Vec3> outline, float y) {
     return outline;
 }
 
-int segmentsOf(const MeshSpec& s, float fallback) {
+int segmentsOf(const MeshShape& s, float fallback) {
     return std::clamp(int(s.param("segments", fallback)), 3, 256);
 }
 
 // Box: size [x, y, z]; each face carries the whole texture, upright on the top face (+y) as
 // the camera sees it (its top edge at -z).
-void box(Builder& b, const MeshSpec& s) {
+void box(Builder& b, const MeshShape& s) {
     float x = s.param("size.x", 1) / 2;
     float y = s.param("size.y", 1) / 2;
     float z = s.param("size.z", 1) / 2;
@@ -184,7 +184,7 @@ void prism(Builder& b, const std::vector<Vec3>& outer, const std::vector<Vec3>* 
 }
 
 // Cylinder: radius, height along y, segments; the caps carry the texture whole (an icon).
-void cylinder(Builder& b, const MeshSpec& s) {
+void cylinder(Builder& b, const MeshShape& s) {
     float r = s.param("radius", 0.5f), h = s.param("height", 1);
     int n = segmentsOf(s, 32);
     prismFaces(b, circle(r, n), nullptr, h, r);
@@ -192,7 +192,7 @@ void cylinder(Builder& b, const MeshSpec& s) {
 }
 
 // Ring: radius (outer), innerRadius, height along y, segments.
-void ring(Builder& b, const MeshSpec& s) {
+void ring(Builder& b, const MeshShape& s) {
     float outerR = s.param("outerRadius", s.param("radius", 0.5f));
     float innerR = std::min(s.param("innerRadius", outerR * 0.8f), outerR);
     float h = s.param("height", 0.05f);
@@ -206,7 +206,7 @@ void ring(Builder& b, const MeshSpec& s) {
 }
 
 // Gear: radius (tip), teeth, toothDepth, innerRadius (0: solid), height along y.
-void gear(Builder& b, const MeshSpec& s) {
+void gear(Builder& b, const MeshShape& s) {
     float r = s.param("radius", 0.5f);
     int teeth = std::clamp(int(s.param("teeth", 12)), 3, 128);
     float depth = std::clamp(s.param("toothDepth", r * 0.15f), 0.0f, r * 0.9f);
@@ -236,7 +236,7 @@ void gear(Builder& b, const MeshSpec& s) {
 // Needle: in the xz plane, pivot at the origin, pointing along -z (the top of the screen);
 // length, width (at the pivot), tipWidth, tail (the counterweight behind the pivot), height
 // (thickness along y).
-void needle(Builder& b, const MeshSpec& s) {
+void needle(Builder& b, const MeshShape& s) {
     float len = s.param("length", 1);
     float w = s.param("width", 0.06f) / 2;
     float tipW = std::min(s.param("tipWidth", w), 2 * w) / 2;
@@ -249,13 +249,13 @@ void needle(Builder& b, const MeshSpec& s) {
 }
 
 // Plane: size [x, _, z], facing +y (the camera), the texture upright with its top at -z.
-void plane(Builder& b, const MeshSpec& s) {
+void plane(Builder& b, const MeshShape& s) {
     float x = s.param("size.x", 1) / 2, z = s.param("size.z", 1) / 2;
     b.quad({-x, 0, z}, {x, 0, z}, {x, 0, -z}, {-x, 0, -z}, {0, 1, 0});
 }
 
 // Quad: width by height, the same flat picture as a plane (height along z).
-void quadMesh(Builder& b, const MeshSpec& s) {
+void quadMesh(Builder& b, const MeshShape& s) {
     float x = s.param("width", 1) / 2, z = s.param("height", 1) / 2;
     b.quad({-x, 0, z}, {x, 0, z}, {x, 0, -z}, {-x, 0, -z}, {0, 1, 0});
 }
@@ -267,7 +267,7 @@ bool knownPrimitive(const std::string& p) {
            p == "plane" || p == "quad";
 }
 
-MeshGeometry buildMesh(const MeshSpec& mesh) {
+MeshGeometry buildMesh(const MeshShape& mesh) {
     MeshGeometry g;
     Builder b(g);
     const std::string& p = mesh.primitive;
@@ -288,7 +288,7 @@ MeshGeometry buildMesh(const MeshSpec& mesh) {
     return g;
 }
 
-const MeshGeometry& MeshLibrary::get(const MeshSpec& mesh) {
+const MeshGeometry& MeshLibrary::get(const MeshShape& mesh) {
     Key key{mesh.primitive, mesh.params};
     auto it = meshes_.find(key);
     if (it == meshes_.end())

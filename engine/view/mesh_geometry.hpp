@@ -1,7 +1,7 @@
 #pragma once
 // The geometry of the scene's primitive and procedural meshes, built on the CPU so that the
 // renderer draws and the picker tests the very same shapes. What each primitive reads from its
-// MeshSpec is listed in docs/scene-format.md ("Meshes").
+// MeshShape is listed in docs/scene-format.md ("Meshes").
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/math.hpp"
-#include "platform/renderer.hpp"
+#include "engine/math.hpp"
+#include "engine/renderer.hpp"
 
 namespace cruscotto {
 
@@ -34,13 +34,13 @@ struct MeshGeometry {
 
 // Builds the geometry of a mesh; an unknown primitive gives an empty mesh (known()
 // tells the two apart, so the loader's caller can log it once).
-MeshGeometry buildMesh(const MeshSpec& mesh);
+MeshGeometry buildMesh(const MeshShape& mesh);
 bool knownPrimitive(const std::string& primitive);
 
 // Geometry shared between every object with the same mesh.
 class MeshLibrary {
 public:
-    const MeshGeometry& get(const MeshSpec& mesh);
+    const MeshGeometry& get(const MeshShape& mesh);
     std::size_t size() const { return meshes_.size(); }
 
 private:

@@ -1,4 +1,4 @@
-#include "platform/view/picking.hpp"
+#include "engine/view/picking.hpp"
 
 #include <cmath>
 #include <limits>

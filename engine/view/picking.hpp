@@ -4,10 +4,10 @@
 // scaled objects pick as drawn), and the placed rectangles of interface buttons.
 #include <optional>
 
-#include "platform/scene.hpp"
-#include "platform/view/mat4.hpp"
-#include "platform/view/mesh_geometry.hpp"
-#include "platform/view/view.hpp"
+#include "engine/scene.hpp"
+#include "engine/view/mat4.hpp"
+#include "engine/view/mesh_geometry.hpp"
+#include "engine/view/view.hpp"
 
 namespace cruscotto {
 

@@ -1,4 +1,4 @@
-#include "platform/view/pointer_input.hpp"
+#include "engine/view/pointer_input.hpp"
 
 namespace cruscotto {
 

@@ -2,10 +2,10 @@
 // One pointer (mouse or the first finger) turned into the engine's presses and releases:
 // interface buttons first, as they are drawn on top, then the nearest press-sensitive object.
 // A release tells the engine whether the pointer is still over what it pressed.
-#include "platform/engine.hpp"
+#include "engine/engine.hpp"
+#include "engine/view/picking.hpp"
+#include "engine/view/view.hpp"
 #include "platform/screen.hpp"
-#include "platform/view/picking.hpp"
-#include "platform/view/view.hpp"
 
 namespace cruscotto {
 

@@ -1,4 +1,4 @@
-#include "platform/view/view.hpp"
+#include "engine/view/view.hpp"
 
 #include <algorithm>
 #include <cmath>

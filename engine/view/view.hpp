@@ -2,8 +2,8 @@
 // What the viewer sees: the fixed camera framing the dashboard, the screen it draws to, and
 // the placement of interface controls. The renderer and the pointer picking share it, so a
 // touch lands on what is drawn under the finger.
-#include "platform/math.hpp"
-#include "platform/view/mat4.hpp"
+#include "engine/math.hpp"
+#include "engine/view/mat4.hpp"
 
 namespace cruscotto {
 

@@ -1,4 +1,4 @@
-#include "app/launcher_backends.hpp"
+#include "app/desktop_device.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@ struct Silent final : Log {
     void write(std::string_view) override {}
 };
 
-TEST(LauncherBackends, TheBareDeviceSwitchChoosesBetweenTheEmulatedAndroidAndAPlainLinux) {
+TEST(DesktopDevice, TheBareDeviceSwitchChoosesBetweenTheEmulatedAndroidAndAPlainLinux) {
     Silent log;
     for (bool bare : {false, true}) {
-        AppSettings settings;
-        settings.bareDevice = bare;
-        LauncherBackends backends(settings, log, "/nonexistent/data");
+        AppConfig config;
+        config.bareDevice = bare;
+        DesktopDevice backends(config, log, "/nonexistent/data");
         Services services;
         backends.wire(services);
         EXPECT_EQ(services.device().platform(), bare ? PlatformId::linux : PlatformId::android);

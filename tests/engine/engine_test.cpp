@@ -1,8 +1,8 @@
-#include "platform/engine.hpp"
+#include "engine/engine.hpp"
 
 #include <gtest/gtest.h>
 
-#include "platform/task.hpp"
+#include "engine/task.hpp"
 #include "tests/support/headless_world.hpp"
 
 namespace cruscotto {

@@ -1,4 +1,4 @@
-#include "platform/math.hpp"
+#include "engine/math.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 
 #include <gtest/gtest.h>
 

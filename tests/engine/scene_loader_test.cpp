@@ -1,9 +1,9 @@
-#include "platform/scene_loader.hpp"
+#include "engine/scene_loader.hpp"
 
 #include <gtest/gtest.h>
 
+#include "app/registration.hpp"
 #include "core/camera_animator.hpp"
-#include "core/registration.hpp"
 #include "displays/digit_controller.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/png/spng_decoder.hpp"

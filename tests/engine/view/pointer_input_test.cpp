@@ -1,6 +1,6 @@
 // The pointer road without a window: pixels to picked objects and interface buttons to the
 // engine's presses and releases, through the same view the renderer draws with.
-#include "platform/view/pointer_input.hpp"
+#include "engine/view/pointer_input.hpp"
 
 #include <gtest/gtest.h>
 
