@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/engine.hpp"
+#include "engine/engine.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "tests/support/default_scene.hpp"
 
@@ -13,7 +13,7 @@ namespace cruscotto {
 namespace {
 
 void DefaultSceneFrame(benchmark::State& state) {
-    headless::HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
+    HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
     Engine engine(testing::loadDefaultScene(platform.resources), platform.services());
     // Past start-up and the first-frame restore, into the steady state of a running dashboard.
     for (int i = 0; i < 120; ++i) {
@@ -35,7 +35,7 @@ BENCHMARK(DefaultSceneFrame)->Unit(benchmark::kMicrosecond);
 
 // The carousel's easing step done by a plain loop, once per component of the default scene.
 void PlainEasingLoop(benchmark::State& state) {
-    headless::HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
+    HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
     auto scene = testing::loadDefaultScene(platform.resources);
     size_t components = 0;
     for (auto* o : scene->objects()) components += o->components().size();
@@ -56,7 +56,7 @@ void PlainEasingLoop(benchmark::State& state) {
 BENCHMARK(PlainEasingLoop)->Unit(benchmark::kMicrosecond);
 
 void DefaultSceneLoad(benchmark::State& state) {
-    headless::HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
+    HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
     for (auto _ : state) benchmark::DoNotOptimize(testing::loadDefaultScene(platform.resources));
 }
 BENCHMARK(DefaultSceneLoad)->Unit(benchmark::kMillisecond);

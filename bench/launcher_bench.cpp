@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "core/camera_animator.hpp"
-#include "platform/engine.hpp"
+#include "engine/engine.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/xdg/xdg_packages.hpp"
 #include "tests/support/default_scene.hpp"
@@ -81,7 +81,7 @@ void writeSettings(const std::string& dir, const std::string& packagePrefix) {
     for (int i = 69; i < 100; ++i) out << "\n";
 }
 
-void runStartUp(benchmark::State& state, headless::HeadlessPlatform& platform, int apps) {
+void runStartUp(benchmark::State& state, HeadlessPlatform& platform, int apps) {
     for (auto _ : state) {
         Engine engine(testing::loadDefaultScene(platform.resources), platform.services());
         engine.frame(1.0 / 60);
@@ -97,7 +97,7 @@ void runStartUp(benchmark::State& state, headless::HeadlessPlatform& platform, i
 void StartUpToFirstFrameScriptedApps(benchmark::State& state) {
     const int apps = int(state.range(0));
     TempTree tree;
-    headless::HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
+    HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
     platform.device.setPlatform(PlatformId::android);
     platform.storage.setDirectory(tree.path);
     for (int i = 0; i < apps; ++i) {
@@ -130,7 +130,7 @@ void StartUpToFirstFrameDesktopApps(benchmark::State& state) {
             << "[Desktop Entry]\nType=Application\nName=App " << i << "\nIcon=" << id
             << "\nExec=true\n";
     }
-    headless::HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
+    HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
     platform.device.setPlatform(PlatformId::android);
     platform.storage.setDirectory(tree.path);
     writeSettings(tree.path, "org.example.app");
@@ -152,7 +152,7 @@ BENCHMARK(StartUpToFirstFrameDesktopApps)->Unit(benchmark::kMillisecond)->MinTim
 void SaveData(benchmark::State& state) {
     const bool flush = state.range(0) != 0;
     TempTree tree;
-    headless::HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
+    HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
     FileStorage storage(tree.path, flush);
     Services services = platform.services();
     services.storageIn = &storage;

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 
 namespace numbers = cruscotto::numbers;
 

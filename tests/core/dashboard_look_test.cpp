@@ -16,7 +16,7 @@
 #include "displays/date_controller.hpp"
 #include "displays/digit_controller.hpp"
 #include "displays/orologio_analogico.hpp"
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 #include "tests/support/default_scene.hpp"
 #include "tests/support/headless_world.hpp"
 #include "tests/support/png_writer.hpp"

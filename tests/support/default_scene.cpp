@@ -1,7 +1,7 @@
 #include "tests/support/default_scene.hpp"
 
-#include "core/registration.hpp"
-#include "platform/scene_loader.hpp"
+#include "app/registration.hpp"
+#include "engine/scene_loader.hpp"
 
 namespace cruscotto::testing {
 
@@ -12,7 +12,7 @@ std::string defaultScenePath() {
 std::unique_ptr<Scene> loadDefaultScene(Resources& resources, std::vector<std::string>* missing) {
     ComponentRegistry registry;
     registerAllComponents(registry);
-    SceneLoader loader(registry, resources);
+    SceneLoader loader(registry, resources, json);
     auto scene = loader.loadFile(defaultScenePath());
     if (missing) *missing = loader.missingResources();
     return scene;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene.hpp"
 #include "platform/resources.hpp"
-#include "platform/scene.hpp"
 
 namespace cruscotto::testing {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine.hpp"
+#include "engine/engine.hpp"
 #include "platform/headless/headless_platform.hpp"
 
 namespace cruscotto::testing {
@@ -54,7 +54,7 @@ public:
     std::string dataDir;
     std::string settingsPath() const { return dataDir + "/settings.txt"; }
 
-    headless::HeadlessPlatform platform;
+    HeadlessPlatform platform;
     std::unique_ptr<Engine> engine;
 };
 
