@@ -61,6 +61,11 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     fs::create_directories(p.config.paths.data, ec);
     if (ec) p.log.write("data directory " + p.config.paths.data + ": " + ec.message());
 
+    // Before the window, so a source that cannot work stops the program before anything shows.
+    std::string note;
+    p.location = makeLocationService(config.app.location, p.log, note);
+    if (!note.empty()) p.log.write(note);
+
     sdl::WindowOptions w;
     w.width = config.window.width;
     w.height = config.window.height;
@@ -70,9 +75,6 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     if (!p.window) throw DesktopError(error);
     p.launcher.device.setScreenSleepHook([window = p.window.get()] { window->keepScreenOn(); });
     p.audio = std::make_unique<sdl::SdlAudio>(config.paths.assets + "/sounds", p.log);
-    std::string note;
-    p.location = makeLocationService(config.app.location, note);
-    if (!note.empty()) p.log.write(note);
     p.renderer = std::make_unique<gl::GlRenderer>(
         p.meshes, gl::FontFiles{}, [&log = p.log](std::string_view line) { log.write(line); });
 
