@@ -45,9 +45,14 @@ private:
 
     void locationStarted(const LocationReading& reading) override;
 
+    // A reading further from the reference than this speed could take it is a glitch (m/s).
+    static constexpr float maxPlausibleSpeed = 100;
+    bool isPlausible(const LocationReading& r);
+
     bool firstTime = true;
     float maxAccelerationFilter = 10;
     float compassRotation = 0;
+    float ignoredLon = 0, ignoredLat = 0;  // the latest reading ignored as a glitch
 };
 
 }  // namespace cruscotto
