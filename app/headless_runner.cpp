@@ -88,6 +88,7 @@ std::string nameOf(const SceneObject* o) { return o ? o->name() : "-"; }
 
 struct FieldText {
     std::string operator()(float* v) const { return num(*v); }
+    std::string operator()(double* v) const { return num(float(*v)); }
     std::string operator()(int* v) const { return numbers::integer(*v); }
     std::string operator()(bool* v) const { return *v ? "true" : "false"; }
     std::string operator()(std::string* v) const { return quote(*v); }

@@ -132,13 +132,14 @@ Task Tachimetro::Overall() {
 
 void Tachimetro::writeOdometer() {
     scene().require("KILOMETRI").requireTextMesh().text =
-        numbers::fixed(overallDistance / 1000.0f, "0000.00") + " Km";
+        numbers::fixed(overallDistance / 1000, "0000.00") + " Km";
 }
 
 void Tachimetro::save() {
     CameraAnimator* controller = CameraAnimator::getInstance();
     if (!controller) throw MissingComponent("no dashboard controller (CameraAnimator) to save to");
-    controller->SaveKilometers(overallDistance);
+    // The settings file keeps seven digits, as a float holds them.
+    controller->SaveKilometers(float(overallDistance));
 }
 
 }  // namespace cruscotto

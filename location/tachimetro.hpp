@@ -31,7 +31,8 @@ public:
     Task Overall();
 
     float lonA = 0, latA = 0;
-    float overallDistance = 0;
+    // Double precision: a float's spacing at 200,000 km is 16 m, and would swallow short steps.
+    double overallDistance = 0;
     float lastDistanceInMeters = 0;
     float timer = 0;
     float lastTimeInSeconds = 0;

@@ -414,6 +414,7 @@ private:
         void assign(float* t, const json& v, const Place& p) {
             *t = float(b_.number(v, p_.vars, p));
         }
+        void assign(double* t, const json& v, const Place& p) { *t = b_.number(v, p_.vars, p); }
         void assign(int* t, const json& v, const Place& p) {
             double d = b_.number(v, p_.vars, p);
             if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)

@@ -145,7 +145,7 @@ TEST_F(TachimetroTest, ImplausibleAccelerationAddsNothingAndFreezesTheNeedle) {
 TEST_F(TachimetroTest, GlitchAndTheWayBackAddNothing) {
     at(1);
     twoSeconds();
-    const float total = t->overallDistance;
+    const double total = t->overallDistance;
     const int before = steps();
     w.platform.location.reading = {42.95f, 12.5f, 0, 0, 0};  // 50 km north, for three seconds
     w.frames(6, 0.5);
@@ -154,7 +154,7 @@ TEST_F(TachimetroTest, GlitchAndTheWayBackAddNothing) {
     w.frames(1, 0.5);
     EXPECT_EQ(steps(), before);
     EXPECT_EQ(t->overallDistance, total);
-    EXPECT_EQ(controller->kilometers, total);
+    EXPECT_EQ(controller->kilometers, float(total));
     // Driving on counts as before.
     at(2);
     w.frames(1, 0.5);
@@ -175,6 +175,19 @@ TEST_F(TachimetroTest, JumpAfterALongGapCounts) {
     EXPECT_EQ(t->latA, 42.95f);
     EXPECT_EQ(steps(), 1);
     EXPECT_NEAR(t->overallDistance, 50040, 100);
+}
+
+// At 200,000 km a float's spacing is 16 m: 5.5 m steps would vanish, and did.
+TEST_F(TachimetroTest, ReachingTwoHundredThousandKilometresKeepsCounting) {
+    t->setKilometers(2e8f);
+    for (int k = 1; k <= 10; ++k) {
+        at(k);
+        twoSeconds();
+    }
+    EXPECT_NEAR(t->overallDistance - 2e8, 10 * 5.56, 0.5);
+    EXPECT_EQ(textOf(w, "KILOMETRI"), "200000.06 Km");
+    // The settings file keeps its seven digits.
+    EXPECT_EQ(fileLines(w.settingsPath())[68], numbers::general(float(t->overallDistance)));
 }
 
 struct NeedleCase {
@@ -233,7 +246,7 @@ TEST_F(TachimetroTest, AcceptedStepIsInTheSettingsFileAtOnce) {
     twoSeconds();
     auto lines = fileLines(w.settingsPath());
     ASSERT_EQ(lines.size(), 100u);
-    EXPECT_EQ(lines[68], numbers::general(t->overallDistance));
+    EXPECT_EQ(lines[68], numbers::general(float(t->overallDistance)));
     EXPECT_GT(t->overallDistance, 5);
 }
 
