@@ -1,15 +1,15 @@
 #include "app/location_source.hpp"
 
+#include "engine/number_format.hpp"
+#include "platform/fixed/fixed_location.hpp"
 #include "platform/gpsd/gpsd_location.hpp"
-#include "platform/number_format.hpp"
-#include "platform/replay/fixed_location.hpp"
 #include "platform/replay/replay_location.hpp"
 
 namespace cruscotto {
 
-std::unique_ptr<LocationService> makeLocationService(const LocationSettings& s, Log& log,
+std::unique_ptr<LocationService> makeLocationService(const LocationConfig& s, Log& log,
                                                      std::string& note) {
-    using Source = LocationSettings::Source;
+    using Source = LocationConfig::Source;
     switch (s.source) {
         case Source::gpsd:
             note = "location from gpsd at " + s.gpsdHost + ":" + s.gpsdPort;
@@ -18,7 +18,7 @@ std::unique_ptr<LocationService> makeLocationService(const LocationSettings& s, 
             if (s.replayFile.empty())
                 throw LocationSourceError(
                     "location.replay_file: no file named, and location.source is \"replay\"");
-            replay::Track track = replay::readTrackFile(s.replayFile);
+            Track track = readTrackFile(s.replayFile);
             if (track.unreadable)
                 throw LocationSourceError("location.replay_file: cannot read " +
                                           track.firstProblem);

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/app_config.hpp"
 #include "platform/location_service.hpp"
 #include "platform/log.hpp"
-#include "platform/settings.hpp"
 
 namespace cruscotto {
 
@@ -17,7 +17,7 @@ struct LocationSourceError : std::runtime_error {
 
 // note tells what was chosen (and what a replay file held), for the program's log; log takes
 // the backend's own lines while it runs. Throws LocationSourceError, naming the key.
-std::unique_ptr<LocationService> makeLocationService(const LocationSettings& settings, Log& log,
+std::unique_ptr<LocationService> makeLocationService(const LocationConfig& config, Log& log,
                                                      std::string& note);
 
 }  // namespace cruscotto

@@ -6,17 +6,16 @@
 
 namespace cruscotto {
 
-ReplayLocation::ReplayLocation(replay::Track track, double speed, bool loop, bool enabledByUser,
-                               Now now, Log* log)
+ReplayLocation::ReplayLocation(Track track, double speed, bool loop, bool enabledByUser, Now now,
+                               Log* log)
     : track_(std::move(track)),
       speed_(speed > 0 && std::isfinite(speed) ? speed : 1),
       loop_(loop),
       enabled_(enabledByUser),
       now_(std::move(now)),
       check_("replay", log) {
-    std::erase_if(track_.points, [this](const replay::TrackPoint& p) {
-        return !check_.pass(p.latitude, p.longitude);
-    });
+    std::erase_if(track_.points,
+                  [this](const TrackPoint& p) { return !check_.pass(p.latitude, p.longitude); });
     if (!now_)
         now_ = [] {
             return std::chrono::duration<double>(
@@ -49,8 +48,8 @@ void ReplayLocation::poll() {
         elapsed -= laps * period;
     }
     auto after = std::upper_bound(points.begin(), points.end(), origin + elapsed,
-                                  [](double t, const replay::TrackPoint& p) { return t < p.time; });
-    const replay::TrackPoint& p = *std::prev(std::max(after, points.begin() + 1));
+                                  [](double t, const TrackPoint& p) { return t < p.time; });
+    const TrackPoint& p = *std::prev(std::max(after, points.begin() + 1));
     reading_.latitude = float(p.latitude);
     reading_.longitude = float(p.longitude);
     reading_.altitude = float(p.altitude);

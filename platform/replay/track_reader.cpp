@@ -10,10 +10,10 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/number_format.hpp"
 #include "platform/location_check.hpp"
-#include "platform/number_format.hpp"
 
-namespace cruscotto::replay {
+namespace cruscotto {
 
 namespace {
 
@@ -467,4 +467,4 @@ Track readTrackFile(const std::string& path) {
     return readTrack(text);
 }
 
-}  // namespace cruscotto::replay
+}  // namespace cruscotto

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cruscotto::replay {
+namespace cruscotto {
 
 struct TrackPoint {
     double time = 0;  // seconds, non-decreasing along the track (since 1970 when dated)
@@ -31,4 +31,4 @@ Track readGpx(std::string_view text);
 // The file's track; an unreadable or oversized file gives no points and says why.
 Track readTrackFile(const std::string& path);
 
-}  // namespace cruscotto::replay
+}  // namespace cruscotto

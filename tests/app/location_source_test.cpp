@@ -14,7 +14,7 @@ namespace {
 using testing::TempDir;
 
 // The location settings of a real config file.
-LocationSettings configured(const TempDir& dir, const std::string& location) {
+LocationConfig configured(const TempDir& dir, const std::string& location) {
     const std::string path = dir.file("config.toml");
     std::ofstream(path) << "[location]\n" << location;
     auto r = ConfigLoader([](const char*) -> const char* { return nullptr; }).load(path);
@@ -35,8 +35,8 @@ class UnusableReplayTest : public ::testing::TestWithParam<Unusable> {};
 TEST_P(UnusableReplayTest, IsAnErrorAtStart) {
     TempDir dir("cruscotto-location-source");
     std::filesystem::create_directories(dir.file("folder.gpx"));
-    headless::EventLog events;
-    headless::HeadlessLog log(events);
+    EventLog events;
+    HeadlessLog log(events);
     std::string note;
     try {
         makeLocationService(configured(dir, GetParam().location), log, note);
@@ -64,8 +64,8 @@ TEST(LocationSource, AReadableReplayFilePlays) {
     std::ofstream(dir.file("drive.gpx"))
         << "<gpx><trkpt lat=\"42.5\" lon=\"12.5\"/><trkpt lat=\"42.6\" lon=\"12.6\"/>"
            "<trkpt lat=\"x\" lon=\"1\"/></gpx>";
-    headless::EventLog events;
-    headless::HeadlessLog log(events);
+    EventLog events;
+    HeadlessLog log(events);
     std::string note;
     auto service = makeLocationService(
         configured(dir, "source = \"replay\"\nreplay_file = \"drive.gpx\"\n"), log, note);

@@ -11,8 +11,8 @@
 #include <functional>
 #include <thread>
 
+#include "engine/number_format.hpp"
 #include "platform/headless/headless_log.hpp"
-#include "platform/number_format.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/gps_fake.hpp"
 #include "tests/support/nmea_log.hpp"
@@ -164,8 +164,8 @@ private:
 
 TEST(GpsdLocationPeer, PositionsOutOfRangeAreDroppedCountedAndLoggedOnce) {
     GpsdPeer peer;
-    headless::EventLog events;
-    headless::HeadlessLog log(events);
+    EventLog events;
+    HeadlessLog log(events);
     GpsdLocation g("127.0.0.1", numbers::integer(peer.port()), true, &log);
     g.start(1, 1);
     ASSERT_TRUE(g.connected());

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/fixed/fixed_location.hpp"
 #include "platform/headless/headless_log.hpp"
-#include "platform/replay/fixed_location.hpp"
 
 namespace cruscotto {
 namespace {
 
-replay::Track threePoints() {
-    replay::Track t;
+Track threePoints() {
+    Track t;
     t.points = {{100, 1, 10, 5}, {102, 2, 20, 6}, {106, 3, 30, 7}};
     return t;
 }
@@ -74,7 +74,7 @@ TEST(ReplayLocation, ZerosBeforeTheFirstPoll) {
 }
 
 TEST(ReplayLocation, EmptyTrackOrDisabledLocationFails) {
-    ReplayLocation empty(replay::Track{}, 1, true);
+    ReplayLocation empty(Track{}, 1, true);
     empty.start(1, 1);
     empty.poll();
     EXPECT_EQ(empty.status(), LocationStatus::failed);
@@ -90,11 +90,11 @@ TEST(ReplayLocation, EmptyTrackOrDisabledLocationFails) {
 TEST(ReplayLocation, PositionsOutOfRangeAreDroppedCountedAndLoggedOnce) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    replay::Track t;
+    Track t;
     t.points = {{0, 1, 10, 0},  {1, 95, 10, 0},  {2, nan, 10, 0},
                 {3, 2, 500, 0}, {4, 2, -inf, 0}, {5, -90, -180, 0}};
-    headless::EventLog events;
-    headless::HeadlessLog log(events);
+    EventLog events;
+    HeadlessLog log(events);
     double clock = 0;
     ReplayLocation r(
         std::move(t), 1, false, true, [&] { return clock; }, &log);
@@ -113,8 +113,8 @@ TEST(ReplayLocation, PositionsOutOfRangeAreDroppedCountedAndLoggedOnce) {
 }
 
 TEST(FixedLocation, PositionOutOfRangeFailsTheStart) {
-    headless::EventLog events;
-    headless::HeadlessLog log(events);
+    EventLog events;
+    HeadlessLog log(events);
     FixedLocation f(42.5, 200, true, &log);
     f.start(1, 1);
     EXPECT_EQ(f.status(), LocationStatus::failed);

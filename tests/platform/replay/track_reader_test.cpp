@@ -8,7 +8,7 @@
 
 #include "tests/support/nmea_log.hpp"
 
-namespace cruscotto::replay {
+namespace cruscotto {
 namespace {
 
 using testing::nmea;
@@ -265,4 +265,4 @@ TEST(TrackReader, ReadsAFile) {
 }
 
 }  // namespace
-}  // namespace cruscotto::replay
+}  // namespace cruscotto
