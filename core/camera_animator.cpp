@@ -10,6 +10,7 @@
 #include "location/tachimetro.hpp"
 #include "platform/android_bridge.hpp"
 #include "platform/number_format.hpp"
+#include "platform/printable.hpp"
 #include "platform/scene.hpp"
 #include "platform/services.hpp"
 #include "widgets/auto_rotate.hpp"
@@ -63,11 +64,7 @@ size_t utf16Units(const std::string& text) {
     return units;
 }
 
-// A line of the file as it may appear in a log line: short, and on one line.
-std::string quoted(const std::string& line) {
-    std::string s = line.size() > 40 ? line.substr(0, 40) + "..." : line;
-    return "\"" + s + "\"";
-}
+std::string quoted(const std::string& line) { return "\"" + printable(line) + "\""; }
 
 }  // namespace
 
