@@ -10,6 +10,7 @@
 #include "location/tachimetro.hpp"
 #include "platform/android_bridge.hpp"
 #include "platform/number_format.hpp"
+#include "platform/printable.hpp"
 #include "platform/scene.hpp"
 #include "platform/services.hpp"
 #include "widgets/auto_rotate.hpp"
@@ -63,11 +64,7 @@ size_t utf16Units(const std::string& text) {
     return units;
 }
 
-// A line of the file as it may appear in a log line: short, and on one line.
-std::string quoted(const std::string& line) {
-    std::string s = line.size() > 40 ? line.substr(0, 40) + "..." : line;
-    return "\"" + s + "\"";
-}
+std::string quoted(const std::string& line) { return "\"" + printable(line) + "\""; }
 
 }  // namespace
 
@@ -113,8 +110,9 @@ void CameraAnimator::start() {
 void CameraAnimator::update() {
     if (!solouna) {
         // A failing restore throws out of this routine, so solouna stays false and the whole
-        // restore runs again next frame.
-        LoadData();
+        // restore runs again next frame; once a save that would replace the file has failed too,
+        // the storage refuses writes and the restore stands with what it had set.
+        if (!restoreGivenUp) LoadData();
         updateSkin();
         updatePageNumberIndicator();
         solouna = true;
@@ -209,29 +207,48 @@ void CameraAnimator::SaveData() {
     Storage& storage = platform().storage();
     const std::string path = settingsFilePath();
     std::string error;
+    bool saved = true;
     if (keepUnrestoredFile && storage.exists(path)) {
         // The stored bindings that did not restore would be lost with the old file.
         const std::string kept = path + ".broken";
-        if (!storage.copyFile(path, kept, error))
-            throw StorageError("settings not saved: could not keep the unrestorable file: " +
-                               error);
-        log("VVV::: settings file could not be restored; kept as " + kept);
+        saved = storage.keepAside(path, kept, error);
+        if (saved)
+            log("VVV::: settings file could not be restored; kept as " + kept);
+        else
+            error = "could not keep the unrestorable file: " + error;
     }
-    keepUnrestoredFile = false;
-    if (!storage.writeAllLines(path, lines, error))
-        throw StorageError("settings not saved, old file kept: " + error);
+    if (saved) {
+        keepUnrestoredFile = false;
+        saved = storage.writeAllLines(path, lines, error);
+    }
+    if (saved) {
+        fileUnrestored = false;
+        return;
+    }
+    if (fileUnrestored) {
+        restoreGivenUp = true;
+        throw StorageError("settings could not be restored or replaced: " + error);
+    }
+    throw StorageError("settings not saved, old file kept: " + error);
 }
 
 void CameraAnimator::restoreFails(const std::string& why) {
     keepUnrestoredFile = true;
+    fileUnrestored = true;
     throw ParseError("settings not restored: " + why);
 }
 
 void CameraAnimator::LoadData() {
     Storage& storage = platform().storage();
     const std::string path = settingsFilePath();
-    if (!storage.exists(path)) {
-        keepUnrestoredFile = false;
+    const FileKind kind = storage.kindOf(path);
+    if (kind != FileKind::regular && kind != FileKind::unknown) {
+        keepUnrestoredFile = fileUnrestored = false;
+        // Anything but a file is not ours to read, move or replace: the dashboard starts as
+        // without a file, and saves fail until someone takes it away.
+        if (kind != FileKind::none)
+            log("VVV::: settings: " + path + " is " + std::string(kindName(kind)) +
+                ", not a file; nothing restored");
         return;
     }
     std::string error;
@@ -284,7 +301,7 @@ void CameraAnimator::LoadData() {
         LogoGearAngle = floatLine(67);
         kilometers = floatLine(68);
     }
-    keepUnrestoredFile = false;
+    keepUnrestoredFile = fileUnrestored = false;
     pushRestoredValues();
 }
 

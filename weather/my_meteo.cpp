@@ -9,6 +9,7 @@
 #include "location/compass.hpp"
 #include "platform/engine.hpp"
 #include "platform/number_format.hpp"
+#include "platform/printable.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/services.hpp"
@@ -21,15 +22,6 @@ namespace {
 std::string joinUrl(std::string_view base, std::string_view pathAndQuery) {
     if (base.ends_with('/')) base.remove_suffix(1);
     return std::string(base) + std::string(pathAndQuery);
-}
-
-// Outside text in a log line: one line, printable, short.
-std::string printable(std::string_view text) {
-    constexpr std::size_t most = 40;
-    std::string out;
-    for (char c : text.substr(0, most)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
-    if (text.size() > most) out += "...";
-    return out;
 }
 
 constexpr Color cyan{0, 1, 1, 1};
