@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/install_layout.hpp"
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 
 namespace cruscotto {
 

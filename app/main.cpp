@@ -11,7 +11,7 @@
 #include "app/desktop_runtime.hpp"
 #include "app/headless_runner.hpp"
 #include "app/install_layout.hpp"
-#include "platform/scene_loader.hpp"
+#include "engine/scene_loader.hpp"
 
 namespace fs = std::filesystem;
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         options.scenePath = scene;
         options.assetsDir = c.paths.assets;
         options.dataDir = dataDir;
-        options.settings = configured.config.app;
+        options.config = configured.config.app;
         cruscotto::HeadlessRunner runner(options, std::cout);
         if (script.empty()) return runner.run(std::cin, std::cerr);
         std::ifstream in(script);

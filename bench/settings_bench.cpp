@@ -11,7 +11,7 @@
 
 #include "core/camera_animator.hpp"
 #include "displays/digit_controller.hpp"
-#include "platform/engine.hpp"
+#include "engine/engine.hpp"
 #include "platform/files/file_storage.hpp"
 #include "platform/headless/headless_platform.hpp"
 
@@ -35,7 +35,7 @@ void UnrestorableFileToFirstSave(benchmark::State& state) {
         return;
     }
     const std::string path = dir + "/settings.txt";
-    headless::HeadlessPlatform platform("");
+    HeadlessPlatform platform("");
     FileStorage storage(dir, true);
     Services services = platform.services();
     services.storageIn = &storage;

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <span>
 
+#include "engine/number_format.hpp"
+#include "engine/scene.hpp"
 #include "location/location_math.hpp"
-#include "platform/number_format.hpp"
-#include "platform/scene.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -43,13 +43,13 @@ void MapTile::GPSPositioningTimer() {
 }
 
 void MapTile::getPosition() {
-    const LocationReading r = platform().location().lastReading();
+    const LocationReading r = services().location().lastReading();
     if (r.latitude != 0) lat = r.latitude;
     if (r.longitude != 0) lon = r.longitude;
 }
 
 void MapTile::getOrientation() {
-    const LocationReading r = platform().location().lastReading();
+    const LocationReading r = services().location().lastReading();
     if (r.latitude == oldlatDir && r.longitude == oldlonDir) return;
     dir = std::atan2(r.longitude - oldlonDir, oldlatDir - r.latitude) * 57.29578f;
     oldlatDir = r.latitude;
@@ -104,7 +104,7 @@ float MapTile::CalculateDistances(float lon1, float lat1, float lon2, float lat2
 
 std::string MapTile::requestUrl() const {
     using numbers::general;
-    return platform().settings().mapServiceUrl + "?request=getmap" + "&styles=" + "&service=wms" +
+    return services().config().mapServiceUrl + "?request=getmap" + "&styles=" + "&service=wms" +
            "&BBOX=" + general(lon - scale) + "," + general(lat - scale) + "," +
            general(lon + scale) + "," + general(lat + scale) +
            "&WIDTH=" + numbers::integer(imgWidth) + "&HEIGHT=" + numbers::integer(imgHegiht) +
@@ -112,7 +112,7 @@ std::string MapTile::requestUrl() const {
 }
 
 Task MapTile::SendRequest() {
-    HttpRequestRef request = platform().http().get(requestUrl());
+    HttpRequestRef request = services().http().get(requestUrl());
     waitingForMapService = true;
     co_await untilDone(request);
     waitingForMapService = false;
@@ -126,7 +126,7 @@ Task MapTile::SendRequest() {
 void MapTile::showMap(const std::string& body) {
     std::string why;
     auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
-    auto image = platform().images().decode(bytes, why);
+    auto image = services().images().decode(bytes, why);
     if (!image) {
         // The surface keeps the map it has.
         log("WWW error: the map reply is not a usable PNG image: " + why);

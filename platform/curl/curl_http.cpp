@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 
 namespace cruscotto {
 
@@ -46,7 +46,7 @@ long millis(double seconds) { return seconds > 0 ? long(seconds * 1000) : 0; }
 
 }  // namespace
 
-CurlHttp::CurlHttp(HttpSettings limits) : limits_(limits) {
+CurlHttp::CurlHttp(HttpConfig limits) : limits_(limits) {
     // Once per process; curl's global state is ours alone on the main thread.
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)initialised;

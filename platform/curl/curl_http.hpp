@@ -4,14 +4,14 @@
 // http and https, TLS verified, a few redirects, connect and total time-outs, a body size cap.
 #include <map>
 
+#include "platform/app_config.hpp"
 #include "platform/http_client.hpp"
-#include "platform/settings.hpp"
 
 namespace cruscotto {
 
 class CurlHttp final : public HttpClient {
 public:
-    explicit CurlHttp(HttpSettings limits = {});
+    explicit CurlHttp(HttpConfig limits = {});
     ~CurlHttp() override;
     CurlHttp(const CurlHttp&) = delete;
     CurlHttp& operator=(const CurlHttp&) = delete;
@@ -26,7 +26,7 @@ private:
     static size_t collect(char* data, size_t size, size_t count, void* transfer);
     void finish(void* easy, int code);
 
-    HttpSettings limits_;
+    HttpConfig limits_;
     void* multi_;
     std::map<void*, Transfer*> transfers_;  // by easy handle
 };

@@ -1,6 +1,6 @@
 #include "platform/headless/event_log.hpp"
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 void EventLog::emit(std::string line) {
     if (echo) echo(line);
@@ -14,4 +14,4 @@ std::vector<std::string> EventLog::logLines() const {
     return out;
 }
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

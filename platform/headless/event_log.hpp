@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 class EventLog {
 public:
@@ -21,4 +21,4 @@ private:
     std::vector<std::string> lines_;
 };
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

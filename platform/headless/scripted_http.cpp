@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 void ScriptedHttp::route(std::string service, std::string baseUrl) {
     routes_.emplace_back(std::move(baseUrl), std::move(service));
@@ -52,4 +52,4 @@ HttpRequestRef ScriptedHttp::get(const std::string& url) {
     return req;
 }
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

@@ -9,7 +9,7 @@
 #include "platform/headless/event_log.hpp"
 #include "platform/http_client.hpp"
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 class ScriptedHttp final : public HttpClient {
 public:
@@ -42,4 +42,4 @@ private:
     std::vector<std::string> requested_;
 };
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 
 namespace cruscotto {
 

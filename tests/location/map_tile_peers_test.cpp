@@ -7,8 +7,8 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/number_format.hpp"
 #include "platform/curl/curl_http.hpp"
-#include "platform/number_format.hpp"
 #include "tests/location/instrument_scenes.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/loopback_server.hpp"
@@ -29,8 +29,8 @@ std::string png(int side, std::uint32_t rgba) {
 
 // A dashboard map fetching through libcurl, run in real time.
 struct LiveMap {
-    explicit LiveMap(const std::string& serviceUrl, HttpSettings limits) : http(limits) {
-        w.platform.settings.mapServiceUrl = serviceUrl;
+    explicit LiveMap(const std::string& serviceUrl, HttpConfig limits) : http(limits) {
+        w.platform.config.mapServiceUrl = serviceUrl;
         w.engine->services().httpIn = &http;
         addController(w);
         map = &addMap(w);
@@ -71,7 +71,7 @@ TEST(MapTilePeers, EveryBadReplyKeepsThePreviousMapAndNoFrameStalls) {
         const int i = served++;
         return replies[size_t(std::min<int>(i, int(replies.size()) - 1))];
     });
-    HttpSettings limits;
+    HttpConfig limits;
     limits.connectTimeoutSeconds = 1;
     limits.totalTimeoutSeconds = 1;
     limits.maxBodyBytes = 100 * 1024;
@@ -168,7 +168,7 @@ END
 };
 
 TEST_F(MapServerPeer, RealGetMapBecomesTheMap) {
-    HttpSettings limits;
+    HttpConfig limits;
     limits.totalTimeoutSeconds = 20;
     LiveMap m(server.url("/osm/service"), limits);
     m.untilReplied(25);
@@ -185,7 +185,7 @@ TEST_F(MapServerPeer, RealGetMapBecomesTheMap) {
 }
 
 TEST_F(MapServerPeer, ServiceExceptionIsLoggedAndTheMapKept) {
-    HttpSettings limits;
+    HttpConfig limits;
     limits.totalTimeoutSeconds = 20;
     LiveMap m(server.url("/osm/service"), limits);
     m.untilReplied(25);

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 
 namespace cruscotto::content {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 #include "tests/support/loopback_server.hpp"
 
 namespace cruscotto {
@@ -15,8 +15,8 @@ using testing::LoopbackServer;
 using Clock = std::chrono::steady_clock;
 using Reply = LoopbackServer::Reply;
 
-HttpSettings testLimits() {
-    HttpSettings s;
+HttpConfig testLimits() {
+    HttpConfig s;
     s.connectTimeoutSeconds = 1;
     s.totalTimeoutSeconds = 1;
     s.maxBodyBytes = 1000;
