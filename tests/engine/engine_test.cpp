@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/task.hpp"
-#include "tests/support/headless_world.hpp"
+#include "tests/engine/engine_world.hpp"
 
 namespace cruscotto {
 namespace {
 
-using testing::HeadlessWorld;
+using testing::EngineWorld;
 
 // Records what the engine asks of it, in one shared journal.
 class Probe : public Component {
@@ -64,7 +64,7 @@ protected:
         p.journal = &journal;
         return p;
     }
-    HeadlessWorld w;
+    EngineWorld w;
     std::vector<std::string> journal;
 };
 
