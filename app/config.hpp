@@ -1,6 +1,6 @@
 #pragma once
 // The config file (TOML): window, paths and the AppConfig. Every key lives in one table
-// (configKeys() in app/config_keys.cpp), so a new setting is one line there and one line in
+// (configKeys() in app/config_keys.cpp), so a new key is one line there and one line in
 // the README. A file with an unknown key, a value of the wrong type or out of range is refused
 // as a whole, with a message naming the key: the program never starts half-configured.
 #include <functional>
