@@ -347,14 +347,14 @@ private:
                     refuse(kp, "unknown material key");
             });
         }
-        if (const Json& textSpec = o["text"]; !textSpec.missing()) {
+        if (const Json& textEntry = o["text"]; !textEntry.missing()) {
             Place tp = sub("text");
-            if (!isObject(textSpec)) refuse(tp, "a text is an object");
+            if (!isObject(textEntry)) refuse(tp, "a text is an object");
             TextMesh& t = obj.addTextMesh();
-            if (const Json& v = textSpec["text"]; !v.missing())
+            if (const Json& v = textEntry["text"]; !v.missing())
                 t.text = text(v, vars, {tp.file, tp.at("text")});
-            t.style = style(textSpec, vars, tp, t.style);
-            eachMember(textSpec, [&](const std::string& k, const Json&) {
+            t.style = style(textEntry, vars, tp, t.style);
+            eachMember(textEntry, [&](const std::string& k, const Json&) {
                 if (k != "text" && k != "font" && k != "size" && k != "color" && k != "align")
                     refuse({tp.file, tp.at(k)}, "unknown text key");
             });
