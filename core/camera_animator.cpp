@@ -5,13 +5,14 @@
 #include "core/ads_controller.hpp"
 #include "core/button_events.hpp"
 #include "displays/digit_controller.hpp"
+#include "engine/log_text.hpp"
 #include "engine/number_format.hpp"
 #include "engine/scene.hpp"
+#include "engine/utf8.hpp"
 #include "launcher/app_launcher.hpp"
 #include "launcher/app_selection.hpp"
 #include "location/tachimetro.hpp"
 #include "platform/android_bridge.hpp"
-#include "platform/printable.hpp"
 #include "platform/services.hpp"
 #include "widgets/auto_rotate.hpp"
 #include "widgets/widget_gear_engine.hpp"
@@ -33,22 +34,11 @@ const std::string& appButtonName(int k) {
     return names[size_t(k)];
 }
 
-// The bytes of the UTF-8 character that starts at text[i] (1 for a stray byte).
-size_t utf8Length(const std::string& text, size_t i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t len = c < 0x80           ? 1
-                 : (c >> 5) == 0x6  ? 2
-                 : (c >> 4) == 0xE  ? 3
-                 : (c >> 3) == 0x1E ? 4
-                                    : 1;
-    return i + len > text.size() ? 1 : len;
-}
-
 // At most maxUnits UTF-16 code units of a UTF-8 text, never splitting a character.
 std::string cutToUtf16Units(const std::string& text, size_t maxUnits) {
     size_t units = 0, i = 0;
     while (i < text.size()) {
-        size_t len = utf8Length(text, i);
+        size_t len = utf8::at(text, i).length;
         size_t u = len == 4 ? 2 : 1;
         if (units + u > maxUnits) break;
         units += u;
@@ -59,12 +49,12 @@ std::string cutToUtf16Units(const std::string& text, size_t maxUnits) {
 
 size_t utf16Units(const std::string& text) {
     size_t units = 0;
-    for (size_t i = 0; i < text.size(); i += utf8Length(text, i))
-        units += utf8Length(text, i) == 4 ? 2 : 1;
+    for (size_t i = 0; i < text.size(); i += utf8::at(text, i).length)
+        units += utf8::at(text, i).length == 4 ? 2 : 1;
     return units;
 }
 
-std::string quoted(const std::string& line) { return "\"" + printable(line) + "\""; }
+std::string quoted(const std::string& line) { return "\"" + logExcerpt(line) + "\""; }
 
 }  // namespace
 

@@ -7,12 +7,12 @@
 
 #include "displays/digit_controller.hpp"
 #include "engine/engine.hpp"
+#include "engine/log_text.hpp"
 #include "engine/number_format.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/url_encoding.hpp"
 #include "location/compass.hpp"
-#include "platform/printable.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -208,7 +208,7 @@ bool MY_METEO::showWeather(const JsonValue& reply) {
     bool iconAccepted = acceptableIconCode(code);
     if (!iconAccepted) {
         log(fmt::format("MY_METEO: refused the icon code \"{}\"; no icon is shown",
-                        printable(code)));
+                        logExcerpt(code)));
         code.clear();
     }
     conditionImage = code;
