@@ -4,10 +4,13 @@
 
 namespace cruscotto {
 
-CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& out,
-                             std::ostream& err) {
+CommandLine parseCommandLine(int argc, const char* const* argv, const std::string& version,
+                             std::ostream& out, std::ostream& err) {
     CommandLine c;
     CLI::App cli{"Cruscotto: a home screen drawn as a 3D car dashboard", "cruscotto"};
+    cli.set_version_flag("--version", version);
+    cli.add_flag("--check-config", c.checkConfig,
+                 "print every config key as it would be used (secrets masked) and exit");
     cli.add_flag("--headless", c.headless, "run without a window, playing a script");
     cli.add_option("--scene", c.scene, "scene file (default: ASSETS/scenes/dashboard.json)");
     cli.add_option("--data-dir", c.dataDir, "persistent data directory");
@@ -18,6 +21,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         out << cli.help();
+        c.exitStatus = 0;
+    } catch (const CLI::CallForVersion& e) {
+        out << e.what() << "\n";
         c.exitStatus = 0;
     } catch (const CLI::ParseError& e) {
         // The same status as every other refusal at start (a bad config, a bad script).

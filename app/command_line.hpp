@@ -7,14 +7,15 @@
 namespace cruscotto {
 
 struct CommandLine {
-    bool headless = false;
+    bool headless = false, checkConfig = false;
     std::string scene, dataDir, assets, config, script;
-    // Set when the program ends here: 0 after --help (the usage went to out), 2 after an
-    // unknown option or a bad value (the fault and the usage went to err).
+    // Set when the program ends here: 0 after --help or --version (the usage or the version went
+    // to out), 2 after an unknown option or a bad value (the fault and the usage went to err).
     std::optional<int> exitStatus;
 };
 
-CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& out,
-                             std::ostream& err);
+// version: what --version prints.
+CommandLine parseCommandLine(int argc, const char* const* argv, const std::string& version,
+                             std::ostream& out, std::ostream& err);
 
 }  // namespace cruscotto

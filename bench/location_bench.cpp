@@ -4,7 +4,6 @@
 // track of 20,000 to 80,000 points (linear: the time per point stays flat).
 #include <benchmark/benchmark.h>
 #include <spng.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "location/map_tile.hpp"
 #include "location/tachimetro.hpp"
 #include "platform/files/file_storage.hpp"
+#include "platform/files/temp_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/replay/track_reader.hpp"
 
@@ -24,17 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct DataDir {
-    DataDir() {
-        // On the disk the data directory would live on, not a memory file system.
-        path = (fs::current_path() / "location-bench-XXXXXX").string();
-        if (!mkdtemp(path.data())) throw std::runtime_error("mkdtemp");
-    }
-    ~DataDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string path;
+// On the disk the data directory would live on, not a memory file system.
+struct DataDir : TempDir {
+    DataDir() : TempDir("location-bench", fs::current_path().string()) {}
 };
 
 void addController(Scene& scene) {

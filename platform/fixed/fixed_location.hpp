@@ -2,7 +2,7 @@
 // Location fixed by the config: one position, running as soon as it is asked to start.
 // Useful where there is no receiver; nothing moves, so the speedometer stays at zero. A position
 // out of range is dropped (LocationCheck): the start then fails and the reading stays zeros.
-#include "platform/location_check.hpp"
+#include "platform/location_check/location_check.hpp"
 #include "platform/location_service.hpp"
 
 namespace cruscotto {

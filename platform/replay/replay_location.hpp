@@ -5,7 +5,7 @@
 // out of range (LocationCheck) are dropped from the track before it plays.
 #include <functional>
 
-#include "platform/location_check.hpp"
+#include "platform/location_check/location_check.hpp"
 #include "platform/location_service.hpp"
 #include "platform/replay/track_reader.hpp"
 

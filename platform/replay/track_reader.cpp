@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "engine/number_format.hpp"
-#include "platform/location_check.hpp"
+#include "platform/location_check/location_check.hpp"
 
 namespace cruscotto {
 

@@ -16,7 +16,7 @@ struct Parsed {
 Parsed parse(std::vector<const char*> args) {
     args.insert(args.begin(), "cruscotto");
     std::ostringstream out, err;
-    Parsed p{parseCommandLine(int(args.size()), args.data(), out, err), "", ""};
+    Parsed p{parseCommandLine(int(args.size()), args.data(), "cruscotto 9.8.7", out, err), "", ""};
     p.out = out.str();
     p.err = err.str();
     return p;
@@ -40,6 +40,20 @@ TEST(CommandLine, HelpPrintsTheUsageAndEndsWell) {
     EXPECT_EQ(p.line.exitStatus, 0);
     EXPECT_NE(p.out.find("Usage: cruscotto"), std::string::npos) << p.out;
     EXPECT_NE(p.out.find("--headless"), std::string::npos) << p.out;
+}
+
+TEST(CommandLine, VersionPrintsTheVersionAndEndsWell) {
+    Parsed p = parse({"--version"});
+    EXPECT_EQ(p.line.exitStatus, 0);
+    EXPECT_EQ(p.out, "cruscotto 9.8.7\n");
+    EXPECT_EQ(p.err, "");
+}
+
+TEST(CommandLine, CheckConfigIsTaken) {
+    Parsed p = parse({"--check-config", "--config", "c.toml"});
+    EXPECT_FALSE(p.line.exitStatus);
+    EXPECT_TRUE(p.line.checkConfig);
+    EXPECT_EQ(p.line.config, "c.toml");
 }
 
 // What cannot be read ends with status 2, the fault and the usage on the error stream.

@@ -7,6 +7,7 @@
 #include "displays/digit_controller.hpp"
 #include "engine/scene_loader.hpp"
 #include "platform/files/file_resources.hpp"
+#include "platform/json/nlohmann_json_reader.hpp"
 #include "platform/png/spng_decoder.hpp"
 
 namespace cruscotto {
@@ -19,7 +20,8 @@ protected:
         registerAllComponents(*registry);
         decoder = new SpngDecoder;
         resources = new FileResources(assetsDir(), *decoder);
-        SceneLoader loader(*registry, *resources);
+        NlohmannJsonReader json;
+        SceneLoader loader(*registry, *resources, json);
         scene = loader.loadFile(assetsDir() + "/scenes/dashboard.json").release();
         missing = new std::vector<std::string>(loader.missingResources());
     }

@@ -1,4 +1,4 @@
-#include "platform/location_check.hpp"
+#include "platform/location_check/location_check.hpp"
 
 #include <cmath>
 
