@@ -13,6 +13,7 @@
 #include "engine/number_format.hpp"
 #include "engine/scene_loader.hpp"
 #include "platform/files/file_resources.hpp"
+#include "platform/files/temp_dir.hpp"
 
 namespace cruscotto {
 
@@ -88,6 +89,7 @@ std::string nameOf(const SceneObject* o) { return o ? o->name() : "-"; }
 
 struct FieldText {
     std::string operator()(float* v) const { return num(*v); }
+    std::string operator()(double* v) const { return num(float(*v)); }
     std::string operator()(int* v) const { return numbers::integer(*v); }
     std::string operator()(bool* v) const { return *v ? "true" : "false"; }
     std::string operator()(std::string* v) const { return quote(*v); }
@@ -124,10 +126,7 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options, std::ostream& out)
 
     dataDir_ = options_.dataDir;
     if (dataDir_.empty()) {
-        std::string tmpl = (fs::temp_directory_path() / "cruscotto-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
-            throw std::runtime_error("cannot make a temporary data directory");
-        dataDir_ = tmpl;
+        dataDir_ = makeTempDir("cruscotto");
         ownsDataDir_ = true;
     }
     platform_.storage.setDirectory(dataDir_);

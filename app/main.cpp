@@ -1,68 +1,62 @@
 // The program: the dashboard in a window, or `cruscotto --headless [...]` playing a script.
-#include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 
+#include "app/command_line.hpp"
 #include "app/config.hpp"
+#include "app/config_check.hpp"
 #include "app/desktop_runtime.hpp"
 #include "app/headless_runner.hpp"
+#include "app/install_layout.hpp"
 #include "engine/scene_loader.hpp"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string defaultAssetsDir(const char* argv0) {
-    std::error_code ec;
-    fs::path exe = fs::canonical("/proc/self/exe", ec);
-    if (ec) exe = fs::absolute(argv0);
-    for (fs::path candidate :
-         {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
-        if (fs::is_directory(candidate / "scenes", ec)) return candidate.string();
-    return (exe.parent_path() / "assets").string();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    CLI::App cli{"Cruscotto: a home screen drawn as a 3D car dashboard"};
-    bool headless = false;
-    std::string scene, dataDir, assets, config, script;
-    cli.add_flag("--headless", headless, "run without a window, playing a script");
-    cli.add_option("--scene", scene, "scene file (default: ASSETS/scenes/dashboard.json)");
-    cli.add_option("--data-dir", dataDir, "persistent data directory");
-    cli.add_option("--assets", assets, "assets directory");
-    cli.add_option("--config", config, "config file");
-    cli.add_option("--script", script, "headless script (default: standard input)");
-    CLI11_PARSE(cli, argc, argv);
+    cruscotto::CommandLine options = cruscotto::parseCommandLine(
+        argc, argv, std::string("cruscotto ") + CRUSCOTTO_VERSION, std::cout, std::cerr);
+    if (options.exitStatus) return *options.exitStatus;
+    const bool headless = options.headless, checkConfig = options.checkConfig;
+    std::string scene = options.scene, dataDir = options.dataDir, assets = options.assets,
+                config = options.config, script = options.script;
 
     // The headless runner reads the same config file as the dashboard, but never the user's
     // data directory unless told: it plays scripts.
-    cruscotto::ConfigLoader configLoader([](const char* name) { return std::getenv(name); });
+    cruscotto::Environment env = [](const char* name) { return std::getenv(name); };
+    cruscotto::ConfigLoader configLoader(env);
     auto configured =
         configLoader.load(config.empty() ? std::nullopt : std::optional<std::string>(config));
     if (!configured.ok()) {
         std::cerr << "cruscotto: " << configured.error << "\n";
         return 2;
     }
+    // The command line wins over the config file.
+    cruscotto::Config c = configured.config;
+    if (!assets.empty()) c.paths.assets = assets;
+    if (!dataDir.empty()) c.paths.data = dataDir;
+    const std::string executable = cruscotto::executablePath(argv[0]);
+    auto found = cruscotto::findAssets(c.paths.assets, executable);
+    if (checkConfig)
+        return cruscotto::checkConfig({c, configured.source, found}, configLoader.keys(), env,
+                                      executable, std::cout, std::cerr);
+    if (!found.dir) {
+        std::cerr << "cruscotto: " << found.missing() << "; name one with --assets DIR\n";
+        return 2;
+    }
+    c.paths.assets = *found.dir;
     if (!headless) {
-        // The command line wins over the config file.
-        cruscotto::Config c = configured.config;
-        if (!assets.empty()) c.paths.assets = assets;
-        if (!dataDir.empty()) c.paths.data = dataDir;
         cruscotto::DesktopOptions options;
         options.scenePath = scene;
         return cruscotto::runDesktop(c, options, std::cerr);
     }
-    if (assets.empty()) assets = defaultAssetsDir(argv[0]);
-    if (scene.empty()) scene = assets + "/scenes/dashboard.json";
+    if (scene.empty()) scene = c.paths.assets + "/scenes/dashboard.json";
     try {
         cruscotto::HeadlessOptions options;
         options.scenePath = scene;
-        options.assetsDir = assets;
+        options.assetsDir = c.paths.assets;
         options.dataDir = dataDir;
         options.config = configured.config.app;
         cruscotto::HeadlessRunner runner(options, std::cout);

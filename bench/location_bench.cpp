@@ -1,9 +1,9 @@
 // The speedometer's sampling on a frame with an accepted step (which rewrites the settings file,
-// with and without the flush to the device), a frame of the map tile's per-frame work, and the
-// frame where a 512 x 512 map reply is decoded into the surface's texture.
+// with and without the flush to the device), a frame of the map tile's per-frame work, the
+// frame where a 512 x 512 map reply is decoded into the surface's texture, and reading a GPX
+// track of 20,000 to 80,000 points (linear: the time per point stays flat).
 #include <benchmark/benchmark.h>
 #include <spng.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <vector>
@@ -11,27 +11,22 @@
 #include "core/camera_animator.hpp"
 #include "displays/digit_controller.hpp"
 #include "engine/engine.hpp"
+#include "engine/number_format.hpp"
 #include "location/map_tile.hpp"
 #include "location/tachimetro.hpp"
 #include "platform/files/file_storage.hpp"
+#include "platform/files/temp_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "platform/replay/track_reader.hpp"
 
 namespace cruscotto {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct DataDir {
-    DataDir() {
-        // On the disk the data directory would live on, not a memory file system.
-        path = (fs::current_path() / "location-bench-XXXXXX").string();
-        if (!mkdtemp(path.data())) throw std::runtime_error("mkdtemp");
-    }
-    ~DataDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string path;
+// On the disk the data directory would live on, not a memory file system.
+struct DataDir : TempDir {
+    DataDir() : TempDir("location-bench", fs::current_path().string()) {}
 };
 
 void addController(Scene& scene) {
@@ -62,7 +57,7 @@ void SpeedometerAcceptedStep(benchmark::State& state) {
     bool up = true;
     platform.location.reading = {south, 12.5f, 0, 0, 0};
     for (int i = 0; i < 10; ++i) engine.frame(1.0);
-    const float before = t.overallDistance;
+    const double before = t.overallDistance;
     for (auto _ : state) {
         platform.location.reading.latitude = up ? north : south;
         up = !up;
@@ -70,7 +65,7 @@ void SpeedometerAcceptedStep(benchmark::State& state) {
         if (platform.events.lines().size() > 10000) platform.events.clear();
     }
     if (t.overallDistance <= before) state.SkipWithError("no step was accepted");
-    state.counters["metres"] = double(t.overallDistance - before);
+    state.counters["metres"] = t.overallDistance - before;
 }
 BENCHMARK(SpeedometerAcceptedStep)->Arg(0)->ArgName("flush")->Unit(benchmark::kMicrosecond);
 BENCHMARK(SpeedometerAcceptedStep)->Arg(1)->ArgName("flush")->Unit(benchmark::kMicrosecond);
@@ -158,6 +153,50 @@ void MapTileReplyFrame(benchmark::State& state) {
     state.counters["png_bytes"] = double(reply.body.size());
 }
 BENCHMARK(MapTileReplyFrame)->Unit(benchmark::kMicrosecond);
+
+// A track as a GPS logger writes it: one point a second, each with its elevation and time.
+std::string gpxTrack(int points) {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<gpx version=\"1.1\" creator=\"bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+        "<trk><name>drive</name><trkseg>\n";
+    const long start = 1714557600;  // 2024-05-01 10:00:00 UTC
+    for (int i = 0; i < points; ++i) {
+        const long t = start + i;
+        const long day = t % 86400;
+        auto two = [](long v) { return (v < 10 ? "0" : "") + numbers::integer(v); };
+        out += "<trkpt lat=\"" + numbers::general(42.5 + i * 1e-5) + "\" lon=\"" +
+               numbers::general(12.5 + i * 1e-5) + "\"><ele>" + numbers::general(100.0 + i % 50) +
+               "</ele><time>2024-05-" + two(1 + (t - start + 36000) / 86400) + "T" +
+               two(day / 3600) + ":" + two(day % 3600 / 60) + ":" + two(day % 60) +
+               "Z</time></trkpt>\n";
+    }
+    return out + "</trkseg></trk></gpx>\n";
+}
+
+void GpxRead(benchmark::State& state) {
+    const int points = int(state.range(0));
+    const std::string text = gpxTrack(points);
+    size_t read = 0;
+    for (auto _ : state) {
+        Track t = readTrack(text);
+        read = t.points.size();
+        benchmark::DoNotOptimize(t.points.data());
+        if (t.skipped) state.SkipWithError(t.firstProblem.c_str());
+    }
+    if (read != size_t(points)) state.SkipWithError("points were lost");
+    state.SetComplexityN(points);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+    state.counters["ns_per_point"] =
+        benchmark::Counter(double(points), benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(GpxRead)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 }  // namespace cruscotto

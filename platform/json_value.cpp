@@ -1,4 +1,4 @@
-#include "platform/json_reader.hpp"
+#include "platform/json_value.hpp"
 
 namespace cruscotto {
 
@@ -38,6 +38,12 @@ JsonValue& JsonValue::add(std::string key, JsonValue value) {
 JsonValue& JsonValue::append(JsonValue value) {
     elements_.push_back(std::move(value));
     return elements_.back();
+}
+
+JsonValue& JsonValue::set(std::string_view key, JsonValue value) {
+    for (auto it = members_.rbegin(); it != members_.rend(); ++it)
+        if (it->first == key) return it->second = std::move(value);
+    return add(std::string(key), std::move(value));
 }
 
 }  // namespace cruscotto

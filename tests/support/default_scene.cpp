@@ -2,6 +2,7 @@
 
 #include "app/registration.hpp"
 #include "engine/scene_loader.hpp"
+#include "platform/json/nlohmann_json_reader.hpp"
 
 namespace cruscotto::testing {
 
@@ -12,6 +13,7 @@ std::string defaultScenePath() {
 std::unique_ptr<Scene> loadDefaultScene(Resources& resources, std::vector<std::string>* missing) {
     ComponentRegistry registry;
     registerAllComponents(registry);
+    NlohmannJsonReader json;
     SceneLoader loader(registry, resources, json);
     auto scene = loader.loadFile(defaultScenePath());
     if (missing) *missing = loader.missingResources();
