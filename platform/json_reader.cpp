@@ -2,42 +2,28 @@
 
 namespace cruscotto {
 
-namespace {
-const JsonValue& none() {
-    static const JsonValue empty;
-    return empty;
-}
-}  // namespace
-
-JsonValue JsonValue::scalar(Kind kind, std::string text) {
-    JsonValue v(kind);
-    v.text_ = std::move(text);
-    return v;
+JsonValue::JsonValue(std::shared_ptr<const JsonDocument> document, std::size_t place)
+    : document_(std::move(document)), place_(place) {
+    if (!document_) return;
+    kind_ = document_->kind(place_);
+    if (kind_ == Kind::string || kind_ == Kind::number || kind_ == Kind::literal)
+        text_ = document_->text(place_);
 }
 
-const JsonValue& JsonValue::operator[](std::string_view key) const {
-    // From the back, so that the last of two equal keys is the one read.
-    for (auto it = members_.rbegin(); it != members_.rend(); ++it)
-        if (it->first == key) return it->second;
-    return none();
+JsonValue JsonValue::operator[](std::string_view key) const {
+    if (kind_ != Kind::object) return {};
+    auto place = document_->member(place_, key);
+    return place ? JsonValue(document_, *place) : JsonValue();
 }
 
-const JsonValue& JsonValue::operator[](std::size_t index) const {
-    return index < elements_.size() ? elements_[index] : none();
+JsonValue JsonValue::operator[](std::size_t index) const {
+    if (kind_ != Kind::array) return {};
+    auto place = document_->element(place_, index);
+    return place ? JsonValue(document_, *place) : JsonValue();
 }
 
 std::size_t JsonValue::size() const {
-    return kind_ == Kind::object ? members_.size() : elements_.size();
-}
-
-JsonValue& JsonValue::add(std::string key, JsonValue value) {
-    members_.emplace_back(std::move(key), std::move(value));
-    return members_.back().second;
-}
-
-JsonValue& JsonValue::append(JsonValue value) {
-    elements_.push_back(std::move(value));
-    return elements_.back();
+    return kind_ == Kind::object || kind_ == Kind::array ? document_->size(place_) : 0;
 }
 
 }  // namespace cruscotto

@@ -5,48 +5,61 @@
 // A key or element that is missing, at any depth of a path, reads as the empty value, so
 //   reply["weather"][0]["icon"].text()
 // is "" whatever the reply lacks. A key that stands twice in one object means its last value.
+//
+// A value is a place in the document its reader made, which it shares: values are cheap to
+// copy and keep the document alive. Readers keep the reply close to its own size (no tree of
+// every value), so a lookup walks the members of the containers on its path.
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace cruscotto {
 
+enum class JsonKind { missing, object, array, string, number, literal };
+
+// A reply as its reader keeps it; places in it are the reader's own numbers.
+class JsonDocument {
+public:
+    virtual ~JsonDocument() = default;
+    virtual JsonKind kind(std::size_t place) const = 0;
+    // The text of a string, number or literal.
+    virtual std::string text(std::size_t place) const = 0;
+    // The place of an object's member (the last of equal keys) or of an array's element.
+    virtual std::optional<std::size_t> member(std::size_t object, std::string_view key) const = 0;
+    virtual std::optional<std::size_t> element(std::size_t array, std::size_t index) const = 0;
+    // Members of an object, elements of an array.
+    virtual std::size_t size(std::size_t container) const = 0;
+};
+
 class JsonValue {
 public:
-    enum class Kind { missing, object, array, string, number, literal };
+    using Kind = JsonKind;
 
+    // The missing value.
     JsonValue() = default;
-    static JsonValue scalar(Kind kind, std::string text);
-    static JsonValue object() { return JsonValue(Kind::object); }
-    static JsonValue array() { return JsonValue(Kind::array); }
+    JsonValue(std::shared_ptr<const JsonDocument> document, std::size_t place);
 
     Kind kind() const { return kind_; }
     bool missing() const { return kind_ == Kind::missing; }
     // Empty for objects, arrays and missing values.
     const std::string& text() const { return text_; }
 
-    // The member of an object, the element of an array; the empty value otherwise.
-    const JsonValue& operator[](std::string_view key) const;
-    const JsonValue& operator[](std::size_t index) const;
+    // The member of an object, the element of an array; the missing value otherwise.
+    JsonValue operator[](std::string_view key) const;
+    JsonValue operator[](std::size_t index) const;
     std::size_t size() const;
 
-    // For readers building the tree: a member of an object, an element of an array.
-    JsonValue& add(std::string key, JsonValue value);
-    JsonValue& append(JsonValue value);
-
 private:
-    explicit JsonValue(Kind kind) : kind_(kind) {}
-
+    std::shared_ptr<const JsonDocument> document_;
+    std::size_t place_ = 0;
     Kind kind_ = Kind::missing;
     std::string text_;
-    std::vector<std::pair<std::string, JsonValue>> members_;
-    std::vector<JsonValue> elements_;
 };
 
 struct JsonReading {
-    // The empty value when the text is not JSON.
+    // The missing value when the text is not JSON.
     JsonValue root;
     // Why the text is not JSON; empty when it is.
     std::string error;

@@ -11,15 +11,14 @@ namespace {
 
 using Step = std::variant<const char*, std::size_t>;
 
-const JsonValue& at(const JsonValue& root, const std::vector<Step>& path) {
-    const JsonValue* v = &root;
+JsonValue at(JsonValue v, const std::vector<Step>& path) {
     for (auto& step : path) {
         if (auto* key = std::get_if<const char*>(&step))
-            v = &(*v)[std::string_view(*key)];
+            v = v[std::string_view(*key)];
         else
-            v = &(*v)[std::get<std::size_t>(step)];
+            v = v[std::get<std::size_t>(step)];
     }
-    return *v;
+    return v;
 }
 
 struct TextCase {
@@ -91,9 +90,9 @@ TEST(JsonReader, NestingUpToTheCapIsRead) {
     std::string text = std::string(127, '[') + "\"deep\"" + std::string(127, ']');
     JsonReading r = NlohmannJsonReader().read("{\"x\":" + text + "}");
     ASSERT_EQ(r.error, "");
-    const JsonValue* v = &r.root["x"];
-    for (int i = 0; i < 127; ++i) v = &(*v)[0u];
-    EXPECT_EQ(v->text(), "deep");
+    JsonValue v = r.root["x"];
+    for (int i = 0; i < 127; ++i) v = v[0u];
+    EXPECT_EQ(v.text(), "deep");
 }
 
 }  // namespace
