@@ -50,7 +50,7 @@ struct DesktopRuntime::Parts {
           log(out),
           launcher(c.app, log, c.paths.data),
           resources(c.paths.assets, decoder),
-          http(c.app.http) {}
+          http(c.app.http, decoder) {}
 };
 
 DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& options,

@@ -91,13 +91,13 @@ void MapTileFrame(benchmark::State& state) {
     for (int i = 0; i < 600; ++i) engine.frame(1.0 / 60);
     // The reading wanders below the refresh distance, so the heading changes every frame.
     int i = 0;
-    const auto requests = platform.http.requested().size();
+    const auto requests = platform.http.requestCount();
     for (auto _ : state) {
         platform.location.reading.longitude = 12.5f + float(i++ % 8) * 0.000004f;
         engine.frame(1.0 / 60);
         if (platform.events.lines().size() > 10000) platform.events.clear();
     }
-    if (platform.http.requested().size() != requests) state.SkipWithError("a request went out");
+    if (platform.http.requestCount() != requests) state.SkipWithError("a request went out");
 }
 BENCHMARK(MapTileFrame)->Unit(benchmark::kMicrosecond);
 

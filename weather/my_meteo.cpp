@@ -34,6 +34,12 @@ std::string printable(std::string_view text) {
 
 constexpr Color cyan{0, 1, 1, 1};
 
+// What each reply may weigh: the IP-echo page is a line of markup, the two JSON replies a
+// kilobyte or two, the condition icon a small picture.
+constexpr long ipEchoReplyBytes = 8 << 10;
+constexpr long jsonReplyBytes = 64 << 10;
+constexpr long iconReplyBytes = 1 << 20;
+
 }  // namespace
 
 void MY_METEO::describe(Fields& f) {
@@ -142,7 +148,8 @@ bool MY_METEO::acceptableIconCode(std::string_view code) {
 }
 
 Task MY_METEO::IpCheck() {
-    HttpRequestRef echo = platform().http().get(platform().settings().weatherIpEchoUrl);
+    HttpRequestRef echo = platform().http().get(platform().settings().weatherIpEchoUrl,
+                                                ReplyLimits::text(ipEchoReplyBytes));
     co_await untilDone(echo);
     std::string ip;
     if (!echo->error.empty()) {
@@ -167,7 +174,8 @@ Task MY_METEO::IpCheck() {
 Task MY_METEO::SendRequest() {
     if (currentIP.empty()) co_return;
     HttpRequestRef geo = platform().http().get(joinUrl(platform().settings().weatherGeolocationUrl,
-                                                       "/json.gp?ip=" + percentEncode(currentIP)));
+                                                       "/json.gp?ip=" + percentEncode(currentIP)),
+                                               ReplyLimits::text(jsonReplyBytes));
     co_await untilDone(geo);
     JsonValue place;
     if (readReply(*geo, "geolocation", place)) {
@@ -178,16 +186,20 @@ Task MY_METEO::SendRequest() {
     }
 
     const AppSettings& settings = platform().settings();
-    HttpRequestRef weather = platform().http().get(joinUrl(
-        settings.weatherServiceUrl,
-        "/data/2.5/weather?" + weatherQuery() + "&APPID=" + percentEncode(settings.weatherApiKey)));
+    HttpRequestRef weather = platform().http().get(
+        joinUrl(settings.weatherServiceUrl, "/data/2.5/weather?" + weatherQuery() +
+                                                "&APPID=" + percentEncode(settings.weatherApiKey)),
+        ReplyLimits::text(jsonReplyBytes));
     co_await untilDone(weather);
     JsonValue now;
     if (readReply(*weather, "weather", now) && !showWeather(now)) co_return;
 
     // After a failed request this is the previous run's icon code.
-    HttpRequestRef icon = platform().http().get(joinUrl(
-        platform().settings().weatherIconUrl, "/img/w/" + percentEncode(conditionImage) + ".png"));
+    // Only a successful download matters (the app shows its own picture): no decoding.
+    HttpRequestRef icon =
+        platform().http().get(joinUrl(platform().settings().weatherIconUrl,
+                                      "/img/w/" + percentEncode(conditionImage) + ".png"),
+                              ReplyLimits::text(iconReplyBytes));
     co_await untilDone(icon);
     if (!icon->error.empty()) {
         logError(icon->error);
@@ -281,13 +293,7 @@ void MY_METEO::logError(std::string_view error) const {
 }
 
 std::string MY_METEO::hidden(std::string text) const {
-    const std::string& key = platform().settings().weatherApiKey;
-    for (const std::string& secret : {key, percentEncode(key)}) {
-        if (secret.empty()) continue;
-        for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
-            text.replace(at, secret.size(), "***");
-    }
-    return text;
+    return maskSecret(text, platform().settings().weatherApiKey);
 }
 
 }  // namespace cruscotto
