@@ -151,7 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, MapTileReplySize,
     ::testing::Values(SizeCase{512, 512, 1024, 1024, true}, SizeCase{512, 512, 1025, 8, false},
                       SizeCase{512, 512, 8, 1025, false}, SizeCase{300, 200, 600, 400, true},
-                      SizeCase{300, 200, 601, 10, false}, SizeCase{300, 200, 10, 401, false}));
+                      SizeCase{300, 200, 601, 10, false}, SizeCase{300, 200, 10, 401, false}),
+    [](const auto& info) {
+        const SizeCase& c = info.param;
+        return "asked" + std::to_string(c.askedWidth) + "x" + std::to_string(c.askedHeight) +
+               "reply" + std::to_string(c.replyWidth) + "x" + std::to_string(c.replyHeight);
+    });
 
 TEST_F(MapTileTest, EmptyErrorTextCountsAsSuccess) {
     w.frames(1);
