@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 
 namespace cruscotto {
 

@@ -1,6 +1,6 @@
 #pragma once
-// The config file (TOML): window, paths and the AppSettings. Every key lives in one table
-// (configKeys() in app/config_keys.cpp), so a new setting is one line there and one line in
+// The config file (TOML): window, paths and the AppConfig. Every key lives in one table
+// (configKeys() in app/config_keys.cpp), so a new key is one line there and one line in
 // the README. A file with an unknown key, a value of the wrong type or out of range is refused
 // as a whole, with a message naming the key: the program never starts half-configured.
 #include <functional>
@@ -10,53 +10,53 @@
 #include <variant>
 #include <vector>
 
-#include "platform/settings.hpp"
+#include "platform/app_config.hpp"
 
 namespace cruscotto {
 
-struct WindowSettings {
+struct WindowConfig {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
 };
 
-struct PathSettings {
+struct PathConfig {
     std::string data;    // the persistent data directory (settings.txt lives here)
     std::string assets;  // scenes/, resources/, sounds/
 };
 
 struct Config {
-    AppSettings app;
-    WindowSettings window;
-    PathSettings paths;
+    AppConfig app;
+    WindowConfig window;
+    PathConfig paths;
 
-    // The part of the config a key's member belongs to.
-    template <class Part>
-    Part& part();
-    template <class Part>
-    const Part& part() const {
-        return const_cast<Config*>(this)->part<Part>();
+    // The section of the config a key's member belongs to.
+    template <class Section>
+    Section& section();
+    template <class Section>
+    const Section& section() const {
+        return const_cast<Config*>(this)->section<Section>();
     }
 };
 
 template <>
-inline AppSettings& Config::part<AppSettings>() {
+inline AppConfig& Config::section<AppConfig>() {
     return app;
 }
 template <>
-inline WindowSettings& Config::part<WindowSettings>() {
+inline WindowConfig& Config::section<WindowConfig>() {
     return window;
 }
 template <>
-inline PathSettings& Config::part<PathSettings>() {
+inline PathConfig& Config::section<PathConfig>() {
     return paths;
 }
 template <>
-inline HttpSettings& Config::part<HttpSettings>() {
+inline HttpConfig& Config::section<HttpConfig>() {
     return app.http;
 }
 template <>
-inline LocationSettings& Config::part<LocationSettings>() {
+inline LocationConfig& Config::section<LocationConfig>() {
     return app.location;
 }
 
@@ -99,64 +99,64 @@ std::string showList(const std::vector<std::string>& v);
 std::string showNumber(double v);
 std::string showInteger(long long v);
 
-template <class Part, class M, class Stored>
-ConfigKey makeKey(std::string name, ConfigKey::Kind kind, M Part::*member,
+template <class Section, class M, class Stored>
+ConfigKey makeKey(std::string name, ConfigKey::Kind kind, M Section::*member,
                   std::function<std::string(const M&)> show) {
     ConfigKey k;
     k.name = std::move(name);
     k.kind = kind;
     k.store = [member](Config& c, const ConfigKey::Value& v) {
-        c.part<Part>().*member = static_cast<M>(std::get<Stored>(v));
+        c.section<Section>().*member = static_cast<M>(std::get<Stored>(v));
     };
-    k.show = [member, show](const Config& c) { return show(c.part<Part>().*member); };
+    k.show = [member, show](const Config& c) { return show(c.section<Section>().*member); };
     return k;
 }
 }  // namespace configdetail
 
-template <class Part>
-ConfigKey key(std::string name, std::string Part::*member) {
-    return configdetail::makeKey<Part, std::string, std::string>(
+template <class Section>
+ConfigKey key(std::string name, std::string Section::*member) {
+    return configdetail::makeKey<Section, std::string, std::string>(
         std::move(name), ConfigKey::Kind::text, member, configdetail::showText);
 }
-template <class Part>
-ConfigKey key(std::string name, int Part::*member) {
-    return configdetail::makeKey<Part, int, long long>(
+template <class Section>
+ConfigKey key(std::string name, int Section::*member) {
+    return configdetail::makeKey<Section, int, long long>(
                std::move(name), ConfigKey::Kind::integer, member,
                [](const int& v) { return configdetail::showInteger(v); })
         .range(-2147483648LL, 2147483647LL);
 }
-template <class Part>
-ConfigKey key(std::string name, long Part::*member) {
-    return configdetail::makeKey<Part, long, long long>(
+template <class Section>
+ConfigKey key(std::string name, long Section::*member) {
+    return configdetail::makeKey<Section, long, long long>(
         std::move(name), ConfigKey::Kind::integer, member,
         [](const long& v) { return configdetail::showInteger(v); });
 }
-template <class Part>
-ConfigKey key(std::string name, bool Part::*member) {
-    return configdetail::makeKey<Part, bool, bool>(
+template <class Section>
+ConfigKey key(std::string name, bool Section::*member) {
+    return configdetail::makeKey<Section, bool, bool>(
         std::move(name), ConfigKey::Kind::boolean, member,
         [](const bool& v) { return std::string(v ? "true" : "false"); });
 }
-template <class Part>
-ConfigKey key(std::string name, float Part::*member) {
-    return configdetail::makeKey<Part, float, double>(
+template <class Section>
+ConfigKey key(std::string name, float Section::*member) {
+    return configdetail::makeKey<Section, float, double>(
         std::move(name), ConfigKey::Kind::number, member,
         [](const float& v) { return configdetail::showNumber(v); });
 }
-template <class Part>
-ConfigKey key(std::string name, double Part::*member) {
-    return configdetail::makeKey<Part, double, double>(
+template <class Section>
+ConfigKey key(std::string name, double Section::*member) {
+    return configdetail::makeKey<Section, double, double>(
         std::move(name), ConfigKey::Kind::number, member,
         [](const double& v) { return configdetail::showNumber(v); });
 }
-template <class Part>
-ConfigKey key(std::string name, std::vector<std::string> Part::*member) {
-    return configdetail::makeKey<Part, std::vector<std::string>, std::vector<std::string>>(
+template <class Section>
+ConfigKey key(std::string name, std::vector<std::string> Section::*member) {
+    return configdetail::makeKey<Section, std::vector<std::string>, std::vector<std::string>>(
         std::move(name), ConfigKey::Kind::textList, member, configdetail::showList);
 }
 // One of a few words, each standing for a value of the member ("gpsd", "replay", ...).
-template <class Part, class M>
-ConfigKey choiceKey(std::string name, M Part::*member,
+template <class Section, class M>
+ConfigKey choiceKey(std::string name, M Section::*member,
                     std::vector<std::pair<std::string, M>> words) {
     ConfigKey k;
     k.name = std::move(name);
@@ -164,20 +164,20 @@ ConfigKey choiceKey(std::string name, M Part::*member,
     for (auto& w : words) k.choices.push_back(w.first);
     k.store = [member, words](Config& c, const ConfigKey::Value& v) {
         for (auto& w : words)
-            if (w.first == std::get<std::string>(v)) c.part<Part>().*member = w.second;
+            if (w.first == std::get<std::string>(v)) c.section<Section>().*member = w.second;
     };
     k.show = [member, words](const Config& c) {
         for (auto& w : words)
-            if (w.second == c.part<Part>().*member) return configdetail::showText(w.first);
+            if (w.second == c.section<Section>().*member) return configdetail::showText(w.first);
         return std::string("?");
     };
     return k;
 }
 // A directory or file: "~/" is the home directory, a relative path is taken from the folder of
 // the config file that names it.
-template <class Part>
-ConfigKey pathKey(std::string name, std::string Part::*member) {
-    return configdetail::makeKey<Part, std::string, std::string>(
+template <class Section>
+ConfigKey pathKey(std::string name, std::string Section::*member) {
+    return configdetail::makeKey<Section, std::string, std::string>(
         std::move(name), ConfigKey::Kind::path, member, configdetail::showText);
 }
 

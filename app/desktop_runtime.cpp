@@ -2,10 +2,14 @@
 
 #include <filesystem>
 
-#include "app/launcher_backends.hpp"
+#include "app/desktop_device.hpp"
 #include "app/location_source.hpp"
-#include "core/registration.hpp"
-#include "platform/component_registry.hpp"
+#include "app/registration.hpp"
+#include "engine/component_registry.hpp"
+#include "engine/scene_loader.hpp"
+#include "engine/view/mesh_geometry.hpp"
+#include "engine/view/picking.hpp"
+#include "engine/view/pointer_input.hpp"
 #include "platform/curl/curl_http.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/gl/gl_renderer.hpp"
@@ -13,12 +17,8 @@
 #include "platform/linux/stderr_log.hpp"
 #include "platform/linux/system_clock.hpp"
 #include "platform/png/spng_decoder.hpp"
-#include "platform/scene_loader.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_window.hpp"
-#include "platform/view/mesh_geometry.hpp"
-#include "platform/view/picking.hpp"
-#include "platform/view/pointer_input.hpp"
 
 namespace cruscotto {
 
@@ -26,10 +26,10 @@ namespace fs = std::filesystem;
 
 // Declared in the order they must be built; they go in the reverse order, so the engine and
 // its components leave before the audio, the renderer before its GL context.
-struct DesktopRuntime::Parts {
+struct DesktopRuntime::State {
     Config config;
     StderrLog log;
-    LauncherBackends launcher;
+    DesktopDevice desktop;
     SystemClock clock;
     SystemRandom random;
     SpngDecoder decoder;
@@ -37,48 +37,48 @@ struct DesktopRuntime::Parts {
     FileResources resources;
     CurlHttp http;
     std::unique_ptr<LocationService> location;
-    std::unique_ptr<sdl::SdlAudio> audio;
-    std::unique_ptr<sdl::SdlWindow> window;
+    std::unique_ptr<SdlAudio> audio;
+    std::unique_ptr<SdlWindow> window;
     MeshLibrary meshes;
-    std::unique_ptr<gl::GlRenderer> renderer;
+    std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<Engine> engine;
     Picker picker{meshes};
     std::unique_ptr<PointerInput> pointer;
 
-    Parts(const Config& c, std::ostream& out)
+    State(const Config& c, std::ostream& out)
         : config(c),
           log(out),
-          launcher(c.app, log, c.paths.data),
+          desktop(c.app, log, c.paths.data),
           resources(c.paths.assets, decoder),
           http(c.app.http, decoder) {}
 };
 
 DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& options,
                                std::ostream& logOut)
-    : parts_(std::make_unique<Parts>(config, logOut)) {
-    Parts& p = *parts_;
+    : state_(std::make_unique<State>(config, logOut)) {
+    State& p = *state_;
     std::error_code ec;
     fs::create_directories(p.config.paths.data, ec);
     if (ec) p.log.write("data directory " + p.config.paths.data + ": " + ec.message());
 
-    sdl::WindowOptions w;
+    WindowOptions w;
     w.width = config.window.width;
     w.height = config.window.height;
     w.fullscreen = config.window.fullscreen;
     std::string error;
-    p.window = sdl::SdlWindow::open(w, error);
+    p.window = SdlWindow::open(w, error);
     if (!p.window) throw DesktopError(error);
-    p.launcher.device.setScreenSleepHook([window = p.window.get()] { window->keepScreenOn(); });
-    p.audio = std::make_unique<sdl::SdlAudio>(config.paths.assets + "/sounds", p.log);
+    p.desktop.device.setScreenSleepHook([window = p.window.get()] { window->keepScreenOn(); });
+    p.audio = std::make_unique<SdlAudio>(config.paths.assets + "/sounds", p.log);
     std::string note;
     p.location = makeLocationService(config.app.location, note);
     if (!note.empty()) p.log.write(note);
-    p.renderer = std::make_unique<gl::GlRenderer>(
-        p.meshes, gl::FontFiles{}, [&log = p.log](std::string_view line) { log.write(line); });
+    p.renderer = std::make_unique<GlRenderer>(
+        p.meshes, FontFiles{}, [&log = p.log](std::string_view line) { log.write(line); });
 
     ComponentRegistry registry;
     registerAllComponents(registry);
-    SceneLoader loader(registry, p.resources);
+    SceneLoader loader(registry, p.resources, p.json);
     std::string scenePath = options.scenePath.empty()
                                 ? config.paths.assets + "/scenes/dashboard.json"
                                 : options.scenePath;
@@ -87,7 +87,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
         p.log.write("scene: no resource \"" + missing + "\"");
 
     Services s;
-    p.launcher.wire(s);
+    p.desktop.wire(s);
     s.logOut = &p.log;
     s.clockIn = &p.clock;
     s.screenIn = p.window.get();
@@ -98,27 +98,27 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     s.imagesIn = &p.decoder;
     s.jsonIn = &p.json;
     s.locationIn = p.location.get();
-    s.settingsIn = &p.config.app;
+    s.configIn = &p.config.app;
     p.engine = std::make_unique<Engine>(std::move(scene), s);
     p.pointer = std::make_unique<PointerInput>(*p.engine, p.picker);
 }
 
 DesktopRuntime::~DesktopRuntime() = default;
 
-Engine& DesktopRuntime::engine() { return *parts_->engine; }
-gl::GlRenderer& DesktopRuntime::renderer() { return *parts_->renderer; }
-sdl::SdlWindow& DesktopRuntime::window() { return *parts_->window; }
+Engine& DesktopRuntime::engine() { return *state_->engine; }
+GlRenderer& DesktopRuntime::renderer() { return *state_->renderer; }
+SdlWindow& DesktopRuntime::window() { return *state_->window; }
 View DesktopRuntime::view() const {
-    return View(camera, parts_->window->width(), parts_->window->height());
+    return View(camera, state_->window->width(), state_->window->height());
 }
 
 bool DesktopRuntime::step(double dt) {
     using Clock = std::chrono::steady_clock;
     auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-    Parts& p = *parts_;
+    State& p = *state_;
     auto t0 = Clock::now();
     View v = view();
-    sdl::PointerEvents events;
+    PointerEvents events;
     events.down = [&](float x, float y) { p.pointer->down(v, x, y); };
     events.move = [&](float x, float y) { p.pointer->move(x, y); };
     events.up = [&](float x, float y) { p.pointer->up(v, x, y); };
@@ -135,7 +135,7 @@ bool DesktopRuntime::step(double dt) {
 }
 
 Image DesktopRuntime::screenshot() {
-    Parts& p = *parts_;
+    State& p = *state_;
     View v = view();
     p.renderer->draw(p.engine->scene(), v, p.pointer->pressedObject(), p.pointer->pressedButton());
     return p.renderer->readPixels(v.width(), v.height());

@@ -10,17 +10,13 @@
 #include <string>
 
 #include "app/config.hpp"
-#include "platform/engine.hpp"
-#include "platform/view/view.hpp"
+#include "engine/engine.hpp"
+#include "engine/view/view.hpp"
 
 namespace cruscotto {
 
-namespace gl {
 class GlRenderer;
-}
-namespace sdl {
 class SdlWindow;
-}
 class PointerInput;
 
 struct DesktopOptions {
@@ -55,14 +51,14 @@ public:
     Image screenshot();
 
     Engine& engine();
-    gl::GlRenderer& renderer();
-    sdl::SdlWindow& window();
+    GlRenderer& renderer();
+    SdlWindow& window();
     View view() const;
     Camera camera;
 
 private:
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
+    struct State;
+    std::unique_ptr<State> state_;
     StepTimes times_;
 };
 

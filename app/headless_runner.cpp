@@ -8,11 +8,11 @@
 #include <set>
 #include <sstream>
 
-#include "core/registration.hpp"
+#include "app/registration.hpp"
 #include "displays/digit_controller.hpp"
+#include "engine/number_format.hpp"
+#include "engine/scene_loader.hpp"
 #include "platform/files/file_resources.hpp"
-#include "platform/number_format.hpp"
-#include "platform/scene_loader.hpp"
 
 namespace cruscotto {
 
@@ -112,10 +112,10 @@ struct FieldText {
 
 HeadlessRunner::HeadlessRunner(HeadlessOptions options, std::ostream& out)
     : options_(std::move(options)), out_(out), platform_(options_.assetsDir) {
-    platform_.settings = options_.settings;
+    platform_.config = options_.config;
     // Printed as they happen and not kept, so a run of any length stays the same size.
     platform_.events.streamTo([this](const std::string& line) { say(line); });
-    const AppSettings& s = platform_.settings;
+    const AppConfig& s = platform_.config;
     platform_.http.route("ip", s.weatherIpEchoUrl);
     platform_.http.route("geo", s.weatherGeolocationUrl);
     platform_.http.route("weather", s.weatherServiceUrl);
@@ -135,7 +135,7 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options, std::ostream& out)
 
     ComponentRegistry registry;
     registerAllComponents(registry);
-    SceneLoader loader(registry, platform_.resources);
+    SceneLoader loader(registry, platform_.resources, platform_.json);
     auto scene = loader.loadFile(options_.scenePath);
     engine_ = std::make_unique<Engine>(std::move(scene), platform_.services());
     addStandardVerbs();
@@ -287,7 +287,7 @@ void HeadlessRunner::addStandardVerbs() {
         static const std::set<std::string> services = {"ip", "geo", "weather", "icon", "map"};
         if (!services.count(service))
             throw ScriptError(fmt::format("unknown service \"{}\"", service));
-        headless::ScriptedHttp::Reply r;
+        ScriptedHttp::Reply r;
         std::string file = reply;
         if (reply.rfind("error:", 0) == 0) {
             r.error = reply.substr(6);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.hpp"
+#include "engine/engine.hpp"
 #include "platform/headless/headless_platform.hpp"
 
 namespace cruscotto {
@@ -18,7 +18,7 @@ struct HeadlessOptions {
     std::string scenePath;
     std::string assetsDir;
     std::string dataDir;  // empty: a fresh temporary directory
-    AppSettings settings;
+    AppConfig config;
 };
 
 // A script line that cannot be carried out; the runner stops with exit status 2.
@@ -37,7 +37,7 @@ public:
     void line(const std::string& text);
 
     Engine& engine() { return *engine_; }
-    headless::HeadlessPlatform& platform() { return platform_; }
+    HeadlessPlatform& platform() { return platform_; }
     const std::string& dataDir() const { return dataDir_; }
 
     using Verb = std::function<void(const std::string& args)>;
@@ -52,7 +52,7 @@ private:
 
     HeadlessOptions options_;
     std::ostream& out_;
-    headless::HeadlessPlatform platform_;
+    HeadlessPlatform platform_;
     std::unique_ptr<Engine> engine_;
     std::map<std::string, Verb> verbs_;
     std::string dataDir_;

@@ -1,20 +1,20 @@
 #include "app/location_source.hpp"
 
+#include "engine/number_format.hpp"
+#include "platform/fixed/fixed_location.hpp"
 #include "platform/gpsd/gpsd_location.hpp"
-#include "platform/number_format.hpp"
-#include "platform/replay/fixed_location.hpp"
 #include "platform/replay/replay_location.hpp"
 
 namespace cruscotto {
 
-std::unique_ptr<LocationService> makeLocationService(const LocationSettings& s, std::string& note) {
-    using Source = LocationSettings::Source;
+std::unique_ptr<LocationService> makeLocationService(const LocationConfig& s, std::string& note) {
+    using Source = LocationConfig::Source;
     switch (s.source) {
         case Source::gpsd:
             note = "location from gpsd at " + s.gpsdHost + ":" + s.gpsdPort;
             return std::make_unique<GpsdLocation>(s.gpsdHost, s.gpsdPort, s.enabledByUser);
         case Source::replay: {
-            replay::Track track = replay::readTrackFile(s.replayFile);
+            Track track = readTrackFile(s.replayFile);
             note = "location replayed from " + s.replayFile + ": " +
                    numbers::integer(std::int64_t(track.points.size())) + " points";
             if (track.skipped > 0)

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/app_config.hpp"
 #include "platform/location_service.hpp"
-#include "platform/settings.hpp"
 
 namespace cruscotto {
 
 // note tells what was chosen (and what a replay file held), for the program's log.
-std::unique_ptr<LocationService> makeLocationService(const LocationSettings& settings,
+std::unique_ptr<LocationService> makeLocationService(const LocationConfig& config,
                                                      std::string& note);
 
 }  // namespace cruscotto

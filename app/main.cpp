@@ -9,7 +9,7 @@
 #include "app/config.hpp"
 #include "app/desktop_runtime.hpp"
 #include "app/headless_runner.hpp"
-#include "platform/scene_loader.hpp"
+#include "engine/scene_loader.hpp"
 
 namespace fs = std::filesystem;
 
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         options.scenePath = scene;
         options.assetsDir = assets;
         options.dataDir = dataDir;
-        options.settings = configured.config.app;
+        options.config = configured.config.app;
         cruscotto::HeadlessRunner runner(options, std::cout);
         if (script.empty()) return runner.run(std::cin, std::cerr);
         std::ifstream in(script);

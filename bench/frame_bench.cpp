@@ -5,25 +5,25 @@
 #include <cmath>
 #include <vector>
 
-#include "core/registration.hpp"
-#include "platform/engine.hpp"
+#include "app/registration.hpp"
+#include "engine/engine.hpp"
+#include "engine/scene_loader.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/scene_loader.hpp"
 
 namespace cruscotto {
 namespace {
 
 std::string scenePath() { return std::string(CRUSCOTTO_ASSETS_DIR) + "/scenes/dashboard.json"; }
 
-std::unique_ptr<Scene> loadDefault(headless::HeadlessPlatform& platform) {
+std::unique_ptr<Scene> loadDefault(HeadlessPlatform& platform) {
     ComponentRegistry registry;
     registerAllComponents(registry);
-    SceneLoader loader(registry, platform.resources);
+    SceneLoader loader(registry, platform.resources, platform.json);
     return loader.loadFile(scenePath());
 }
 
 void DefaultSceneFrame(benchmark::State& state) {
-    headless::HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
+    HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
     Engine engine(loadDefault(platform), platform.services());
     // Past start-up and the first-frame restore, into the steady state of a running dashboard.
     for (int i = 0; i < 120; ++i) {
@@ -45,7 +45,7 @@ BENCHMARK(DefaultSceneFrame)->Unit(benchmark::kMicrosecond);
 
 // The carousel's easing step done by a plain loop, once per component of the default scene.
 void PlainEasingLoop(benchmark::State& state) {
-    headless::HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
+    HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
     auto scene = loadDefault(platform);
     size_t components = 0;
     for (auto* o : scene->objects()) components += o->components().size();
@@ -66,7 +66,7 @@ void PlainEasingLoop(benchmark::State& state) {
 BENCHMARK(PlainEasingLoop)->Unit(benchmark::kMicrosecond);
 
 void DefaultSceneLoad(benchmark::State& state) {
-    headless::HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
+    HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
     for (auto _ : state) benchmark::DoNotOptimize(loadDefault(platform));
 }
 BENCHMARK(DefaultSceneLoad)->Unit(benchmark::kMillisecond);

@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/registration.hpp"
 #include "core/camera_animator.hpp"
-#include "core/registration.hpp"
-#include "platform/engine.hpp"
+#include "engine/engine.hpp"
+#include "engine/scene_loader.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/scene_loader.hpp"
 #include "platform/xdg/xdg_packages.hpp"
 
 namespace cruscotto {
@@ -27,10 +27,10 @@ constexpr int appCount = 200;
 
 std::string scenePath() { return std::string(CRUSCOTTO_ASSETS_DIR) + "/scenes/dashboard.json"; }
 
-std::unique_ptr<Scene> loadDefault(headless::HeadlessPlatform& platform) {
+std::unique_ptr<Scene> loadDefault(HeadlessPlatform& platform) {
     ComponentRegistry registry;
     registerAllComponents(registry);
-    SceneLoader loader(registry, platform.resources);
+    SceneLoader loader(registry, platform.resources, platform.json);
     return loader.loadFile(scenePath());
 }
 
@@ -91,7 +91,7 @@ void writeSettings(const std::string& dir, const std::string& packagePrefix) {
     for (int i = 69; i < 100; ++i) out << "\n";
 }
 
-void runStartUp(benchmark::State& state, headless::HeadlessPlatform& platform, int apps) {
+void runStartUp(benchmark::State& state, HeadlessPlatform& platform, int apps) {
     for (auto _ : state) {
         Engine engine(loadDefault(platform), platform.services());
         engine.frame(1.0 / 60);
@@ -107,7 +107,7 @@ void runStartUp(benchmark::State& state, headless::HeadlessPlatform& platform, i
 void StartUpToFirstFrameScriptedApps(benchmark::State& state) {
     const int apps = int(state.range(0));
     TempTree tree;
-    headless::HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
+    HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
     platform.device.setPlatform(PlatformId::android);
     platform.storage.setDirectory(tree.path);
     for (int i = 0; i < apps; ++i) {
@@ -140,7 +140,7 @@ void StartUpToFirstFrameDesktopApps(benchmark::State& state) {
             << "[Desktop Entry]\nType=Application\nName=App " << i << "\nIcon=" << id
             << "\nExec=true\n";
     }
-    headless::HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
+    HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
     platform.device.setPlatform(PlatformId::android);
     platform.storage.setDirectory(tree.path);
     writeSettings(tree.path, "org.example.app");
@@ -162,7 +162,7 @@ BENCHMARK(StartUpToFirstFrameDesktopApps)->Unit(benchmark::kMillisecond)->MinTim
 void SaveData(benchmark::State& state) {
     const bool flush = state.range(0) != 0;
     TempTree tree;
-    headless::HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
+    HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
     FileStorage storage(tree.path, flush);
     Services services = platform.services();
     services.storageIn = &storage;

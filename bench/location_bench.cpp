@@ -10,9 +10,9 @@
 #include "bench/bench_support.hpp"
 #include "core/camera_animator.hpp"
 #include "displays/digit_controller.hpp"
+#include "engine/engine.hpp"
 #include "location/map_tile.hpp"
 #include "location/tachimetro.hpp"
-#include "platform/engine.hpp"
 #include "platform/files/file_storage.hpp"
 #include "platform/headless/headless_platform.hpp"
 
@@ -45,7 +45,7 @@ void addController(Scene& scene) {
 void SpeedometerAcceptedStep(benchmark::State& state) {
     DataDir dir;
     FileStorage storage(dir.path, state.range(0) != 0);
-    headless::HeadlessPlatform platform("");
+    HeadlessPlatform platform("");
     auto scene = std::make_unique<Scene>();
     addController(*scene);
     auto& dial = scene->create("TACHIMETRO");
@@ -78,7 +78,7 @@ BENCHMARK(SpeedometerAcceptedStep)->Arg(1)->ArgName("flush")->Unit(benchmark::kM
 // A map frame at steady state: the poll timer, the heading from the live reading, the turn, the
 // refresh decision's two distances and the busy indicator; no request is due.
 void MapTileFrame(benchmark::State& state) {
-    headless::HeadlessPlatform platform("");
+    HeadlessPlatform platform("");
     auto scene = std::make_unique<Scene>();
     addController(*scene);
     auto& area = scene->create("MapArea");
@@ -104,16 +104,16 @@ BENCHMARK(MapTileFrame)->Unit(benchmark::kMicrosecond);
 // A map request and its reply through the scripted client, which decodes the picture at once:
 // the request goes out, then the reply is handed to the surface's texture.
 void MapTileReplyFrame(benchmark::State& state) {
-    headless::HeadlessPlatform platform("");
+    HeadlessPlatform platform("");
     auto scene = std::make_unique<Scene>();
     addController(*scene);
     auto& area = scene->create("MapArea");
     area.addRenderer();
     auto& map = area.addComponent<MapTile>();
     Engine engine(std::move(scene), platform.services());
-    platform.settings.mapServiceUrl = "http://maps.test/osm/service";
+    platform.config.mapServiceUrl = "http://maps.test/osm/service";
     platform.http.route("map", "http://maps.test/osm/service");
-    headless::ScriptedHttp::Reply reply;
+    ScriptedHttp::Reply reply;
     reply.body = bench::mapPng(512);
     platform.http.answer("map", reply);
     for (int i = 0; i < 5; ++i) engine.frame(1.0 / 60);

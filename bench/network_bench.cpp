@@ -13,9 +13,9 @@
 #include "bench/bench_support.hpp"
 #include "core/camera_animator.hpp"
 #include "displays/digit_controller.hpp"
+#include "engine/engine.hpp"
 #include "location/map_tile.hpp"
 #include "platform/curl/curl_http.hpp"
-#include "platform/engine.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/json/nlohmann_json_reader.hpp"
 #include "weather/my_meteo.hpp"
@@ -64,8 +64,8 @@ void addDigit(Scene& scene, const std::string& name) {
 // One weather run whose geolocation and weather replies stand at their 64 KiB cap: the frames
 // from the geolocation request to the icon request, the two readings among them.
 void WeatherRunAtTheReplyCap(benchmark::State& state) {
-    headless::HeadlessPlatform platform("");
-    auto& s = platform.settings;
+    HeadlessPlatform platform("");
+    auto& s = platform.config;
     s.weatherGeolocationUrl = "http://geo.test";
     s.weatherServiceUrl = "http://weather.test";
     s.weatherIconUrl = "http://icons.test";
@@ -118,10 +118,10 @@ void MapReplyOverCurl(benchmark::State& state) {
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread listening([&] { server.listen_after_bind(); });
 
-    headless::HeadlessPlatform platform("");
-    platform.settings.mapServiceUrl = "http://127.0.0.1:" + std::to_string(port) + "/osm/service";
+    HeadlessPlatform platform("");
+    platform.config.mapServiceUrl = "http://127.0.0.1:" + std::to_string(port) + "/osm/service";
     SpngDecoder decoder;
-    CurlHttp http(HttpSettings{}, decoder);
+    CurlHttp http(HttpConfig{}, decoder);
     auto scene = std::make_unique<Scene>();
     addController(*scene);
     auto& area = scene->create("MapArea");

@@ -32,7 +32,7 @@ void DefaultSceneDrawn(benchmark::State& state) {
          {&config.app.weatherIpEchoUrl, &config.app.weatherGeolocationUrl,
           &config.app.weatherServiceUrl, &config.app.weatherIconUrl, &config.app.mapServiceUrl})
         *url = "http://127.0.0.1:9";
-    config.app.location.source = LocationSettings::Source::fixed;
+    config.app.location.source = LocationConfig::Source::fixed;
     std::ostringstream log;
     DesktopRuntime runtime(config, DesktopOptions{}, log);
     for (int i = 0; i < 60; ++i) runtime.step(1.0 / 60);

@@ -1,6 +1,6 @@
 #include "core/ads_controller.hpp"
 
-#include "platform/engine.hpp"
+#include "engine/engine.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -16,7 +16,7 @@ void AdsController::describe(Fields& f) {
 }
 
 void AdsController::start() {
-    if (store_id.empty() && platform().settingsIn) store_id = platform().settings().adsStoreId;
+    if (store_id.empty() && services().configIn) store_id = services().config().adsStoreId;
     instance = this;
 }
 

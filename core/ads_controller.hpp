@@ -2,7 +2,7 @@
 // The advertising hook: registers itself and answers GetInstance(); it shows nothing.
 #include <string>
 
-#include "platform/component.hpp"
+#include "engine/component.hpp"
 
 namespace cruscotto {
 

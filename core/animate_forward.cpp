@@ -1,8 +1,8 @@
 #include "core/animate_forward.hpp"
 
 #include "core/camera_animator.hpp"
+#include "engine/scene_object.hpp"
 #include "platform/errors.hpp"
-#include "platform/scene_object.hpp"
 #include "widgets/widget_gear_engine.hpp"
 
 namespace cruscotto {

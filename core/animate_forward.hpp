@@ -1,6 +1,6 @@
 #pragma once
 // A page button: "ForwardButton", "RewindButton" or "WidgetButton", chosen by its object's name.
-#include "platform/component.hpp"
+#include "engine/component.hpp"
 
 namespace cruscotto {
 

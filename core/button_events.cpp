@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "core/camera_animator.hpp"
+#include "engine/number_format.hpp"
+#include "engine/scene.hpp"
 #include "platform/errors.hpp"
-#include "platform/number_format.hpp"
-#include "platform/scene.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -44,7 +44,7 @@ void ButtonEvents::start() {
     buttonOf(ButtonNightMode, "ButtonNightMode").addClickHandler([this] { ButtonClicked(1); });
     for (int n = 1; n <= MaxSkin; ++n) {
         if (TextureRef t =
-                platform().resources().loadTexture(resourcesPrefix + numbers::integer(n)))
+                services().resources().loadTexture(resourcesPrefix + numbers::integer(n)))
             textures.push_back(std::move(t));
         else
             log("VVV::: FAILED  Loaded Texture : " + numbers::integer(n));

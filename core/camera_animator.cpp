@@ -5,12 +5,12 @@
 #include "core/ads_controller.hpp"
 #include "core/button_events.hpp"
 #include "displays/digit_controller.hpp"
+#include "engine/number_format.hpp"
+#include "engine/scene.hpp"
 #include "launcher/app_launcher.hpp"
 #include "launcher/app_selection.hpp"
 #include "location/tachimetro.hpp"
 #include "platform/android_bridge.hpp"
-#include "platform/number_format.hpp"
-#include "platform/scene.hpp"
 #include "platform/services.hpp"
 #include "widgets/auto_rotate.hpp"
 #include "widgets/widget_gear_engine.hpp"
@@ -192,7 +192,7 @@ Task CameraAnimator::CallAds() {
 }
 
 std::string CameraAnimator::settingsFilePath() {
-    return platform().storage().dataDirectory() + "/settings.txt";
+    return services().storage().dataDirectory() + "/settings.txt";
 }
 
 void CameraAnimator::SaveData() {
@@ -206,7 +206,7 @@ void CameraAnimator::SaveData() {
     lines[67] = numbers::general(LogoGearAngle);
     lines[68] = numbers::general(kilometers);
 
-    Storage& storage = platform().storage();
+    Storage& storage = services().storage();
     const std::string path = settingsFilePath();
     std::string error;
     if (keepUnrestoredFile && storage.exists(path)) {
@@ -228,7 +228,7 @@ void CameraAnimator::restoreFails(const std::string& why) {
 }
 
 void CameraAnimator::LoadData() {
-    Storage& storage = platform().storage();
+    Storage& storage = services().storage();
     const std::string path = settingsFilePath();
     if (!storage.exists(path)) {
         keepUnrestoredFile = false;
@@ -351,8 +351,8 @@ void CameraAnimator::setButtonToConfigure(SceneObject* toConfigure) {
 
 void CameraAnimator::LauncheApp(const std::string& packageName) {
     playOnce(launchAudio);
-    if (platform().device().operatingSystem().find("Android") == std::string::npos) return;
-    AndroidBridge& bridge = platform().bridge();
+    if (services().device().operatingSystem().find("Android") == std::string::npos) return;
+    AndroidBridge& bridge = services().bridge();
     JavaRef player = bridge.classFor(androidPlayerClass);
     JavaRef activity = bridge.getStaticObject(player, "currentActivity");
     JavaRef packageManager = bridge.callObject(activity, "getPackageManager");
@@ -362,7 +362,7 @@ void CameraAnimator::LauncheApp(const std::string& packageName) {
         intent = bridge.callObject(packageManager, "getLaunchIntentForPackage", {packageName});
     } catch (const JavaException& e) {
         log("VVV::: Starting App Failed: " + packageName + " " + e.what());
-        platform().urls().openUrl(platform().settings().fallbackWebPage);
+        services().urls().openUrl(services().config().fallbackWebPage);
         refused = true;
     }
     if (!refused) {
@@ -477,8 +477,8 @@ std::optional<std::vector<CameraAnimator::MyPackageInfo>> CameraAnimator::GetMyI
 }
 
 Task CameraAnimator::AppList() {
-    if (platform().device().operatingSystem().find("Android") != std::string::npos) {
-        installedApps = GetMyInstalledApps(platform());
+    if (services().device().operatingSystem().find("Android") != std::string::npos) {
+        installedApps = GetMyInstalledApps(services());
         installedAppCount = installedApps ? int(installedApps->size()) : 0;
     }
     NextAppSelectorPage(1);

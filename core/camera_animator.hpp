@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/component.hpp"
+#include "engine/task.hpp"
 #include "platform/audio.hpp"
-#include "platform/component.hpp"
-#include "platform/task.hpp"
 #include "platform/texture.hpp"
 
 namespace cruscotto {

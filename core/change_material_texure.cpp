@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "core/camera_animator.hpp"
+#include "engine/number_format.hpp"
+#include "engine/scene.hpp"
 #include "platform/errors.hpp"
-#include "platform/number_format.hpp"
-#include "platform/scene.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -22,7 +22,7 @@ void ChangeMaterialTexure::describe(Fields& f) {
 
 void ChangeMaterialTexure::start() {
     for (int n = 1; n <= backgroundCount; ++n) {
-        if (TextureRef t = platform().resources().loadTexture("Background" + numbers::integer(n)))
+        if (TextureRef t = services().resources().loadTexture("Background" + numbers::integer(n)))
             textures.push_back(std::move(t));
         else
             log("VVV::: FAILED  Loaded Texture : " + numbers::integer(n));

@@ -3,7 +3,7 @@
 // and on every frame "Cornice_" 0 to 63. Not stored.
 #include <vector>
 
-#include "platform/component.hpp"
+#include "engine/component.hpp"
 #include "platform/texture.hpp"
 
 namespace cruscotto {

@@ -1,7 +1,7 @@
 #include "core/night_mode_event.hpp"
 
+#include "engine/scene.hpp"
 #include "platform/errors.hpp"
-#include "platform/scene.hpp"
 
 namespace cruscotto {
 

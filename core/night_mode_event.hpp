@@ -1,7 +1,7 @@
 #pragma once
 // The 3D night-mode toggle: each release of a press on it switches the ambient light and the
 // night light. Its state is its own, apart from the skin component's night-mode button.
-#include "platform/component.hpp"
+#include "engine/component.hpp"
 
 namespace cruscotto {
 

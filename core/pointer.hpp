@@ -1,7 +1,7 @@
 #pragma once
 // Records whether an interface control is held; the scene binds the control's press and
 // release to OnPointerDown and OnPointerUp.
-#include "platform/component.hpp"
+#include "engine/component.hpp"
 
 namespace cruscotto {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "displays/digit_controller.hpp"
-#include "platform/scene.hpp"
+#include "engine/scene.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -29,13 +29,13 @@ void changeLightColor::start() {
 }
 
 void changeLightColor::update() {
-    Screen& screen = platform().screen();
+    Screen& screen = services().screen();
     mousePos = screen.pointer();
     const int width = screen.width();
     if (mousePos.y < float(screen.height() / 2) && width > 0)
-        apply(toRGB(mousePos.x * 360.0f / float(width), 100, 50, 0, platform().log()));
+        apply(toRGB(mousePos.x * 360.0f / float(width), 100, 50, 0, services().log()));
     if (chromoTerapyOn) {
-        apply(toRGB(chromoTerapColor, 100, 50, 0, platform().log()));
+        apply(toRGB(chromoTerapColor, 100, 50, 0, services().log()));
         chromoTerapColor += 0.5f;
     }
 }

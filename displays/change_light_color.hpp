@@ -2,8 +2,8 @@
 // The ambient light colour: a touch in the lower half of the screen picks the hue from its
 // horizontal position (left edge red, once round the colour circle to the right edge), or the
 // cycling mode turns the hue slowly. An interface label takes the same colour.
-#include "platform/component.hpp"
-#include "platform/math.hpp"
+#include "engine/component.hpp"
+#include "engine/math.hpp"
 #include "platform/screen.hpp"
 
 namespace cruscotto {

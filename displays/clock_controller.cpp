@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "displays/digit_controller.hpp"
+#include "engine/number_format.hpp"
+#include "engine/scene_object.hpp"
 #include "platform/errors.hpp"
-#include "platform/number_format.hpp"
-#include "platform/scene_object.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -28,10 +28,10 @@ void ClockController::describe(Fields& f) {
     f("Old_Second", Old_Second);
 }
 
-void ClockController::start() { platform().device().setScreenSleepNever(); }
+void ClockController::start() { services().device().setScreenSleepNever(); }
 
 void ClockController::update() {
-    const LocalTime now = platform().clock().now();
+    const LocalTime now = services().clock().now();
     if (now.hour != Old_Hour) showOnDigits(object(), 0, now.hour, "00");
     if (now.minute != Old_Minute) showOnDigits(object(), 2, now.minute, "00");
     if (now.second != Old_Second) showOnDigits(object(), 4, now.second, "00");

@@ -1,7 +1,7 @@
 #pragma once
 // The digital clock: hours, minutes and seconds on the six digits among its object's first
 // children, each pair redrawn only when its value changes. Keeps the screen awake.
-#include "platform/component.hpp"
+#include "engine/component.hpp"
 
 namespace cruscotto {
 

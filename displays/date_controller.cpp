@@ -1,9 +1,9 @@
 #include "displays/date_controller.hpp"
 
 #include "displays/clock_controller.hpp"
+#include "engine/number_format.hpp"
+#include "engine/scene_object.hpp"
 #include "platform/errors.hpp"
-#include "platform/number_format.hpp"
-#include "platform/scene_object.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -19,13 +19,13 @@ void DateController::start() {
 }
 
 void DateController::update() {
-    const LocalTime now = platform().clock().now();
+    const LocalTime now = services().clock().now();
     if (now.day == Old_Day) return;
     showOnDigits(object(), 0, now.day, "00");
     showOnDigits(object(), 2, now.month, "00");
     showOnDigits(object(), 4, now.year, "0000");
     std::string suffix;
-    if (platform().device().systemLanguage() == "it") {
+    if (services().device().systemLanguage() == "it") {
         log("VVV::: This system is in Italian. ");
         suffix = "_it";
     } else {
@@ -34,7 +34,7 @@ void DateController::update() {
     }
     if (!dayOfWeekRender) throw MissingComponent("DateController: no renderer for dayOfWeek");
     dayOfWeekRender->material.mainTexture =
-        platform().resources().loadTexture("w" + numbers::integer(now.dayOfWeek) + suffix);
+        services().resources().loadTexture("w" + numbers::integer(now.dayOfWeek) + suffix);
     Old_Day = now.day;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The date: day, month and year on the eight digits among its object's first children, and
 // the day of the week as a picture in Italian or English, redrawn when the day changes.
-#include "platform/component.hpp"
+#include "engine/component.hpp"
 
 namespace cruscotto {
 

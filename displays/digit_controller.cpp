@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/scene_object.hpp"
 #include "platform/errors.hpp"
-#include "platform/scene_object.hpp"
 
 namespace cruscotto {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.hpp"
-#include "platform/math.hpp"
+#include "engine/component.hpp"
+#include "engine/math.hpp"
 
 namespace cruscotto {
 

@@ -1,7 +1,7 @@
 #include "displays/orologio_analogico.hpp"
 
+#include "engine/scene_object.hpp"
 #include "platform/errors.hpp"
-#include "platform/scene_object.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -22,7 +22,7 @@ void OrologioAnalogico::describe(Fields& f) {
 }
 
 void OrologioAnalogico::update() {
-    const LocalTime now = platform().clock().now();
+    const LocalTime now = services().clock().now();
     const int h = now.hour, m = now.minute, s = now.second;
     setHand(Secondi, "Secondi", float(s) * 360.0f / 60.0f);
     setHand(Minuti, "Minuti", float(m * 60 + s) * 360.0f / 3600.0f);

@@ -1,6 +1,6 @@
 #pragma once
 // The analog clock: turns the hour, minute and second hands to the local time every frame.
-#include "platform/component.hpp"
+#include "engine/component.hpp"
 
 namespace cruscotto {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 
 namespace numbers = cruscotto::numbers;
 

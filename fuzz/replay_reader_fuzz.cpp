@@ -17,8 +17,8 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-void checkTrack(const replay::Track& t) {
-    check(t.points.size() <= replay::maxTrackPoints);
+void checkTrack(const Track& t) {
+    check(t.points.size() <= maxTrackPoints);
     check(t.skipped >= 0);
     check((t.skipped == 0) == t.firstProblem.empty());
     for (size_t i = 0; i < t.points.size(); ++i) {
@@ -33,9 +33,9 @@ void checkTrack(const replay::Track& t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    checkTrack(replay::readNmea(text));
-    checkTrack(replay::readGpx(text));
-    replay::Track track = replay::readTrack(text);
+    checkTrack(readNmea(text));
+    checkTrack(readGpx(text));
+    Track track = readTrack(text);
     checkTrack(track);
 
     double now = 0;

@@ -13,11 +13,11 @@
 
 #include "core/camera_animator.hpp"
 #include "displays/digit_controller.hpp"
+#include "engine/engine.hpp"
+#include "engine/number_format.hpp"
 #include "launcher/app_launcher.hpp"
-#include "platform/engine.hpp"
 #include "platform/files/file_storage.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/number_format.hpp"
 
 namespace {
 
@@ -69,7 +69,7 @@ struct World {
         platform.events.clear();
         return controller->solouna;
     }
-    headless::HeadlessPlatform platform;
+    HeadlessPlatform platform;
     std::unique_ptr<Engine> engine;
     CameraAnimator* controller;
     std::string path;

@@ -1,8 +1,8 @@
 #include "launcher/app_launcher.hpp"
 
 #include "core/camera_animator.hpp"
-#include "platform/number_format.hpp"
-#include "platform/scene.hpp"
+#include "engine/number_format.hpp"
+#include "engine/scene.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -21,12 +21,12 @@ void AppLauncher::describe(Fields& f) {
 }
 
 void AppLauncher::start() {
-    if (link.empty()) link = platform().settings().promotedApps;
+    if (link.empty()) link = services().config().promotedApps;
     if (!mySceneObject) mySceneObject = &object();
     if (link.empty()) throw IndexOutOfRange("no promoted app to offer: the list is empty");
-    casualAds = platform().random().range(0, int(link.size()));
+    casualAds = services().random().range(0, int(link.size()));
     if (auto tex =
-            platform().resources().loadTexture("AutoPubblicita/ico" + numbers::integer(casualAds)))
+            services().resources().loadTexture("AutoPubblicita/ico" + numbers::integer(casualAds)))
         if (auto* r = object().renderer()) r->material.mainTexture = tex;
     AppPackageName = "market://details?id=" + link[size_t(casualAds)];
     AppName = "";
@@ -75,7 +75,7 @@ void AppLauncher::released() {
     if (!c.GUI_BUTTON_DOWN && !LongPressExecuted) {
         LongPressExecuted = true;
         if (AppPackageName.find("market://") != std::string::npos)
-            platform().urls().openUrl(AppPackageName);
+            services().urls().openUrl(AppPackageName);
         else
             c.LauncheApp(AppPackageName);
     }

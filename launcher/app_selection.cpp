@@ -1,7 +1,7 @@
 #include "launcher/app_selection.hpp"
 
 #include "core/camera_animator.hpp"
-#include "platform/scene.hpp"
+#include "engine/scene.hpp"
 
 namespace cruscotto {
 

@@ -3,7 +3,7 @@
 // the button being configured and slides the panel out.
 #include <string>
 
-#include "platform/component.hpp"
+#include "engine/component.hpp"
 #include "platform/texture.hpp"
 
 namespace cruscotto {

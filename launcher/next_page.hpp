@@ -1,6 +1,6 @@
 #pragma once
 // A page button of the app selector panel: turns the panel's page by its direction.
-#include "platform/component.hpp"
+#include "engine/component.hpp"
 
 namespace cruscotto {
 

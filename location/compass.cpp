@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "engine/number_format.hpp"
+#include "engine/scene.hpp"
 #include "location/location_math.hpp"
-#include "platform/number_format.hpp"
-#include "platform/scene.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -22,7 +22,7 @@ void Compass::start() {
     GPSIconIndicatorRenderer = &GPSIconIndicator->requireRenderer();
     IndicatorColor = offColor;
     GPSIconIndicatorRenderer->material.color = IndicatorColor;
-    platform().location().start(10, 10);
+    services().location().start(10, 10);
 }
 
 void Compass::update() {
@@ -37,7 +37,7 @@ void Compass::GPSPositioningTimer() {
 }
 
 void Compass::getPosition() {
-    const LocationReading r = platform().location().lastReading();
+    const LocationReading r = services().location().lastReading();
     lat = r.latitude;
     lon = r.longitude;
     // Compared as shown to four decimals: a smaller move is no move.

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.hpp"
-#include "platform/math.hpp"
+#include "engine/component.hpp"
+#include "engine/math.hpp"
 
 namespace cruscotto {
 

@@ -1,6 +1,6 @@
 #include "location/location_startup.hpp"
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto::location {
@@ -14,7 +14,7 @@ std::string locationLine(const LocationReading& r) {
 }  // namespace
 
 Task LocationStartupInstrument::LocationStartup(StartupVoice voice) {
-    LocationService& service = platform().location();
+    LocationService& service = services().location();
     const bool map = voice == StartupVoice::mapTile;
     if (!map && !service.isEnabledByUser()) co_return;
     if (map) log("VVV::: STARTING GPS");

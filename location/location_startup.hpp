@@ -3,9 +3,9 @@
 // start request, up to twenty waits of a second while the service initializes, then the
 // outcome logged in the instrument's own words. A base of both, so the task is a member of the
 // component it belongs to.
-#include "platform/component.hpp"
+#include "engine/component.hpp"
+#include "engine/task.hpp"
 #include "platform/location_service.hpp"
-#include "platform/task.hpp"
 
 namespace cruscotto::location {
 

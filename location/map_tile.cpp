@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/number_format.hpp"
+#include "engine/scene.hpp"
 #include "location/location_math.hpp"
-#include "platform/number_format.hpp"
-#include "platform/scene.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -43,13 +43,13 @@ void MapTile::GPSPositioningTimer() {
 }
 
 void MapTile::getPosition() {
-    const LocationReading r = platform().location().lastReading();
+    const LocationReading r = services().location().lastReading();
     if (r.latitude != 0) lat = r.latitude;
     if (r.longitude != 0) lon = r.longitude;
 }
 
 void MapTile::getOrientation() {
-    const LocationReading r = platform().location().lastReading();
+    const LocationReading r = services().location().lastReading();
     if (r.latitude == oldlatDir && r.longitude == oldlonDir) return;
     dir = std::atan2(r.longitude - oldlonDir, oldlatDir - r.latitude) * 57.29578f;
     oldlatDir = r.latitude;
@@ -104,7 +104,7 @@ float MapTile::CalculateDistances(float lon1, float lat1, float lon2, float lat2
 
 std::string MapTile::requestUrl() const {
     using numbers::general;
-    return platform().settings().mapServiceUrl + "?request=getmap" + "&styles=" + "&service=wms" +
+    return services().config().mapServiceUrl + "?request=getmap" + "&styles=" + "&service=wms" +
            "&BBOX=" + general(lon - scale) + "," + general(lat - scale) + "," +
            general(lon + scale) + "," + general(lat + scale) +
            "&WIDTH=" + numbers::integer(imgWidth) + "&HEIGHT=" + numbers::integer(imgHegiht) +
@@ -123,7 +123,7 @@ ReplyLimits MapTile::replyLimits() const {
 }
 
 Task MapTile::SendRequest() {
-    HttpRequestRef request = platform().http().get(requestUrl(), replyLimits());
+    HttpRequestRef request = services().http().get(requestUrl(), replyLimits());
     waitingForMapService = true;
     co_await untilDone(request);
     waitingForMapService = false;

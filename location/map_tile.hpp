@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/task.hpp"
 #include "location/location_startup.hpp"
-#include "platform/task.hpp"
 #include "platform/texture.hpp"
 
 namespace cruscotto {

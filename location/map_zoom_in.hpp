@@ -3,7 +3,7 @@
 // plays the click. It acts on the press, unlike the zoom-out button.
 #include <string_view>
 
-#include "platform/component.hpp"
+#include "engine/component.hpp"
 
 namespace cruscotto {
 

@@ -1,8 +1,8 @@
 #include "location/map_zoom_out.hpp"
 
 #include "core/camera_animator.hpp"
+#include "engine/scene.hpp"
 #include "location/map_tile.hpp"
-#include "platform/scene.hpp"
 
 namespace cruscotto {
 

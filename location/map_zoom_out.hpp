@@ -3,7 +3,7 @@
 // one step and plays the click.
 #include <string_view>
 
-#include "platform/component.hpp"
+#include "engine/component.hpp"
 
 namespace cruscotto {
 

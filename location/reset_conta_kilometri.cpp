@@ -1,7 +1,7 @@
 #include "location/reset_conta_kilometri.hpp"
 
+#include "engine/scene.hpp"
 #include "location/tachimetro.hpp"
-#include "platform/scene.hpp"
 
 namespace cruscotto {
 

@@ -3,7 +3,7 @@
 // "TACHIMETRO" goes back to zero (shown and saved).
 #include <string_view>
 
-#include "platform/component.hpp"
+#include "engine/component.hpp"
 
 namespace cruscotto {
 

@@ -1,9 +1,9 @@
 #include "location/tachimetro.hpp"
 
 #include "core/camera_animator.hpp"
+#include "engine/number_format.hpp"
+#include "engine/scene.hpp"
 #include "location/location_math.hpp"
-#include "platform/number_format.hpp"
-#include "platform/scene.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -36,7 +36,7 @@ void Tachimetro::update() {
 
 void Tachimetro::CalcolaTachimetro() {
     timer += deltaTime();
-    const LocationReading r = platform().location().lastReading();
+    const LocationReading r = services().location().lastReading();
     if (r.longitude == 0 && r.latitude == 0) return;
     const bool noReference = lonA == 0 && latA == 0;
     const bool same = r.longitude == lonA && r.latitude == latA;

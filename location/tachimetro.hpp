@@ -4,8 +4,8 @@
 // text and advances the odometer, whose total the dashboard controller saves.
 #include <string_view>
 
+#include "engine/task.hpp"
 #include "location/location_startup.hpp"
-#include "platform/task.hpp"
 
 namespace cruscotto {
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/android_bridge.hpp"
+#include "platform/app_config.hpp"
 #include "platform/audio.hpp"
 #include "platform/device_info.hpp"
 #include "platform/errors.hpp"
@@ -16,7 +17,6 @@
 #include "platform/random_source.hpp"
 #include "platform/resources.hpp"
 #include "platform/screen.hpp"
-#include "platform/settings.hpp"
 #include "platform/storage.hpp"
 #include "platform/url_opener.hpp"
 
@@ -35,7 +35,7 @@ struct Services {
     const JsonReader* jsonIn = nullptr;
     UrlOpener* urlsOut = nullptr;
     LocationService* locationIn = nullptr;
-    const AppSettings* settingsIn = nullptr;
+    const AppConfig* configIn = nullptr;
     AndroidBridge* bridgeIn = nullptr;
     Storage* storageIn = nullptr;
 
@@ -50,7 +50,7 @@ struct Services {
     const JsonReader& json() const { return need(jsonIn, "JSON reader"); }
     UrlOpener& urls() const { return need(urlsOut, "URL opener"); }
     LocationService& location() const { return need(locationIn, "location service"); }
-    const AppSettings& settings() const { return need(settingsIn, "settings"); }
+    const AppConfig& config() const { return need(configIn, "config"); }
     AndroidBridge& bridge() const { return need(bridgeIn, "Android bridge"); }
     Storage& storage() const { return need(storageIn, "persistent storage"); }
 

@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "displays/digit_controller.hpp"
+#include "engine/engine.hpp"
+#include "engine/number_format.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/url_encoding.hpp"
 #include "location/compass.hpp"
-#include "platform/engine.hpp"
-#include "platform/number_format.hpp"
-#include "platform/scene.hpp"
-#include "platform/scene_object.hpp"
 #include "platform/services.hpp"
-#include "platform/url_encoding.hpp"
 
 namespace cruscotto {
 
@@ -148,7 +148,7 @@ bool MY_METEO::acceptableIconCode(std::string_view code) {
 }
 
 Task MY_METEO::IpCheck() {
-    HttpRequestRef echo = platform().http().get(platform().settings().weatherIpEchoUrl,
+    HttpRequestRef echo = services().http().get(services().config().weatherIpEchoUrl,
                                                 ReplyLimits::text(ipEchoReplyBytes));
     co_await untilDone(echo);
     std::string ip;
@@ -173,7 +173,7 @@ Task MY_METEO::IpCheck() {
 
 Task MY_METEO::SendRequest() {
     if (currentIP.empty()) co_return;
-    HttpRequestRef geo = platform().http().get(joinUrl(platform().settings().weatherGeolocationUrl,
+    HttpRequestRef geo = services().http().get(joinUrl(services().config().weatherGeolocationUrl,
                                                        "/json.gp?ip=" + percentEncode(currentIP)),
                                                ReplyLimits::text(jsonReplyBytes));
     co_await untilDone(geo);
@@ -185,10 +185,10 @@ Task MY_METEO::SendRequest() {
         currentCityLon = place["geoplugin_longitude"].text();
     }
 
-    const AppSettings& settings = platform().settings();
-    HttpRequestRef weather = platform().http().get(
-        joinUrl(settings.weatherServiceUrl, "/data/2.5/weather?" + weatherQuery() +
-                                                "&APPID=" + percentEncode(settings.weatherApiKey)),
+    const AppConfig& config = services().config();
+    HttpRequestRef weather = services().http().get(
+        joinUrl(config.weatherServiceUrl, "/data/2.5/weather?" + weatherQuery() +
+                                              "&APPID=" + percentEncode(config.weatherApiKey)),
         ReplyLimits::text(jsonReplyBytes));
     co_await untilDone(weather);
     JsonValue now;
@@ -197,7 +197,7 @@ Task MY_METEO::SendRequest() {
     // After a failed request this is the previous run's icon code.
     // Only a successful download matters (the app shows its own picture): no decoding.
     HttpRequestRef icon =
-        platform().http().get(joinUrl(platform().settings().weatherIconUrl,
+        services().http().get(joinUrl(services().config().weatherIconUrl,
                                       "/img/w/" + percentEncode(conditionImage) + ".png"),
                               ReplyLimits::text(iconReplyBytes));
     co_await untilDone(icon);
@@ -269,7 +269,7 @@ void MY_METEO::showIcon() {
     if (!r) return;
     r->material.color = cyan;
     // The downloaded picture only says the code is good; the app's own picture is shown.
-    if (TextureRef texture = platform().resources().loadTexture(conditionImage))
+    if (TextureRef texture = services().resources().loadTexture(conditionImage))
         r->material.mainTexture = texture;
 }
 
@@ -278,7 +278,7 @@ bool MY_METEO::readReply(const HttpRequest& request, std::string_view what, Json
         logError(request.error);
         return false;
     }
-    JsonReading reading = platform().json().read(request.body);
+    JsonReading reading = services().json().read(request.body);
     if (!reading.error.empty()) {
         // Treated as a failed request: a garbled reply must not wipe what the last one showed.
         log(fmt::format("MY_METEO: the {} reply is not JSON: {}", what, hidden(reading.error)));
@@ -293,7 +293,7 @@ void MY_METEO::logError(std::string_view error) const {
 }
 
 std::string MY_METEO::hidden(std::string text) const {
-    return maskSecret(text, platform().settings().weatherApiKey);
+    return maskSecret(text, services().config().weatherApiKey);
 }
 
 }  // namespace cruscotto

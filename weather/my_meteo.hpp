@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.hpp"
+#include "engine/component.hpp"
+#include "engine/math.hpp"
+#include "engine/task.hpp"
 #include "platform/json_reader.hpp"
-#include "platform/math.hpp"
-#include "platform/task.hpp"
 
 namespace cruscotto {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/camera_animator.hpp"
+#include "engine/number_format.hpp"
+#include "engine/scene.hpp"
 #include "platform/errors.hpp"
-#include "platform/number_format.hpp"
-#include "platform/scene.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -24,7 +24,7 @@ void AutoRotate::describe(Fields& f) {
 void AutoRotate::start() { GEAR_WIDGETS = &scene().require("GEAR_LOGO_WIDGETS"); }
 
 float AutoRotate::pointerAngle() const {
-    Screen& screen = platform().screen();
+    Screen& screen = services().screen();
     const PointerPosition p = screen.pointer();
     const float cx = float(screen.width() / 2);
     const float cy = float(screen.height() / 2);

@@ -2,7 +2,7 @@
 // The logo spinner on "GEAR_CONTROLLER": follows a drag around the screen centre and spins
 // slowly when left alone; every 30 degrees of drag turns the logo gear "GEAR_LOGO_WIDGETS"
 // one step, and each release stores the logo gear's angle.
-#include "platform/component.hpp"
+#include "engine/component.hpp"
 
 namespace cruscotto {
 

@@ -1,7 +1,7 @@
 #include "widgets/rotate.hpp"
 
+#include "engine/scene_object.hpp"
 #include "platform/errors.hpp"
-#include "platform/scene_object.hpp"
 
 namespace cruscotto {
 

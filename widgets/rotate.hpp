@@ -1,6 +1,6 @@
 #pragma once
 // Spins one scene object, player, a tenth of a degree per frame.
-#include "platform/component.hpp"
+#include "engine/component.hpp"
 
 namespace cruscotto {
 

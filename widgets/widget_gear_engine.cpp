@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "core/camera_animator.hpp"
+#include "engine/number_format.hpp"
+#include "engine/scene.hpp"
 #include "platform/errors.hpp"
-#include "platform/number_format.hpp"
-#include "platform/scene.hpp"
 
 namespace cruscotto {
 

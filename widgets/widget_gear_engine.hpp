@@ -3,7 +3,7 @@
 // one. The gear lifts along its local z while it turns the shorter way to the new widget.
 #include <vector>
 
-#include "platform/component.hpp"
+#include "engine/component.hpp"
 
 namespace cruscotto {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/number_format.hpp"
 #include "platform/curl/picture_worker.hpp"
-#include "platform/number_format.hpp"
 
 namespace cruscotto {
 
@@ -56,7 +56,7 @@ long millis(double seconds) { return seconds > 0 ? long(seconds * 1000) : 0; }
 
 }  // namespace
 
-CurlHttp::CurlHttp(HttpSettings limits, ImageDecoder& pictures)
+CurlHttp::CurlHttp(HttpConfig limits, ImageDecoder& pictures)
     : limits_(limits), pictures_(std::make_unique<PictureWorker>(pictures)) {
     // Once per process; curl's global state is ours alone on the main thread.
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;

@@ -7,9 +7,9 @@
 #include <map>
 #include <memory>
 
+#include "platform/app_config.hpp"
 #include "platform/http_client.hpp"
 #include "platform/image_decoder.hpp"
-#include "platform/settings.hpp"
 
 namespace cruscotto {
 
@@ -18,7 +18,7 @@ class PictureWorker;
 class CurlHttp final : public HttpClient {
 public:
     // pictures: used on the decoding thread.
-    CurlHttp(HttpSettings limits, ImageDecoder& pictures);
+    CurlHttp(HttpConfig limits, ImageDecoder& pictures);
     ~CurlHttp() override;
     CurlHttp(const CurlHttp&) = delete;
     CurlHttp& operator=(const CurlHttp&) = delete;
@@ -33,7 +33,7 @@ private:
     static size_t collect(char* data, size_t size, size_t count, void* transfer);
     void finish(void* easy, int code);
 
-    HttpSettings limits_;
+    HttpConfig limits_;
     void* multi_;
     std::map<void*, Transfer*> transfers_;  // by easy handle
     std::unique_ptr<PictureWorker> pictures_;

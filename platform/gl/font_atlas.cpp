@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace cruscotto::gl {
+namespace cruscotto {
 
 struct FontAtlas::Face {
     FT_Library library = nullptr;
@@ -145,4 +145,4 @@ std::u32string decodeUtf8(std::string_view s) {
     return out;
 }
 
-}  // namespace cruscotto::gl
+}  // namespace cruscotto

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace cruscotto::gl {
+namespace cruscotto {
 
 struct Glyph {
     float advance = 0;                     // pixels at the atlas size
@@ -76,4 +76,4 @@ private:
 // UTF-8 to code points; a malformed byte becomes U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
 
-}  // namespace cruscotto::gl
+}  // namespace cruscotto

@@ -9,10 +9,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/view/picking.hpp"
 #include "platform/gl/font_atlas.hpp"
-#include "platform/view/picking.hpp"
 
-namespace cruscotto::gl {
+namespace cruscotto {
 
 namespace {
 
@@ -632,4 +632,4 @@ Image GlRenderer::readPixels(int width, int height) const {
     return img;
 }
 
-}  // namespace cruscotto::gl
+}  // namespace cruscotto

@@ -13,13 +13,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/math.hpp"
-#include "platform/scene.hpp"
+#include "engine/math.hpp"
+#include "engine/scene.hpp"
+#include "engine/view/mesh_geometry.hpp"
+#include "engine/view/view.hpp"
 #include "platform/texture.hpp"
-#include "platform/view/mesh_geometry.hpp"
-#include "platform/view/view.hpp"
 
-namespace cruscotto::gl {
+namespace cruscotto {
 
 class FontAtlas;
 
@@ -101,4 +101,4 @@ private:
     std::map<FontAtlas*, std::vector<TextVertex>> sceneText_, interfaceText_;
 };
 
-}  // namespace cruscotto::gl
+}  // namespace cruscotto

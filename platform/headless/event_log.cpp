@@ -1,8 +1,8 @@
 #include "platform/headless/event_log.hpp"
 
-#include "platform/url_encoding.hpp"
+#include "engine/url_encoding.hpp"
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 void EventLog::emit(std::string line) {
     for (auto& secret : secrets_) line = maskSecret(line, secret);
@@ -23,4 +23,4 @@ std::vector<std::string> EventLog::logLines() const {
     return out;
 }
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

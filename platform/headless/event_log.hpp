@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 class EventLog {
 public:
@@ -28,4 +28,4 @@ private:
     std::vector<std::string> secrets_;
 };
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

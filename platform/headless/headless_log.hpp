@@ -3,7 +3,7 @@
 #include "platform/headless/event_log.hpp"
 #include "platform/log.hpp"
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 class HeadlessLog final : public Log {
 public:
@@ -14,4 +14,4 @@ private:
     EventLog& events_;
 };
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

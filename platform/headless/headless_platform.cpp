@@ -1,6 +1,6 @@
 #include "platform/headless/headless_platform.hpp"
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 HeadlessPlatform::HeadlessPlatform(std::string assetsDir, unsigned seed)
     : random(seed), resources(std::move(assetsDir), decoder) {}
@@ -19,10 +19,10 @@ Services HeadlessPlatform::services() {
     s.jsonIn = &json;
     s.urlsOut = &urls;
     s.locationIn = &location;
-    s.settingsIn = &settings;
+    s.configIn = &config;
     s.bridgeIn = &bridge;
     s.storageIn = &storage;
     return s;
 }
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

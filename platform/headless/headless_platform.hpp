@@ -2,6 +2,7 @@
 // Every headless backend in one place, wired into Services: what the runner and the tests use.
 #include <string>
 
+#include "platform/app_config.hpp"
 #include "platform/emulated/emulated_android_bridge.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/files/file_storage.hpp"
@@ -18,9 +19,8 @@
 #include "platform/json/nlohmann_json_reader.hpp"
 #include "platform/png/spng_decoder.hpp"
 #include "platform/services.hpp"
-#include "platform/settings.hpp"
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 class HeadlessPlatform {
 public:
@@ -44,7 +44,7 @@ public:
     SeededRandom random;
     NlohmannJsonReader json;
     FileResources resources;
-    AppSettings settings;
+    AppConfig config;
     // The emulated package manager; only an Android platform identifier makes the launcher
     // look at it.
     ScriptedPackages packages{events};
@@ -54,4 +54,4 @@ public:
     FileStorage storage{"", false};
 };
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

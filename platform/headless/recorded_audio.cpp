@@ -1,11 +1,11 @@
 #include "platform/headless/recorded_audio.hpp"
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 void RecordedAudio::playOneShot(const AudioClip& clip, float volume) {
     events_.emit("sound: " + clip.name + " " + numbers::general(volume));
 }
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

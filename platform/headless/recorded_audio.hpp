@@ -3,7 +3,7 @@
 #include "platform/audio.hpp"
 #include "platform/headless/event_log.hpp"
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 class RecordedAudio final : public AudioOut {
 public:
@@ -14,4 +14,4 @@ private:
     EventLog& events_;
 };
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 namespace chr = std::chrono;
 
@@ -37,4 +37,4 @@ LocalTime ScriptedClock::now() {
     return lt;
 }
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

@@ -2,7 +2,7 @@
 // Local clock of the headless runtime: set by the script, then advanced by frame time.
 #include "platform/local_clock.hpp"
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 class ScriptedClock final : public LocalClock {
 public:
@@ -17,4 +17,4 @@ private:
     double elapsed_ = 0;
 };
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

@@ -1,6 +1,6 @@
 #include "platform/headless/scripted_device.hpp"
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 void ScriptedDevice::setPlatform(PlatformId id) {
     platformId = id;
@@ -8,4 +8,4 @@ void ScriptedDevice::setPlatform(PlatformId id) {
                                        : "Linux 6.1 Debian 12";
 }
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

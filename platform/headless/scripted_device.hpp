@@ -3,7 +3,7 @@
 #include "platform/device_info.hpp"
 #include "platform/screen.hpp"
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 class ScriptedDevice final : public DeviceInfo, public Screen {
 public:
@@ -26,4 +26,4 @@ public:
     int height() override { return screenHeight; }
 };
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <span>
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 void ScriptedHttp::route(std::string service, std::string baseUrl) {
     routes_.emplace_back(std::move(baseUrl), std::move(service));
@@ -58,4 +58,4 @@ HttpRequestRef ScriptedHttp::get(const std::string& url, const ReplyLimits& limi
     return req;
 }
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

@@ -11,7 +11,7 @@
 #include "platform/http_client.hpp"
 #include "platform/image_decoder.hpp"
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 class ScriptedHttp final : public HttpClient {
 public:
@@ -42,4 +42,4 @@ private:
     long requestCount_ = 0;
 };
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

@@ -5,7 +5,7 @@
 
 #include "platform/location_service.hpp"
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 class ScriptedLocation final : public LocationService {
 public:
@@ -25,4 +25,4 @@ public:
     LocationReading lastReading() override { return reading; }
 };
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

@@ -6,7 +6,7 @@
 #include "platform/android_bridge.hpp"
 #include "platform/files/file_resources.hpp"
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 namespace {
 std::vector<std::string> splitTabs(const std::string& line) {
@@ -121,4 +121,4 @@ void ScriptedPackages::launch(const std::string& packageName) {
     events_.emit("launch: " + packageName);
 }
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

@@ -8,7 +8,7 @@
 #include "platform/emulated/package_source.hpp"
 #include "platform/headless/event_log.hpp"
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 struct ScriptedApp {
     std::string package;
@@ -43,4 +43,4 @@ private:
     EventLog& events_;
 };
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

@@ -4,7 +4,7 @@
 
 #include "platform/random_source.hpp"
 
-namespace cruscotto::headless {
+namespace cruscotto {
 
 class SeededRandom final : public RandomSource {
 public:
@@ -18,4 +18,4 @@ private:
     std::mt19937 engine_;
 };
 
-}  // namespace cruscotto::headless
+}  // namespace cruscotto

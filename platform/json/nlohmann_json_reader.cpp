@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 
 namespace cruscotto {
 

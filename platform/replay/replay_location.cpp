@@ -6,8 +6,7 @@
 
 namespace cruscotto {
 
-ReplayLocation::ReplayLocation(replay::Track track, double speed, bool loop, bool enabledByUser,
-                               Now now)
+ReplayLocation::ReplayLocation(Track track, double speed, bool loop, bool enabledByUser, Now now)
     : track_(std::move(track)),
       speed_(speed > 0 && std::isfinite(speed) ? speed : 1),
       loop_(loop),
@@ -45,8 +44,8 @@ void ReplayLocation::poll() {
         elapsed -= laps * period;
     }
     auto after = std::upper_bound(points.begin(), points.end(), origin + elapsed,
-                                  [](double t, const replay::TrackPoint& p) { return t < p.time; });
-    const replay::TrackPoint& p = *std::prev(std::max(after, points.begin() + 1));
+                                  [](double t, const TrackPoint& p) { return t < p.time; });
+    const TrackPoint& p = *std::prev(std::max(after, points.begin() + 1));
     reading_.latitude = float(p.latitude);
     reading_.longitude = float(p.longitude);
     reading_.altitude = float(p.altitude);

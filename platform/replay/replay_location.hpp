@@ -13,8 +13,7 @@ class ReplayLocation final : public LocationService {
 public:
     // Seconds from any fixed origin; the steady clock unless a test gives its own.
     using Now = std::function<double()>;
-    ReplayLocation(replay::Track track, double speed, bool loop, bool enabledByUser = true,
-                   Now now = {});
+    ReplayLocation(Track track, double speed, bool loop, bool enabledByUser = true, Now now = {});
 
     bool isEnabledByUser() override { return enabled_; }
     void start(float desiredAccuracyMetres, float updateDistanceMetres) override;
@@ -22,10 +21,10 @@ public:
     LocationReading lastReading() override { return reading_; }
     void poll() override;
 
-    const replay::Track& track() const { return track_; }
+    const Track& track() const { return track_; }
 
 private:
-    replay::Track track_;
+    Track track_;
     double speed_;
     bool loop_;
     bool enabled_;

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 
-namespace cruscotto::replay {
+namespace cruscotto {
 
 namespace {
 
@@ -380,4 +380,4 @@ Track readTrackFile(const std::string& path) {
     return readTrack(text);
 }
 
-}  // namespace cruscotto::replay
+}  // namespace cruscotto

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cruscotto::replay {
+namespace cruscotto {
 
 struct TrackPoint {
     double time = 0;  // seconds, non-decreasing along the track (since 1970 when dated)
@@ -29,4 +29,4 @@ Track readGpx(std::string_view text);
 // The file's track; an unreadable or oversized file gives no points and says why.
 Track readTrackFile(const std::string& path);
 
-}  // namespace cruscotto::replay
+}  // namespace cruscotto

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace cruscotto::sdl {
+namespace cruscotto {
 
 SdlAudio::SdlAudio(std::string soundsDir, Log& log) : dir_(std::move(soundsDir)), log_(log) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -61,4 +61,4 @@ void SdlAudio::playOneShot(const AudioClip& clip, float volume) {
 
 int SdlAudio::playing() const { return open_ ? Mix_Playing(-1) : 0; }
 
-}  // namespace cruscotto::sdl
+}  // namespace cruscotto

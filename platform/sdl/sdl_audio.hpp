@@ -11,7 +11,7 @@
 
 struct Mix_Chunk;
 
-namespace cruscotto::sdl {
+namespace cruscotto {
 
 class SdlAudio final : public AudioOut {
 public:
@@ -34,4 +34,4 @@ private:
     std::map<std::string, Mix_Chunk*> chunks_;  // null: the clip could not be loaded
 };
 
-}  // namespace cruscotto::sdl
+}  // namespace cruscotto

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-namespace cruscotto::sdl {
+namespace cruscotto {
 
 namespace {
 
@@ -143,4 +143,4 @@ void SdlWindow::swap() { SDL_GL_SwapWindow(window_); }
 
 void SdlWindow::keepScreenOn() { SDL_DisableScreenSaver(); }
 
-}  // namespace cruscotto::sdl
+}  // namespace cruscotto

@@ -11,7 +11,7 @@
 
 struct SDL_Window;
 
-namespace cruscotto::sdl {
+namespace cruscotto {
 
 struct WindowOptions {
     int width = 1280;
@@ -55,4 +55,4 @@ private:
     std::string context_;
 };
 
-}  // namespace cruscotto::sdl
+}  // namespace cruscotto

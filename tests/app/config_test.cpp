@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"[window\nwidth = 800\n", ":1:"}));
 
 TEST_F(ConfigTest, AChoiceKeyTakesOnlyItsWords) {
-    using Source = LocationSettings::Source;
-    std::vector<ConfigKey> keys = {choiceKey("location.source", &LocationSettings::source,
+    using Source = LocationConfig::Source;
+    std::vector<ConfigKey> keys = {choiceKey("location.source", &LocationConfig::source,
                                              {{"gpsd", Source::gpsd}, {"fixed", Source::fixed}})};
     auto r = loader(keys).load(write("good.toml", "[location]\nsource = \"fixed\"\n"));
     ASSERT_TRUE(r.ok()) << r.error;
@@ -155,7 +155,7 @@ TEST_F(ConfigTest, TildeIsTheHomeDirectory) {
 }
 
 TEST_F(ConfigTest, AnEnvironmentVariableOverridesTheFileAndASecretIsNeverEchoed) {
-    std::vector<ConfigKey> keys = {key("ads.store_id", &AppSettings::adsStoreId)
+    std::vector<ConfigKey> keys = {key("ads.store_id", &AppConfig::adsStoreId)
                                        .fromEnvironment("CRUSCOTTO_TEST_SECRET")
                                        .hidden()};
     std::string path = write("config.toml", "[ads]\nstore_id = \"from-file\"\n");

@@ -13,9 +13,9 @@
 #include "app/desktop_runtime.hpp"
 #include "core/camera_animator.hpp"
 #include "displays/digit_controller.hpp"
+#include "engine/view/picking.hpp"
 #include "platform/gl/gl_renderer.hpp"
 #include "platform/sdl/sdl_window.hpp"
-#include "platform/view/picking.hpp"
 #include "tests/support/png_file.hpp"
 
 namespace cruscotto {
@@ -64,7 +64,7 @@ icon_url = "http://127.0.0.1:9"
         Config c = loaded.config;
         c.paths.assets = CRUSCOTTO_ASSETS_DIR;
         c.app.mapServiceUrl = "http://127.0.0.1:9/wms";
-        c.app.location.source = LocationSettings::Source::fixed;
+        c.app.location.source = LocationConfig::Source::fixed;
         log = std::make_unique<std::ostringstream>();
         runtime = std::make_unique<DesktopRuntime>(c, DesktopOptions{}, *log);
         frames(5);

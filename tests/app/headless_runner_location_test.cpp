@@ -15,7 +15,7 @@ TEST(HeadlessRunnerLocation, DriveShowsOnTheInstrumentsAndTheResetIsStored) {
     TempDir dir("cruscotto-runner-location");
     writeBytes(dir.file("tile.png"), solidPng(4, 4, 0x336699ff));
     HeadlessOptions options = defaultSceneOptions();
-    options.settings.mapServiceUrl = "http://maps.test/osm/service";
+    options.config.mapServiceUrl = "http://maps.test/osm/service";
     PlayedScript played = playScript(
         "location-status running\n"
         "location 42.5 12.5\n"

@@ -100,7 +100,7 @@ TEST(HeadlessRunner, TheWeatherKeyShowsInNoFormInAnyLine) {
     testing::writeText(dir.file("echo.html"), "<body>Current IP Address: 203.0.113.7</body>");
     HeadlessOptions options = testing::defaultSceneOptions();
     const std::string key = "ab+c/d= e%f";
-    options.settings.weatherApiKey = key;
+    options.config.weatherApiKey = key;
     PlayedScript r = playScript("http ip " + dir.file("echo.html") +
                                     "\n"
                                     "http weather error:refused APPID=ab%2bc%2Fd%3D+e%25f\n"
@@ -108,7 +108,7 @@ TEST(HeadlessRunner, TheWeatherKeyShowsInNoFormInAnyLine) {
                                     "frame 905\n",
                                 options);
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto gets = r.matching("get: " + options.settings.weatherServiceUrl);
+    const auto gets = r.matching("get: " + options.config.weatherServiceUrl);
     ASSERT_EQ(gets.size(), 1u);
     EXPECT_NE(gets[0].find("&APPID=***"), std::string::npos) << gets[0];
     EXPECT_TRUE(r.has("log: WWW error: refused APPID=***"));

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/animate_forward.hpp"
-#include "platform/number_format.hpp"
-#include "platform/renderer.hpp"
+#include "engine/number_format.hpp"
+#include "engine/renderer.hpp"
 #include "tests/support/asset_dir.hpp"
 #include "tests/support/launcher_fixture.hpp"
 

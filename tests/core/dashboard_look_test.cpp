@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "app/registration.hpp"
 #include "core/button_events.hpp"
 #include "core/camera_animator.hpp"
 #include "core/change_material_texure.hpp"
 #include "core/night_mode_event.hpp"
-#include "core/registration.hpp"
 #include "displays/change_light_color.hpp"
 #include "displays/clock_controller.hpp"
 #include "displays/date_controller.hpp"
 #include "displays/digit_controller.hpp"
 #include "displays/orologio_analogico.hpp"
-#include "platform/number_format.hpp"
-#include "platform/scene_loader.hpp"
+#include "engine/number_format.hpp"
+#include "engine/scene_loader.hpp"
 #include "tests/support/headless_world.hpp"
 #include "tests/support/png_writer.hpp"
 #include "widgets/auto_rotate.hpp"
@@ -37,7 +37,7 @@ struct DefaultDashboard {
     DefaultDashboard() {
         ComponentRegistry registry;
         registerAllComponents(registry);
-        SceneLoader loader(registry, w.platform.resources);
+        SceneLoader loader(registry, w.platform.resources, w.platform.json);
         w.engine = std::make_unique<Engine>(
             loader.loadFile(CRUSCOTTO_ASSETS_DIR "/scenes/dashboard.json"), w.platform.services());
         controller = &w.scene().require("AppGear").component<CameraAnimator>();

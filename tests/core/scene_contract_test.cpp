@@ -2,12 +2,12 @@
 // dashboard's components look up.
 #include <gtest/gtest.h>
 
+#include "app/registration.hpp"
 #include "core/camera_animator.hpp"
-#include "core/registration.hpp"
 #include "displays/digit_controller.hpp"
+#include "engine/scene_loader.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/png/spng_decoder.hpp"
-#include "platform/scene_loader.hpp"
 
 namespace cruscotto {
 namespace {

@@ -105,8 +105,8 @@ class ToRGB : public ::testing::TestWithParam<RgbCase> {};
 
 TEST_P(ToRGB, ConvertsHslInRange) {
     const RgbCase& c = GetParam();
-    headless::EventLog events;
-    headless::HeadlessLog log(events);
+    EventLog events;
+    HeadlessLog log(events);
     expectColor(changeLightColor::toRGB(c.h, c.s, c.l, c.alpha, log), c.want);
     EXPECT_TRUE(events.lines().empty());
 }
@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToRGB,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(changeLightColor, HueWrapsOnceRoundTheCircle) {
-    headless::EventLog events;
-    headless::HeadlessLog log(events);
+    EventLog events;
+    HeadlessLog log(events);
     const struct { float hue, same; } cases[] = {{360, 0}, {720.5f, 0.5f}, {1080, 0}};
     for (const auto& c : cases) {
         const Color a = changeLightColor::toRGB(c.hue, 100, 50, 1, log);
@@ -142,8 +142,8 @@ class ToRGBRange : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(ToRGBRange, ReportsEachParameterOutOfRangeAndStillClamps) {
     const RangeCase& c = GetParam();
-    headless::EventLog events;
-    headless::HeadlessLog log(events);
+    EventLog events;
+    HeadlessLog log(events);
     const Color got = changeLightColor::toRGB(30, c.s, c.l, c.alpha, log);
     EXPECT_EQ(events.logLines(), c.lines);
     for (float v : {got.r, got.g, got.b}) {

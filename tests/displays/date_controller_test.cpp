@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/renderer.hpp"
+#include "engine/renderer.hpp"
 #include "tests/support/asset_dir.hpp"
 #include "tests/support/headless_world.hpp"
 

@@ -92,7 +92,7 @@ TEST(AppLauncher, EveryButtonStartsAsAPromotionOfOneOfTheFourApps) {
     std::vector<AppLauncher*> buttons;
     for (int k = 0; k < 64; ++k) buttons.push_back(&addAppButton(w, k));
     w.frames(1);
-    const auto& promoted = w.platform.settings.promotedApps;
+    const auto& promoted = w.platform.config.promotedApps;
     std::set<int> drawn;
     for (int k = 0; k < 64; ++k) {
         const AppLauncher& b = *buttons[size_t(k)];

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/number_format.hpp"
 #include "platform/gpsd/gpsd_location.hpp"
-#include "platform/number_format.hpp"
 #include "tests/location/instrument_scenes.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/gps_fake.hpp"

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/number_format.hpp"
 #include "platform/curl/curl_http.hpp"
-#include "platform/number_format.hpp"
 #include "platform/png/spng_decoder.hpp"
 #include "tests/location/instrument_scenes.hpp"
 #include "tests/platform/curl/held_decoder.hpp"
@@ -52,11 +52,10 @@ std::string bigSheet(int width, int height) {
 
 // A dashboard map fetching through libcurl, run in real time.
 struct LiveMap {
-    LiveMap(const std::string& serviceUrl, HttpSettings limits)
-        : LiveMap(serviceUrl, limits, png) {}
-    LiveMap(const std::string& serviceUrl, HttpSettings limits, ImageDecoder& decoder)
+    LiveMap(const std::string& serviceUrl, HttpConfig limits) : LiveMap(serviceUrl, limits, png) {}
+    LiveMap(const std::string& serviceUrl, HttpConfig limits, ImageDecoder& decoder)
         : http(limits, decoder) {
-        w.platform.settings.mapServiceUrl = serviceUrl;
+        w.platform.config.mapServiceUrl = serviceUrl;
         w.engine->services().httpIn = &http;
         addController(w);
         map = &addMap(w);
@@ -98,7 +97,7 @@ TEST(MapTilePeers, EveryBadReplyKeepsThePreviousMapAndNoFrameStalls) {
         const int i = served++;
         return replies[size_t(std::min<int>(i, int(replies.size()) - 1))];
     });
-    HttpSettings limits;
+    HttpConfig limits;
     limits.connectTimeoutSeconds = 1;
     limits.totalTimeoutSeconds = 1;
     limits.maxBodyBytes = 100 * 1024;
@@ -137,7 +136,7 @@ TEST(MapTilePeers, TheFrameThatReceivesTheReplyDoesNotWaitForItsDecode) {
     LoopbackServer server;
     server.serve("/osm/service", Reply::ok(png(8, 0xff0000ff), "image/png"));
     HeldDecoder decoder;
-    LiveMap m(server.url("/osm/service"), HttpSettings{}, decoder);
+    LiveMap m(server.url("/osm/service"), HttpConfig{}, decoder);
     // Frames run on, the map still pending, while its picture is held in the decoder.
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     while (decoder.started() == 0 && Clock::now() < deadline) {
@@ -161,7 +160,7 @@ TEST(MapTilePeers, AReplyFarLargerThanAskedIsRefusedFromItsHeader) {
     const std::string huge = bigSheet(4096, 4096);
     ASSERT_LT(huge.size(), 64u * 1024);
     server.serve("/osm/service", Reply::ok(huge, "image/png"));
-    LiveMap m(server.url("/osm/service"), HttpSettings{});
+    LiveMap m(server.url("/osm/service"), HttpConfig{});
     m.untilReplied(5);
     EXPECT_FALSE(m.shown());
     bool logged = false;
@@ -234,7 +233,7 @@ END
 };
 
 TEST_F(MapServerPeer, RealGetMapBecomesTheMap) {
-    HttpSettings limits;
+    HttpConfig limits;
     limits.totalTimeoutSeconds = 20;
     LiveMap m(server.url("/osm/service"), limits);
     m.untilReplied(25);
@@ -251,7 +250,7 @@ TEST_F(MapServerPeer, RealGetMapBecomesTheMap) {
 }
 
 TEST_F(MapServerPeer, ServiceExceptionIsLoggedAndTheMapKept) {
-    HttpSettings limits;
+    HttpConfig limits;
     limits.totalTimeoutSeconds = 20;
     LiveMap m(server.url("/osm/service"), limits);
     m.untilReplied(25);

@@ -52,7 +52,7 @@ constexpr const char* base = "http://maps.test/osm/service";
 class MapTileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        w.platform.settings.mapServiceUrl = base;
+        w.platform.config.mapServiceUrl = base;
         w.engine->services().httpIn = &http;
         addController(w);
         map = &addMap(w);

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/math.hpp"
+#include "engine/number_format.hpp"
 #include "location/reset_conta_kilometri.hpp"
-#include "platform/math.hpp"
-#include "platform/number_format.hpp"
 #include "tests/location/instrument_scenes.hpp"
 
 namespace cruscotto {

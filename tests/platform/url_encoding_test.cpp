@@ -1,4 +1,4 @@
-#include "platform/url_encoding.hpp"
+#include "engine/url_encoding.hpp"
 
 #include <gtest/gtest.h>
 

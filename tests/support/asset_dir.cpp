@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 #include "tests/support/child_process.hpp"
 
 namespace cruscotto::testing {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.hpp"
+#include "engine/engine.hpp"
 #include "platform/headless/headless_platform.hpp"
 
 namespace cruscotto::testing {
@@ -44,7 +44,7 @@ public:
     std::string dataDir;
     std::string settingsPath() const { return dataDir + "/settings.txt"; }
 
-    headless::HeadlessPlatform platform;
+    HeadlessPlatform platform;
     std::unique_ptr<Engine> engine;
 };
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/camera_animator.hpp"
+#include "engine/scene.hpp"
 #include "launcher/app_launcher.hpp"
 #include "launcher/app_selection.hpp"
-#include "platform/scene.hpp"
 #include "tests/support/headless_world.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"

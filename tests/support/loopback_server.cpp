@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 
 namespace cruscotto::testing {
 

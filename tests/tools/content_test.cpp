@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/number_format.hpp"
 #include "platform/files/file_resources.hpp"
-#include "platform/number_format.hpp"
 #include "platform/png/spng_decoder.hpp"
 
 namespace cruscotto {

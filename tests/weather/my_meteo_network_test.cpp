@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/scene_object.hpp"
 #include "platform/curl/curl_http.hpp"
 #include "platform/png/spng_decoder.hpp"
-#include "platform/scene_object.hpp"
 #include "tests/support/headless_world.hpp"
 #include "tests/support/loopback_server.hpp"
 #include "weather/my_meteo.hpp"
@@ -97,7 +97,7 @@ protected:
             return Reply::ok("\x89PNG\r\n\x1a\n", "image/png");
         });
 
-        auto& s = w.platform.settings;
+        auto& s = w.platform.config;
         s.weatherIpEchoUrl = echo.url("");
         s.weatherGeolocationUrl = geo.url("");
         s.weatherServiceUrl = weather.url("");
@@ -128,8 +128,8 @@ protected:
         text.resize(std::max(size, text.size()), ' ');
         return text;
     }
-    static HttpSettings limits() {
-        HttpSettings l;
+    static HttpConfig limits() {
+        HttpConfig l;
         l.connectTimeoutSeconds = 2;
         l.totalTimeoutSeconds = 2;
         return l;
@@ -238,7 +238,7 @@ TEST_F(StationOverHttp, AnEchoPagePastItsCapFindsNoAddress) {
 }
 
 TEST_F(StationOverHttp, AnUnreachableEchoPageLeavesTheIndicatorDark) {
-    w.platform.settings.weatherIpEchoUrl = "http://127.0.0.1:1";
+    w.platform.config.weatherIpEchoUrl = "http://127.0.0.1:1";
     ASSERT_TRUE(runUntil([&] { return logged("WWW error: "); }));
     w.frames(1);
     EXPECT_EQ(meteo->currentIP, "");

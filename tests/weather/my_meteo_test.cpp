@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene_object.hpp"
 #include "location/compass.hpp"
-#include "platform/scene_object.hpp"
 #include "tests/support/headless_world.hpp"
 
 namespace cruscotto {
@@ -26,7 +26,7 @@ constexpr Color cyan{0, 1, 1, 1};
 class Station : public ::testing::Test {
 protected:
     Station() : assets(makeAssets()), w(assets.string()) {
-        auto& s = w.platform.settings;
+        auto& s = w.platform.config;
         s.weatherIpEchoUrl = "http://ip.test";
         s.weatherGeolocationUrl = "http://geo.test";
         s.weatherServiceUrl = "http://weather.test";
@@ -424,7 +424,7 @@ protected:
 
 TEST_F(BareStation, MissingSceneObjectsAreLoggedAndTheRestWorks) {
     auto& meteo = w.attach<MY_METEO>(w.add("WEATHER"));
-    w.platform.http.route("weather", w.platform.settings.weatherServiceUrl);
+    w.platform.http.route("weather", w.platform.config.weatherServiceUrl);
     w.platform.http.answer("weather",
                            {200, R"({"main":{"temp":283.15},"weather":[{"icon":"10d"}]})", ""});
     w.frames(1);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/animate_forward.hpp"
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 #include "tests/support/launcher_fixture.hpp"
 
 namespace cruscotto {

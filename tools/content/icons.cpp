@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 #include "tools/content/glyphs.hpp"
 #include "tools/content/palette.hpp"
 #include "tools/content/pictures.hpp"

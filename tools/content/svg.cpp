@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 
 namespace cruscotto::content {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 #include "platform/png/spng_decoder.hpp"
 #include "tests/platform/curl/held_decoder.hpp"
 #include "tests/support/loopback_server.hpp"
@@ -21,8 +21,8 @@ using Reply = LoopbackServer::Reply;
 // Any body the client's own cap lets through.
 const ReplyLimits anyText = ReplyLimits::text(0);
 
-HttpSettings testLimits() {
-    HttpSettings s;
+HttpConfig testLimits() {
+    HttpConfig s;
     s.connectTimeoutSeconds = 1;
     s.totalTimeoutSeconds = 1;
     s.maxBodyBytes = 1000;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/number_format.hpp"
+#include "engine/number_format.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/gps_fake.hpp"
 #include "tests/support/nmea_log.hpp"

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/replay/fixed_location.hpp"
+#include "platform/fixed/fixed_location.hpp"
 
 namespace cruscotto {
 namespace {
 
-replay::Track threePoints() {
-    replay::Track t;
+Track threePoints() {
+    Track t;
     t.points = {{100, 1, 10, 5}, {102, 2, 20, 6}, {106, 3, 30, 7}};
     return t;
 }
@@ -70,7 +70,7 @@ TEST(ReplayLocation, ZerosBeforeTheFirstPoll) {
 }
 
 TEST(ReplayLocation, EmptyTrackOrDisabledLocationFails) {
-    ReplayLocation empty(replay::Track{}, 1, true);
+    ReplayLocation empty(Track{}, 1, true);
     empty.start(1, 1);
     empty.poll();
     EXPECT_EQ(empty.status(), LocationStatus::failed);

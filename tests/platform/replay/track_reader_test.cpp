@@ -6,7 +6,7 @@
 
 #include "tests/support/nmea_log.hpp"
 
-namespace cruscotto::replay {
+namespace cruscotto {
 namespace {
 
 using testing::nmea;
@@ -168,4 +168,4 @@ TEST(TrackReader, ReadsAFile) {
 }
 
 }  // namespace
-}  // namespace cruscotto::replay
+}  // namespace cruscotto

@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(SdlAudioTest, OverlappingOneShotsAreMixedNotCut) {
-    sdl::SdlAudio audio(dir.string(), log);
+    SdlAudio audio(dir.string(), log);
     ASSERT_TRUE(audio.hasDevice()) << (log.lines.empty() ? "" : log.lines[0]);
     audio.playOneShot(AudioClip{"forward"}, 0.7f);
     audio.playOneShot(AudioClip{"forward"}, 0.7f);
@@ -71,7 +71,7 @@ TEST_F(SdlAudioTest, OverlappingOneShotsAreMixedNotCut) {
 }
 
 TEST_F(SdlAudioTest, AMissingClipIsLoggedOnceAndStaysSilent) {
-    sdl::SdlAudio audio(dir.string(), log);
+    SdlAudio audio(dir.string(), log);
     ASSERT_TRUE(audio.hasDevice());
     for (const char* name : {"launch", "launch", "../forward", "launch"})
         audio.playOneShot(AudioClip{name}, 0.7f);
@@ -82,7 +82,7 @@ TEST_F(SdlAudioTest, AMissingClipIsLoggedOnceAndStaysSilent) {
 
 TEST_F(SdlAudioTest, WithoutASoundDeviceItRunsSilentlyAfterOneLine) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    sdl::SdlAudio audio(dir.string(), log);
+    SdlAudio audio(dir.string(), log);
     EXPECT_FALSE(audio.hasDevice());
     audio.playOneShot(AudioClip{"forward"}, 0.7f);
     audio.playOneShot(AudioClip{"forward"}, 0.7f);

@@ -1,0 +1,69 @@
+#pragma once
+// The component base and the engine's contract with every component.
+//
+// Life cycle:
+//  - Construction: the constructor sets the construction defaults. The scene then overrides
+//    any field listed by describe() for this object, before any routine runs.
+//  - start(): once per component, in scene order (depth-first, as written in the scene file,
+//    components in their order on the object), before the first frame. A component whose
+//    object is inactive starts on the first frame its object is active, before its update().
+//  - A frame: (1) the frame clock advances (time(), deltaTime()); (2) the presses and
+//    releases of this frame are delivered to the touched object's components; (3) update() of
+//    every component on an active object, in scene order; (4) stepped tasks whose wait is
+//    over resume; (5) the frame is drawn.
+//  - Input: pressed() when the pointer goes down on the object (it must be press-sensitive);
+//    released() when that press ends, wherever the pointer is; releasedOver() when it ends
+//    with the pointer still over the object. A component uses one of the two release kinds.
+//  - Failure: a routine or task step that throws is caught by the engine, which logs one line
+//    naming the component, its object, the routine and the error; that routine (or task)
+//    ends, every other routine runs, and the next frame runs as usual.
+//  - Stepped tasks (engine/task.hpp) begun by a component belong to it.
+#include <string>
+#include <string_view>
+
+#include "engine/fields.hpp"
+
+namespace cruscotto {
+
+class Engine;
+class Scene;
+class SceneObject;
+struct Services;
+
+class Component {
+public:
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    // The type name as the scene and other components give it as text ("DigitController").
+    virtual std::string_view typeName() const = 0;
+    virtual void describe(Fields& fields) { (void)fields; }
+
+    virtual void start() {}
+    virtual void update() {}
+    virtual void pressed() {}
+    virtual void released() {}
+    virtual void releasedOver() {}
+
+    SceneObject& object() const { return *object_; }
+    Scene& scene() const;
+    Engine& engine() const;
+    Services& services() const;
+    float time() const;
+    float deltaTime() const;
+    void log(std::string_view line) const;
+
+    bool started() const { return started_; }
+
+protected:
+    Component() = default;
+
+private:
+    friend class SceneObject;
+    friend class Engine;
+    SceneObject* object_ = nullptr;
+    bool started_ = false;
+};
+
+}  // namespace cruscotto

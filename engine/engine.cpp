@@ -1,0 +1,135 @@
+#include "engine/engine.hpp"
+
+#include <fmt/format.h>
+
+namespace cruscotto {
+
+Engine::Engine(std::unique_ptr<Scene> scene, Services services)
+    : scene_(std::move(scene)), services_(services) {
+    scene_->engine = this;
+    scene_->audioOut = services_.audioOut;
+}
+
+// tasks_ is declared after scene_, so suspended tasks end before their components go.
+Engine::~Engine() = default;
+
+void Engine::refreshRoutines() {
+    if (routinesRevision_ == scene_->componentRevision()) return;
+    routines_.clear();
+    for (auto* o : scene_->objects())
+        for (auto& c : o->components()) routines_.push_back(c.get());
+    routinesRevision_ = scene_->componentRevision();
+}
+
+void Engine::startComponent(Component& c) {
+    c.started_ = true;
+    guarded(&c, &c.object(), "start", [&] { c.start(); });
+}
+
+void Engine::startUp() {
+    if (startedUp_) return;
+    startedUp_ = true;
+    refreshRoutines();
+    // A start routine may attach components; those start with the first frame.
+    auto snapshot = routines_;
+    for (auto* c : snapshot)
+        if (!c->started_ && c->object().activeInHierarchy()) startComponent(*c);
+}
+
+void Engine::frame(double dt) {
+    startUp();
+    ++frameCount_;
+    deltaTime_ = dt;
+    time_ += dt;
+    if (services_.httpIn) guarded(nullptr, nullptr, "HTTP poll", [&] { services_.httpIn->poll(); });
+    if (services_.locationIn)
+        guarded(nullptr, nullptr, "location poll", [&] { services_.locationIn->poll(); });
+
+    delivering_.swap(input_);
+    input_.clear();
+    for (auto& e : delivering_) deliver(e);
+    delivering_.clear();
+
+    refreshRoutines();
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        Component* c = routines_[i];
+        if (!c->object().activeInHierarchy()) continue;
+        if (!c->started_) startComponent(*c);
+        guarded(c, &c->object(), "update", [&] { c->update(); });
+    }
+
+    tasks_.resumeDue(frameCount_, time_);
+}
+
+void Engine::press(SceneObject& object) { input_.push_back({InputEvent::press, &object, false}); }
+void Engine::release(bool overObject) {
+    input_.push_back({InputEvent::release, nullptr, overObject});
+}
+void Engine::pressButton(SceneObject& object) {
+    input_.push_back({InputEvent::buttonPress, &object, false});
+}
+void Engine::releaseButton(bool overButton) {
+    input_.push_back({InputEvent::buttonRelease, nullptr, overButton});
+}
+
+void Engine::deliver(const InputEvent& e) {
+    switch (e.kind) {
+        case InputEvent::press: {
+            pressed_ = e.object;
+            if (!pressed_->activeInHierarchy() || !pressed_->pressSensitive) return;
+            for (auto& c : pressed_->components())
+                guarded(c.get(), pressed_, "press", [&] { c->pressed(); });
+            return;
+        }
+        case InputEvent::release: {
+            SceneObject* o = pressed_;
+            pressed_ = nullptr;
+            if (!o || !o->activeInHierarchy() || !o->pressSensitive) return;
+            for (auto& c : o->components()) guarded(c.get(), o, "release", [&] { c->released(); });
+            if (e.over)
+                for (auto& c : o->components())
+                    guarded(c.get(), o, "release", [&] { c->releasedOver(); });
+            return;
+        }
+        case InputEvent::buttonPress: {
+            pressedButton_ = e.object;
+            auto* b = pressedButton_->button();
+            if (!b || !pressedButton_->activeInHierarchy()) return;
+            for (auto& a : b->pressActions) guarded(nullptr, pressedButton_, "button press", a);
+            return;
+        }
+        case InputEvent::buttonRelease: {
+            SceneObject* o = pressedButton_;
+            pressedButton_ = nullptr;
+            auto* b = o ? o->button() : nullptr;
+            if (!b || !o->activeInHierarchy()) return;
+            for (auto& a : b->releaseActions) guarded(nullptr, o, "button release", a);
+            if (e.over)
+                for (auto& h : b->clickHandlers) guarded(nullptr, o, "button click", h);
+            return;
+        }
+    }
+}
+
+void Engine::reportFailure(const Component* c, const SceneObject* o, std::string_view routine,
+                           std::string_view what) {
+    std::string who = c ? std::string(c->typeName()) : std::string("engine");
+    if (o)
+        log(fmt::format("error: {} on \"{}\" in {}: {}", who, o->name(), routine, what));
+    else
+        log(fmt::format("error: {} in {}: {}", who, routine, what));
+}
+
+void Engine::log(std::string_view line) {
+    if (services_.logOut) services_.logOut->write(line);
+}
+
+// Component conveniences live here, where the engine is complete.
+Scene& Component::scene() const { return object_->scene(); }
+Engine& Component::engine() const { return *object_->scene().engine; }
+Services& Component::services() const { return engine().services(); }
+float Component::time() const { return engine().time(); }
+float Component::deltaTime() const { return engine().deltaTime(); }
+void Component::log(std::string_view line) const { engine().log(line); }
+
+}  // namespace cruscotto

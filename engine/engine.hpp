@@ -1,0 +1,85 @@
+#pragma once
+// The frame loop: start-up, input delivery, frame routines, stepped tasks, failure containment.
+// See engine/component.hpp for the contract every component relies on.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.hpp"
+#include "engine/scene.hpp"
+#include "engine/task_scheduler.hpp"
+#include "platform/services.hpp"
+
+namespace cruscotto {
+
+class Engine {
+public:
+    Engine(std::unique_ptr<Scene> scene, Services services);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Scene& scene() { return *scene_; }
+    Services& services() { return services_; }
+    TaskScheduler& tasks() { return tasks_; }
+
+    // Runs every start routine once, in scene order. The first frame() calls it if needed.
+    void startUp();
+    // One frame of dt seconds.
+    void frame(double dt);
+    bool hasStarted() const { return startedUp_; }
+
+    float time() const { return float(time_); }
+    double preciseTime() const { return time_; }
+    float deltaTime() const { return float(deltaTime_); }
+    // 0 during start-up, 1 in the first frame.
+    long frameCount() const { return frameCount_; }
+
+    // Input, delivered in step 2 of the next frame.
+    void press(SceneObject& object);
+    void release(bool overObject);
+    void pressButton(SceneObject& object);
+    void releaseButton(bool overButton);
+    SceneObject* pressedObject() const { return pressed_; }
+
+    // Runs f, and logs instead of passing on what it throws.
+    template <class F>
+    void guarded(const Component* c, const SceneObject* o, std::string_view routine, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            reportFailure(c, o, routine, e.what());
+        } catch (...) {
+            reportFailure(c, o, routine, "unknown exception");
+        }
+    }
+    void reportFailure(const Component* c, const SceneObject* o, std::string_view routine,
+                       std::string_view what);
+    void log(std::string_view line);
+
+private:
+    struct InputEvent {
+        enum Kind { press, release, buttonPress, buttonRelease } kind;
+        SceneObject* object;
+        bool over;
+    };
+    void deliver(const InputEvent& e);
+    void refreshRoutines();
+    void startComponent(Component& c);
+
+    std::unique_ptr<Scene> scene_;
+    Services services_;
+    TaskScheduler tasks_;
+    std::vector<Component*> routines_;
+    unsigned routinesRevision_ = ~0u;
+    std::vector<InputEvent> input_;
+    std::vector<InputEvent> delivering_;
+    SceneObject* pressed_ = nullptr;
+    SceneObject* pressedButton_ = nullptr;
+    double time_ = 0;
+    double deltaTime_ = 0;
+    long frameCount_ = 0;
+    bool startedUp_ = false;
+};
+
+}  // namespace cruscotto

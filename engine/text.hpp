@@ -1,0 +1,31 @@
+#pragma once
+// Texts drawn by the renderer: 3D texts in the scene and interface text labels on the screen.
+#include <string>
+
+#include "engine/math.hpp"
+
+namespace cruscotto {
+
+struct TextStyle {
+    std::string font = "sans";  // "sans" or "segments" (seven-segment face); the backend maps it
+    float size = 0.1f;          // 3D: height of a line in scene units; label: pixels at 720p
+    Color color = colors::white;
+    std::string align = "center";  // "left", "center", "right"
+};
+
+// A 3D text in the scene; "\n" breaks lines.
+class TextMesh {
+public:
+    std::string text;
+    TextStyle style;
+};
+
+// An interface text label, placed in screen pixels (origin bottom left at 1280x720).
+class UiLabel {
+public:
+    std::string text;
+    TextStyle style;
+    float x = 0, y = 0;
+};
+
+}  // namespace cruscotto

@@ -1,0 +1,55 @@
+#include "engine/view/view.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cruscotto {
+
+View::View(const Camera& camera, int width, int height)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), eye_(camera.position) {
+    float aspect = float(width_) / float(height_);
+    fovY_ = camera.fovY;
+    if (aspect < camera.referenceAspect) {
+        float half = std::tan(camera.fovY * 3.14159265f / 360.0f) * camera.referenceAspect / aspect;
+        fovY_ = std::atan(half) * 360.0f / 3.14159265f;
+    }
+    view_ = Mat4::lookAt(camera.position, camera.target, camera.up);
+    projection_ = Mat4::perspective(fovY_, aspect, camera.nearZ, camera.farZ);
+    viewProjection_ = projection_ * view_;
+    inverseViewProjection_ = inverse(viewProjection_);
+    controlScale_ = std::min(float(width_) / referenceWidth, float(height_) / referenceHeight);
+}
+
+Ray View::ray(float x, float y) const {
+    float nx = 2 * x / float(width_) - 1, ny = 2 * y / float(height_) - 1;
+    Vec3 nearPoint = transformPoint(inverseViewProjection_, {nx, ny, -1});
+    Vec3 farPoint = transformPoint(inverseViewProjection_, {nx, ny, 1});
+    return {nearPoint, normalize(farPoint - nearPoint)};
+}
+
+Vec3 View::project(Vec3 world) const {
+    Vec3 ndc = transformPoint(viewProjection_, world);
+    Vec3 inView = transformPoint(view_, world);
+    return {(ndc.x + 1) * 0.5f * float(width_), (ndc.y + 1) * 0.5f * float(height_), inView.z};
+}
+
+float View::placeAxis(float start, float size, float reference, float actual) const {
+    float centre = start + size / 2;
+    float s = controlScale_;
+    float placedCentre;
+    if (centre < reference / 3)
+        placedCentre = centre * s;
+    else if (centre > reference * 2 / 3)
+        placedCentre = actual - (reference - centre) * s;
+    else
+        placedCentre = actual / 2 + (centre - reference / 2) * s;
+    return placedCentre - size * s / 2;
+}
+
+ScreenRect View::placeControl(float x, float y, float w, float h) const {
+    float s = controlScale_;
+    return {placeAxis(x, w, referenceWidth, float(width_)),
+            placeAxis(y, h, referenceHeight, float(height_)), w * s, h * s};
+}
+
+}  // namespace cruscotto

@@ -1,0 +1,64 @@
+#pragma once
+// Settings whose values are ours to choose (endpoints, keys, promoted apps, ...). app/ fills
+// them from the config file; every field has its default here.
+#include <string>
+#include <vector>
+
+namespace cruscotto {
+
+// Limits of every HTTP request, so that no reply can keep a request pending for ever or make
+// us hold an unbounded body.
+struct HttpConfig {
+    double connectTimeoutSeconds = 10;
+    double totalTimeoutSeconds = 30;  // the whole request, redirects and body included
+    long maxBodyBytes = 8 * 1024 * 1024;
+    int maxRedirects = 3;
+};
+
+// Where location readings come from.
+struct LocationConfig {
+    enum class Source { gpsd, replay, fixed, none };  // none: no location at all
+    Source source = Source::gpsd;
+    // Whether the user allows location at all (the speedometer asks).
+    bool enabledByUser = true;
+    // gpsd, on this machine by default.
+    std::string gpsdHost = "127.0.0.1";
+    std::string gpsdPort = "2947";
+    // Replay of an NMEA 0183 log or a GPX track; speed 1 is real time, 10 ten times faster.
+    std::string replayFile;
+    double replaySpeed = 1;
+    bool replayLoop = true;
+    // A fixed position, degrees.
+    double fixedLatitude = 0;
+    double fixedLongitude = 0;
+};
+
+struct AppConfig {
+    // Advertising hook.
+    std::string adsStoreId = "cruscotto-store";
+
+    // A WMS 1.1.1 endpoint without a query; the map request's query is appended to it.
+    std::string mapServiceUrl = "https://ows.terrestris.de/osm/service";
+    HttpConfig http;
+    LocationConfig location;
+
+    // Weather station: endpoints as scheme and host (the paths are fixed), and the weather
+    // service's API key. There is no built-in key; the key is never logged or shown.
+    std::string weatherIpEchoUrl = "http://checkip.dyndns.org";
+    std::string weatherGeolocationUrl = "http://www.geoplugin.net";
+    std::string weatherServiceUrl = "https://api.openweathermap.org";
+    std::string weatherIconUrl = "https://openweathermap.org";
+    std::string weatherApiKey;
+
+    // App launcher. The four promoted apps an unbound app button offers; their pictures are
+    // the resources "AutoPubblicita/ico0" to "AutoPubblicita/ico3", in this order.
+    std::vector<std::string> promotedApps = {"net.osmand.plus", "org.videolan.vlc",
+                                             "de.danoeh.antennapod", "org.fdroid.fdroid"};
+    // Opened when the package manager refuses to start an app.
+    std::string fallbackWebPage = "https://f-droid.org/";
+    // On a desktop: a plain Linux device without a package manager, instead of the emulated
+    // Android device whose package manager lists the desktop's applications.
+    bool bareDevice = false;
+};
+
+}  // namespace cruscotto

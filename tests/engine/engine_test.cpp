@@ -1,0 +1,207 @@
+#include "engine/engine.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/task.hpp"
+#include "tests/support/headless_world.hpp"
+
+namespace cruscotto {
+namespace {
+
+using testing::HeadlessWorld;
+
+// Records what the engine asks of it, in one shared journal.
+class Probe : public Component {
+public:
+    static constexpr std::string_view kind = "Probe";
+    std::string_view typeName() const override { return kind; }
+    void start() override { note("start"); }
+    void update() override {
+        note("update");
+        if (throwInUpdate) throw MissingObject("no scene object named \"X\"");
+    }
+    void pressed() override { note("press"); }
+    void released() override { note("release"); }
+    void releasedOver() override { note("release-over"); }
+
+    void note(const std::string& what) { journal->push_back(object().name() + " " + what); }
+
+    Task waitFrames() {
+        note("task step 1");
+        co_await nextFrame();
+        note("task step 2");
+        co_await seconds(0);
+        note("task step 3");
+    }
+    Task waitOneSecond() {
+        note("wait 1 s at " + std::to_string(engine().frameCount()));
+        co_await seconds(1);
+        note("waited until " + std::to_string(engine().frameCount()));
+    }
+    Task failSecondStep() {
+        note("fail step 1");
+        co_await nextFrame();
+        throw IndexOutOfRange("index 9 out of range");
+        note("never");
+    }
+    Task failFirstStep() {
+        throw ParseError("\"x\" is not a number");
+        co_return;
+    }
+    Task waitRequest(HttpRequestRef r) {
+        co_await untilDone(r);
+        note("request done");
+    }
+
+    std::vector<std::string>* journal = nullptr;
+    bool throwInUpdate = false;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    Probe& probe(const std::string& name, SceneObject* parent = nullptr) {
+        auto& p = w.attach<Probe>(w.add(name, parent));
+        p.journal = &journal;
+        return p;
+    }
+    HeadlessWorld w;
+    std::vector<std::string> journal;
+};
+
+TEST_F(EngineTest, StartsOnceInSceneOrderThenUpdatesEachFrame) {
+    auto& root = w.add("root");
+    probe("b", &root);
+    probe("a");
+    probe("c", &root);
+    w.frames(2);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"b start", "c start", "a start", "b update", "c update",
+                                        "a update", "b update", "c update", "a update"}));
+}
+
+TEST_F(EngineTest, InactiveObjectsStartWhenFirstActive) {
+    auto& parent = w.add("parent");
+    probe("child", &parent);
+    parent.setActive(false);
+    w.frames(2);
+    EXPECT_TRUE(journal.empty());
+    parent.setActive(true);
+    w.frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"child start", "child update"}));
+}
+
+TEST_F(EngineTest, TaskStepsRunFirstInTheCallerThenAfterTheUpdatesOfLaterFrames) {
+    auto& p = probe("p");
+    w.frames(1);
+    journal.clear();
+    p.waitFrames();
+    EXPECT_EQ(journal, (std::vector<std::string>{"p task step 1"}));
+    w.frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"p task step 1", "p update", "p task step 2"}));
+    w.frames(1);
+    EXPECT_EQ(journal.back(), "p task step 3");
+}
+
+TEST_F(EngineTest, SecondsResumeOnTheFirstFrameThatReachesTheTime) {
+    auto& p = probe("p");
+    w.frames(1, 0.25);  // time 0.25
+    p.waitOneSecond();  // due at 1.25
+    w.frames(3, 0.25);  // 1.0
+    EXPECT_EQ(journal.back(), "p update");
+    w.frames(1, 0.25);  // 1.25
+    EXPECT_EQ(journal.back(), "p waited until 5");
+}
+
+TEST_F(EngineTest, RequestWaitsEndWhenTheRequestIsDone) {
+    auto& p = probe("p");
+    w.frames(1);
+    auto r = std::make_shared<HttpRequest>();
+    p.waitRequest(r);
+    w.frames(3);
+    EXPECT_EQ(journal.back(), "p update");
+    r->done = true;
+    w.frames(1);
+    EXPECT_EQ(journal.back(), "p request done");
+}
+
+TEST_F(EngineTest, AThrowingUpdateIsLoggedAndTheNextFrameRuns) {
+    auto& p = probe("Speedo");
+    probe("after");
+    p.throwInUpdate = true;
+    w.frames(2);
+    auto logs = w.logLines();
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs[0], "error: Probe on \"Speedo\" in update: no scene object named \"X\"");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "after update"), 2);
+}
+
+TEST_F(EngineTest, AThrowingTaskStepEndsThatTaskOnly) {
+    auto& p = probe("p");
+    w.frames(1);
+    p.failSecondStep();
+    p.waitFrames();
+    w.frames(3);
+    EXPECT_EQ(
+        w.logLines(),
+        (std::vector<std::string>{"error: Probe on \"p\" in task step: index 9 out of range"}));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "p never"), 0);
+    EXPECT_EQ(journal.back(), "p update");
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "p task step 3"), journal.end());
+    EXPECT_EQ(w.engine->tasks().pending(), 0u);
+}
+
+TEST_F(EngineTest, AFailingFirstStepDoesNotReachTheCaller) {
+    auto& p = probe("p");
+    EXPECT_NO_THROW(p.failFirstStep());
+    EXPECT_EQ(w.logLines().at(0), "error: Probe on \"p\" in task step: \"x\" is not a number");
+}
+
+TEST_F(EngineTest, PressesAndTheTwoReleaseKindsReachPressSensitiveObjects) {
+    auto& p = probe("button");
+    p.object().pressSensitive = true;
+    auto& q = probe("plain");
+    w.frames(1);
+    journal.clear();
+    w.engine->press(p.object());
+    w.frames(1);
+    w.engine->release(true);
+    w.frames(1);
+    w.engine->press(p.object());
+    w.engine->release(false);
+    w.engine->press(q.object());
+    w.engine->release(true);
+    w.frames(1);
+    std::erase(journal, "button update");
+    std::erase(journal, "plain update");
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"button press", "button release", "button release-over",
+                                        "button press", "button release"}));
+}
+
+TEST_F(EngineTest, LookupsOfMissingThingsGiveNoneOrThrow) {
+    auto& o = w.add("Only");
+    EXPECT_EQ(w.scene().find("only"), nullptr) << "names are case-sensitive";
+    EXPECT_EQ(w.scene().find("Only"), &o);
+    EXPECT_THROW(w.scene().require("Nope"), MissingObject);
+    EXPECT_THROW(o.child(0), IndexOutOfRange);
+    EXPECT_EQ(o.findComponent<Probe>(), nullptr);
+    EXPECT_THROW(o.component<Probe>(), MissingComponent);
+    EXPECT_THROW(o.component("Probe"), MissingComponent);
+    EXPECT_THROW(o.requireRenderer(), MissingComponent);
+}
+
+TEST_F(EngineTest, WorldEulerAnglesComposeThroughParents) {
+    auto& parent = w.add("parent");
+    auto& child = w.add("child", &parent);
+    parent.setLocalEulerAngles({0, 90, 0});
+    child.setLocalEulerAngles({0, 45, 0});
+    EXPECT_NEAR(child.eulerAngles().y, 135, 1e-3);
+    EXPECT_NEAR(child.localEulerAngles().y, 45, 1e-3);
+    parent.setLocalPosition({1, 0, 0});
+    child.setLocalPosition({0, 0, 1});
+    EXPECT_NEAR(child.worldPosition().x, 2, 1e-5);
+    EXPECT_NEAR(child.worldPosition().z, 0, 1e-5);
+}
+
+}  // namespace
+}  // namespace cruscotto
