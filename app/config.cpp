@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/install_layout.hpp"
 #include "engine/number_format.hpp"
 
 namespace cruscotto {
@@ -108,11 +109,7 @@ const char* ConfigLoader::getenv(const char* name) const {
 
 static std::string homeOf(const char* home) { return home ? home : "/"; }
 
-std::string ConfigLoader::defaultPath() const {
-    if (const char* xdg = getenv("XDG_CONFIG_HOME"))
-        return std::string(xdg) + "/cruscotto/config.toml";
-    return homeOf(getenv("HOME")) + "/.config/cruscotto/config.toml";
-}
+std::string ConfigLoader::defaultPath() const { return configSearchPath(env_).front(); }
 
 Config ConfigLoader::baseConfig() const {
     Config c;
@@ -120,11 +117,7 @@ Config ConfigLoader::baseConfig() const {
         c.paths.data = std::string(xdg) + "/cruscotto";
     else
         c.paths.data = homeOf(getenv("HOME")) + "/.local/share/cruscotto";
-#ifdef CRUSCOTTO_DEFAULT_ASSETS
-    c.paths.assets = CRUSCOTTO_DEFAULT_ASSETS;
-#else
-    c.paths.assets = "assets";
-#endif
+    // paths.assets stays empty: the program then finds its assets itself (findAssets).
     return c;
 }
 
@@ -224,9 +217,18 @@ ConfigResult ConfigLoader::parse(std::string_view text, std::string_view sourceN
 
 ConfigResult ConfigLoader::load(const std::optional<std::string>& explicitPath) const {
     namespace fs = std::filesystem;
-    std::string path = explicitPath ? *explicitPath : defaultPath();
     std::error_code ec;
-    if (!explicitPath && !fs::exists(path, ec)) return defaults();
+    std::string path;
+    if (explicitPath) {
+        path = *explicitPath;
+    } else {
+        for (const auto& candidate : configSearchPath(env_))
+            if (fs::exists(candidate, ec)) {
+                path = candidate;
+                break;
+            }
+        if (path.empty()) return defaults();
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         ConfigResult r;

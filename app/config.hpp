@@ -195,9 +195,10 @@ class ConfigLoader {
 public:
     explicit ConfigLoader(Environment env = {}, std::vector<ConfigKey> keys = configKeys());
 
-    // $XDG_CONFIG_HOME/cruscotto/config.toml (or ~/.config/...), defaults when it is not there.
+    // $XDG_CONFIG_HOME/cruscotto/config.toml (or ~/.config/...): the user's file.
     std::string defaultPath() const;
-    // explicitPath: from --config; a file named there must exist.
+    // explicitPath: from --config; a file named there must exist. Without it, the first file of
+    // configSearchPath (the user's, then the system's), or the defaults when there is none.
     ConfigResult load(const std::optional<std::string>& explicitPath) const;
     // Text of a TOML document; baseDir resolves relative paths. Defaults first, then the text,
     // then the environment overrides.

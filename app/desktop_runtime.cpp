@@ -16,6 +16,7 @@
 #include "platform/json/nlohmann_json_reader.hpp"
 #include "platform/linux/stderr_log.hpp"
 #include "platform/linux/system_clock.hpp"
+#include "platform/linux/system_random.hpp"
 #include "platform/png/spng_decoder.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_window.hpp"

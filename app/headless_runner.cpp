@@ -13,6 +13,7 @@
 #include "engine/number_format.hpp"
 #include "engine/scene_loader.hpp"
 #include "platform/files/file_resources.hpp"
+#include "platform/files/temp_dir.hpp"
 
 namespace cruscotto {
 
@@ -125,10 +126,7 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options, std::ostream& out)
 
     dataDir_ = options_.dataDir;
     if (dataDir_.empty()) {
-        std::string tmpl = (fs::temp_directory_path() / "cruscotto-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
-            throw std::runtime_error("cannot make a temporary data directory");
-        dataDir_ = tmpl;
+        dataDir_ = makeTempDir("cruscotto");
         ownsDataDir_ = true;
     }
     platform_.storage.setDirectory(dataDir_);

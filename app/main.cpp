@@ -7,30 +7,21 @@
 #include <optional>
 
 #include "app/config.hpp"
+#include "app/config_check.hpp"
 #include "app/desktop_runtime.hpp"
 #include "app/headless_runner.hpp"
+#include "app/install_layout.hpp"
 #include "engine/scene_loader.hpp"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string defaultAssetsDir(const char* argv0) {
-    std::error_code ec;
-    fs::path exe = fs::canonical("/proc/self/exe", ec);
-    if (ec) exe = fs::absolute(argv0);
-    for (fs::path candidate :
-         {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
-        if (fs::is_directory(candidate / "scenes", ec)) return candidate.string();
-    return (exe.parent_path() / "assets").string();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     CLI::App cli{"Cruscotto: a home screen drawn as a 3D car dashboard"};
-    bool headless = false;
+    bool headless = false, checkConfig = false;
     std::string scene, dataDir, assets, config, script;
+    cli.set_version_flag("--version", std::string("cruscotto ") + CRUSCOTTO_VERSION);
+    cli.add_flag("--check-config", checkConfig,
+                 "print every config key as it would be used (secrets masked) and exit");
     cli.add_flag("--headless", headless, "run without a window, playing a script");
     cli.add_option("--scene", scene, "scene file (default: ASSETS/scenes/dashboard.json)");
     cli.add_option("--data-dir", dataDir, "persistent data directory");
@@ -41,28 +32,38 @@ int main(int argc, char** argv) {
 
     // The headless runner reads the same config file as the dashboard, but never the user's
     // data directory unless told: it plays scripts.
-    cruscotto::ConfigLoader configLoader([](const char* name) { return std::getenv(name); });
+    cruscotto::Environment env = [](const char* name) { return std::getenv(name); };
+    cruscotto::ConfigLoader configLoader(env);
     auto configured =
         configLoader.load(config.empty() ? std::nullopt : std::optional<std::string>(config));
     if (!configured.ok()) {
         std::cerr << "cruscotto: " << configured.error << "\n";
         return 2;
     }
+    // The command line wins over the config file.
+    cruscotto::Config c = configured.config;
+    if (!assets.empty()) c.paths.assets = assets;
+    if (!dataDir.empty()) c.paths.data = dataDir;
+    const std::string executable = cruscotto::executablePath(argv[0]);
+    auto found = cruscotto::findAssets(c.paths.assets, executable);
+    if (checkConfig)
+        return cruscotto::checkConfig({c, configured.source, found}, configLoader.keys(), env,
+                                      executable, std::cout, std::cerr);
+    if (!found.dir) {
+        std::cerr << "cruscotto: " << found.missing() << "; name one with --assets DIR\n";
+        return 2;
+    }
+    c.paths.assets = *found.dir;
     if (!headless) {
-        // The command line wins over the config file.
-        cruscotto::Config c = configured.config;
-        if (!assets.empty()) c.paths.assets = assets;
-        if (!dataDir.empty()) c.paths.data = dataDir;
         cruscotto::DesktopOptions options;
         options.scenePath = scene;
         return cruscotto::runDesktop(c, options, std::cerr);
     }
-    if (assets.empty()) assets = defaultAssetsDir(argv[0]);
-    if (scene.empty()) scene = assets + "/scenes/dashboard.json";
+    if (scene.empty()) scene = c.paths.assets + "/scenes/dashboard.json";
     try {
         cruscotto::HeadlessOptions options;
         options.scenePath = scene;
-        options.assetsDir = assets;
+        options.assetsDir = c.paths.assets;
         options.dataDir = dataDir;
         options.config = configured.config.app;
         cruscotto::HeadlessRunner runner(options, std::cout);

@@ -3,7 +3,6 @@
 // latency of one settings save with and without the flush to the device.
 #include <benchmark/benchmark.h>
 #include <spng.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,7 @@
 #include "core/camera_animator.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene_loader.hpp"
+#include "platform/files/temp_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/xdg/xdg_packages.hpp"
 
@@ -34,17 +34,9 @@ std::unique_ptr<Scene> loadDefault(HeadlessPlatform& platform) {
     return loader.loadFile(scenePath());
 }
 
-struct TempTree {
-    TempTree() {
-        // On the disk the data directory would live on, not a memory file system.
-        path = (fs::current_path() / "launcher-bench-XXXXXX").string();
-        if (!mkdtemp(path.data())) throw std::runtime_error("mkdtemp");
-    }
-    ~TempTree() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string path;
+// On the disk the data directory would live on, not a memory file system.
+struct TempTree : TempDir {
+    TempTree() : TempDir("launcher-bench", fs::current_path().string()) {}
 };
 
 // A 192 px icon drawn like a launcher icon: a round tile with a vertical gradient, a lighter

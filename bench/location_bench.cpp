@@ -2,7 +2,6 @@
 // with and without the flush to the device), a frame of the map tile's per-frame work, and the
 // frames where a 512 x 512 map reply is decoded into the surface's texture.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "location/map_tile.hpp"
 #include "location/tachimetro.hpp"
 #include "platform/files/file_storage.hpp"
+#include "platform/files/temp_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
 
 namespace cruscotto {
@@ -21,17 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct DataDir {
-    DataDir() {
-        // On the disk the data directory would live on, not a memory file system.
-        path = (fs::current_path() / "location-bench-XXXXXX").string();
-        if (!mkdtemp(path.data())) throw std::runtime_error("mkdtemp");
-    }
-    ~DataDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string path;
+// On the disk the data directory would live on, not a memory file system.
+struct DataDir : TempDir {
+    DataDir() : TempDir("location-bench", fs::current_path().string()) {}
 };
 
 void addController(Scene& scene) {

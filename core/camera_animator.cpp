@@ -5,8 +5,10 @@
 #include "core/ads_controller.hpp"
 #include "core/button_events.hpp"
 #include "displays/digit_controller.hpp"
+#include "engine/log_text.hpp"
 #include "engine/number_format.hpp"
 #include "engine/scene.hpp"
+#include "engine/utf8.hpp"
 #include "launcher/app_launcher.hpp"
 #include "launcher/app_selection.hpp"
 #include "location/tachimetro.hpp"
@@ -32,22 +34,11 @@ const std::string& appButtonName(int k) {
     return names[size_t(k)];
 }
 
-// The bytes of the UTF-8 character that starts at text[i] (1 for a stray byte).
-size_t utf8Length(const std::string& text, size_t i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t len = c < 0x80           ? 1
-                 : (c >> 5) == 0x6  ? 2
-                 : (c >> 4) == 0xE  ? 3
-                 : (c >> 3) == 0x1E ? 4
-                                    : 1;
-    return i + len > text.size() ? 1 : len;
-}
-
 // At most maxUnits UTF-16 code units of a UTF-8 text, never splitting a character.
 std::string cutToUtf16Units(const std::string& text, size_t maxUnits) {
     size_t units = 0, i = 0;
     while (i < text.size()) {
-        size_t len = utf8Length(text, i);
+        size_t len = utf8::at(text, i).length;
         size_t u = len == 4 ? 2 : 1;
         if (units + u > maxUnits) break;
         units += u;
@@ -58,16 +49,12 @@ std::string cutToUtf16Units(const std::string& text, size_t maxUnits) {
 
 size_t utf16Units(const std::string& text) {
     size_t units = 0;
-    for (size_t i = 0; i < text.size(); i += utf8Length(text, i))
-        units += utf8Length(text, i) == 4 ? 2 : 1;
+    for (size_t i = 0; i < text.size(); i += utf8::at(text, i).length)
+        units += utf8::at(text, i).length == 4 ? 2 : 1;
     return units;
 }
 
-// A line of the file as it may appear in a log line: short, and on one line.
-std::string quoted(const std::string& line) {
-    std::string s = line.size() > 40 ? line.substr(0, 40) + "..." : line;
-    return "\"" + s + "\"";
-}
+std::string quoted(const std::string& line) { return "\"" + logExcerpt(line) + "\""; }
 
 }  // namespace
 
@@ -113,8 +100,9 @@ void CameraAnimator::start() {
 void CameraAnimator::update() {
     if (!solouna) {
         // A failing restore throws out of this routine, so solouna stays false and the whole
-        // restore runs again next frame.
-        LoadData();
+        // restore runs again next frame; once a save that would replace the file has failed too,
+        // the storage refuses writes and the restore stands with what it had set.
+        if (!restoreGivenUp) LoadData();
         updateSkin();
         updatePageNumberIndicator();
         solouna = true;
@@ -209,29 +197,48 @@ void CameraAnimator::SaveData() {
     Storage& storage = services().storage();
     const std::string path = settingsFilePath();
     std::string error;
+    bool saved = true;
     if (keepUnrestoredFile && storage.exists(path)) {
         // The stored bindings that did not restore would be lost with the old file.
         const std::string kept = path + ".broken";
-        if (!storage.copyFile(path, kept, error))
-            throw StorageError("settings not saved: could not keep the unrestorable file: " +
-                               error);
-        log("VVV::: settings file could not be restored; kept as " + kept);
+        saved = storage.keepAside(path, kept, error);
+        if (saved)
+            log("VVV::: settings file could not be restored; kept as " + kept);
+        else
+            error = "could not keep the unrestorable file: " + error;
     }
-    keepUnrestoredFile = false;
-    if (!storage.writeAllLines(path, lines, error))
-        throw StorageError("settings not saved, old file kept: " + error);
+    if (saved) {
+        keepUnrestoredFile = false;
+        saved = storage.writeAllLines(path, lines, error);
+    }
+    if (saved) {
+        fileUnrestored = false;
+        return;
+    }
+    if (fileUnrestored) {
+        restoreGivenUp = true;
+        throw StorageError("settings could not be restored or replaced: " + error);
+    }
+    throw StorageError("settings not saved, old file kept: " + error);
 }
 
 void CameraAnimator::restoreFails(const std::string& why) {
     keepUnrestoredFile = true;
+    fileUnrestored = true;
     throw ParseError("settings not restored: " + why);
 }
 
 void CameraAnimator::LoadData() {
     Storage& storage = services().storage();
     const std::string path = settingsFilePath();
-    if (!storage.exists(path)) {
-        keepUnrestoredFile = false;
+    const FileKind kind = storage.kindOf(path);
+    if (kind != FileKind::regular && kind != FileKind::unknown) {
+        keepUnrestoredFile = fileUnrestored = false;
+        // Anything but a file is not ours to read, move or replace: the dashboard starts as
+        // without a file, and saves fail until someone takes it away.
+        if (kind != FileKind::none)
+            log("VVV::: settings: " + path + " is " + std::string(kindName(kind)) +
+                ", not a file; nothing restored");
         return;
     }
     std::string error;
@@ -284,7 +291,7 @@ void CameraAnimator::LoadData() {
         LogoGearAngle = floatLine(67);
         kilometers = floatLine(68);
     }
-    keepUnrestoredFile = false;
+    keepUnrestoredFile = fileUnrestored = false;
     pushRestoredValues();
 }
 

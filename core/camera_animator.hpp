@@ -97,6 +97,10 @@ private:
 
     // The file on disk failed to restore: keep it aside before anything replaces it.
     bool keepUnrestoredFile = false;
+    // The file on disk failed to restore and no save has replaced it yet.
+    bool fileUnrestored = false;
+    // A save that would have replaced the unrestorable file failed: the restore is not retried.
+    bool restoreGivenUp = false;
     static inline CameraAnimator* instance = nullptr;
 };
 

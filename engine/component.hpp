@@ -1,5 +1,6 @@
 #pragma once
-// The component base and the engine's contract with every component.
+// The component base and the engine's contract with every component (docs/engine.md has the
+// whole life cycle).
 //
 // Life cycle:
 //  - Construction: the constructor sets the construction defaults. The scene then overrides
@@ -7,17 +8,19 @@
 //  - start(): once per component, in scene order (depth-first, as written in the scene file,
 //    components in their order on the object), before the first frame. A component whose
 //    object is inactive starts on the first frame its object is active, before its update().
-//  - A frame: (1) the frame clock advances (time(), deltaTime()); (2) the presses and
-//    releases of this frame are delivered to the touched object's components; (3) update() of
-//    every component on an active object, in scene order; (4) stepped tasks whose wait is
-//    over resume; (5) the frame is drawn.
+//  - A frame: (1) the frame clock advances (time(), deltaTime()); (2) the HTTP client and the
+//    location service are polled; (3) the presses and releases of this frame are delivered to
+//    the touched object's components; (4) update() of every component on an active object, in
+//    scene order; (5) stepped tasks whose wait is over resume. The runtime then draws.
 //  - Input: pressed() when the pointer goes down on the object (it must be press-sensitive);
 //    released() when that press ends, wherever the pointer is; releasedOver() when it ends
 //    with the pointer still over the object. A component uses one of the two release kinds.
 //  - Failure: a routine or task step that throws is caught by the engine, which logs one line
 //    naming the component, its object, the routine and the error; that routine (or task)
-//    ends, every other routine runs, and the next frame runs as usual.
-//  - Stepped tasks (engine/task.hpp) begun by a component belong to it.
+//    ends, every other routine runs, and the next frame runs as usual. A start that throws is
+//    not run again.
+//  - A stepped task (engine/task.hpp) belongs to the component it is a member of; it goes on
+//    while that component's object is inactive.
 #include <string>
 #include <string_view>
 

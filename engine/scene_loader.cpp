@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
@@ -13,8 +13,8 @@
 
 namespace cruscotto {
 
-using nlohmann::json;
 namespace fs = std::filesystem;
+using Json = JsonValue;
 
 namespace {
 
@@ -29,21 +29,54 @@ struct Place {
     throw SceneLoadError(fmt::format("{}: {}: {}", p.file, p.path, why));
 }
 
+bool isObject(const Json& v) { return v.kind() == Json::Kind::object; }
+bool isArray(const Json& v) { return v.kind() == Json::Kind::array; }
+bool isString(const Json& v) { return v.kind() == Json::Kind::string; }
+bool isBoolean(const Json& v) {
+    return v.kind() == Json::Kind::literal && (v.text() == "true" || v.text() == "false");
+}
+bool isNull(const Json& v) { return v.kind() == Json::Kind::literal && v.text() == "null"; }
+bool has(const Json& object, std::string_view key) { return !object[key].missing(); }
+
+// The members of an object, a key that stands twice once, with its last value.
+template <class F>
+void eachMember(const Json& object, F f) {
+    const auto& members = object.members();
+    for (size_t i = 0; i < members.size(); ++i) {
+        bool later = false;
+        for (size_t j = i + 1; j < members.size() && !later; ++j)
+            later = members[j].first == members[i].first;
+        if (!later) f(members[i].first, members[i].second);
+    }
+}
+
+Json parse(const JsonReader& reader, const std::string& text, const std::string& fileName) {
+    JsonReading r = reader.read(text);
+    if (!r.error.empty()) throw SceneLoadError(fileName + ": " + r.error);
+    // Read through many times over: looked up in memory, not walked in the text each time.
+    return r.root.inMemory();
+}
+
+std::string typeOf(const Json& component) {
+    const Json& t = component["type"];
+    return isString(t) ? t.text() : std::string();
+}
+
 struct Entry {
-    json object;
+    Json object;
     Place place;
 };
 
 struct PendingFields {
     Component* component;
-    json fields;
+    Json fields;
     SceneVariables vars;
     Place place;
 };
 
 struct PendingBinding {
     std::vector<InterfaceButton::Handler>* target;
-    json binding;
+    Json binding;
     SceneVariables vars;
     Place place;
 };
@@ -55,10 +88,11 @@ const std::set<std::string, std::less<>> objectKeys = {
 
 class Builder {
 public:
-    Builder(const ComponentRegistry& reg, Resources& res, std::vector<std::string>& missing)
-        : registry_(reg), resources_(res), missing_(missing) {}
+    Builder(const ComponentRegistry& reg, Resources& res, const JsonReader& json,
+            std::vector<std::string>& missing)
+        : registry_(reg), resources_(res), json_(json), missing_(missing) {}
 
-    std::unique_ptr<Scene> build(const json& root, const Place& rootPlace,
+    std::unique_ptr<Scene> build(const Json& root, const Place& rootPlace,
                                  const std::string& baseDir) {
         scene_ = std::make_unique<Scene>();
         collect(root, rootPlace, baseDir, 0);
@@ -69,133 +103,146 @@ public:
     }
 
 private:
-    void collect(const json& file, const Place& place, const std::string& baseDir, int depth) {
-        if (!file.is_object()) refuse(place, "a scene file is a JSON object");
+    void collect(const Json& file, const Place& place, const std::string& baseDir, int depth) {
+        if (!isObject(file)) refuse(place, "a scene file is a JSON object");
         if (depth > 8) refuse(place, "includes nested too deeply");
-        for (auto& [k, v] : file.items())
+        eachMember(file, [&](const std::string& k, const Json&) {
             if (k != "include" && k != "templates" && k != "objects" && k != "ambient" &&
                 k != "comment")
                 refuse(place, "unknown key \"" + k + "\"");
-        if (auto it = file.find("include"); it != file.end()) {
-            if (!it->is_array()) refuse(place, "include must be an array of file names");
-            for (auto& inc : *it) {
-                if (!inc.is_string()) refuse(place, "include must be an array of file names");
-                fs::path p = fs::path(baseDir) / inc.get<std::string>();
-                Place incPlace{
-                    fs::path(place.file).parent_path().empty()
-                        ? inc.get<std::string>()
-                        : (fs::path(place.file).parent_path() / inc.get<std::string>()).string(),
-                    ""};
+        });
+        if (const Json& includes = file["include"]; !includes.missing()) {
+            if (!isArray(includes)) refuse(place, "include must be an array of file names");
+            for (const Json& inc : includes.elements()) {
+                if (!isString(inc)) refuse(place, "include must be an array of file names");
+                fs::path p = fs::path(baseDir) / inc.text();
+                Place incPlace{fs::path(place.file).parent_path().empty()
+                                   ? inc.text()
+                                   : (fs::path(place.file).parent_path() / inc.text()).string(),
+                               ""};
                 collect(readJson(p.string(), incPlace), incPlace, p.parent_path().string(),
                         depth + 1);
             }
         }
-        if (auto it = file.find("ambient"); it != file.end())
-            scene_->ambientLight = color(*it, {}, {place.file, "ambient"});
-        if (auto it = file.find("templates"); it != file.end()) {
-            if (!it->is_object()) refuse({place.file, "templates"}, "must be an object");
-            for (auto& [name, t] : it->items())
+        if (const Json& ambient = file["ambient"]; !ambient.missing())
+            scene_->ambientLight = color(ambient, {}, {place.file, "ambient"});
+        if (const Json& templates = file["templates"]; !templates.missing()) {
+            if (!isObject(templates)) refuse({place.file, "templates"}, "must be an object");
+            eachMember(templates, [&](const std::string& name, const Json& t) {
                 templates_[name] = Entry{t, {place.file, "templates." + name}};
+            });
         }
-        if (auto it = file.find("objects"); it != file.end()) {
-            if (!it->is_array()) refuse({place.file, "objects"}, "must be an array");
-            for (size_t i = 0; i < it->size(); ++i)
-                entries_.push_back({(*it)[i], {place.file, "objects[" + std::to_string(i) + "]"}});
+        if (const Json& objects = file["objects"]; !objects.missing()) {
+            if (!isArray(objects)) refuse({place.file, "objects"}, "must be an array");
+            for (size_t i = 0; i < objects.size(); ++i)
+                entries_.push_back(
+                    {objects[i], {place.file, "objects[" + std::to_string(i) + "]"}});
         }
     }
 
-    static json readJson(const std::string& path, const Place& place) {
+    Json readJson(const std::string& path, const Place& place) const {
         std::ifstream in(path);
         if (!in) throw SceneLoadError(place.file + ": cannot be read");
-        try {
-            return json::parse(in);
-        } catch (const json::exception& e) {
-            throw SceneLoadError(place.file + ": " + e.what());
-        }
+        std::stringstream s;
+        s << in.rdbuf();
+        return parse(json_, s.str(), place.file);
     }
 
     // The object with its template applied.
-    json resolve(const json& o, const Place& place, int depth = 0) {
-        if (!o.is_object()) refuse(place, "an object must be a JSON object");
-        auto use = o.find("use");
-        if (use == o.end()) return o;
-        if (!use->is_string()) refuse(place, "use names a template");
-        auto t = templates_.find(use->get<std::string>());
-        if (t == templates_.end())
-            refuse(place, "no template named \"" + use->get<std::string>() + "\"");
+    // The object with its template applied (a resolved template has no "use").
+    Json resolve(const Json& o, const Place& place, int depth = 0) {
+        if (!isObject(o)) refuse(place, "an object must be a JSON object");
+        const Json& use = o["use"];
+        if (use.missing()) return o;
+        if (!isString(use)) refuse(place, "use names a template");
+        auto t = templates_.find(use.text());
+        if (t == templates_.end()) refuse(place, "no template named \"" + use.text() + "\"");
         if (depth > 8) refuse(place, "templates nested too deeply");
-        json merged = resolve(t->second.object, t->second.place, depth + 1);
-        for (auto& [k, v] : o.items()) {
-            if (k == "use") continue;
-            if (k == "components" && merged.contains("components")) {
-                merged["components"] = mergeComponents(merged["components"], v, place);
-            } else {
-                merged[k] = v;
-            }
-        }
-        merged.erase("use");
+        Json merged = resolve(t->second.object, t->second.place, depth + 1);
+        eachMember(o, [&](const std::string& k, const Json& v) {
+            if (k == "use") return;
+            if (k == "components" && has(merged, "components"))
+                merged.set(k, mergeComponents(merged["components"], v, place));
+            else
+                merged.set(k, v);
+        });
         return merged;
     }
 
-    static json mergeComponents(json base, const json& over, const Place& place) {
-        if (!base.is_array() || !over.is_array()) refuse(place, "components must be an array");
-        for (auto& c : over) {
+    static Json mergeComponents(const Json& base, const Json& over, const Place& place) {
+        if (!isArray(base) || !isArray(over)) refuse(place, "components must be an array");
+        std::vector<Json> out = base.elements();
+        for (const Json& c : over.elements()) {
             bool merged = false;
-            for (auto& b : base) {
-                if (b.value("type", "") == c.value("type", "") && c.contains("fields")) {
-                    for (auto& [k, v] : c["fields"].items()) b["fields"][k] = v;
-                    merged = true;
-                    break;
+            for (Json& b : out) {
+                if (typeOf(b) != typeOf(c)) continue;
+                if (const Json& extra = c["fields"]; !extra.missing()) {
+                    Json fields = has(b, "fields") ? b["fields"] : Json::object();
+                    if (!isObject(fields) || !isObject(extra))
+                        refuse(place, "fields must be an object");
+                    eachMember(extra,
+                               [&](const std::string& k, const Json& v) { fields.set(k, v); });
+                    b.set("fields", std::move(fields));
                 }
-                if (b.value("type", "") == c.value("type", "")) {
-                    merged = true;
-                    break;
-                }
+                merged = true;
+                break;
             }
-            if (!merged) base.push_back(c);
+            if (!merged) out.push_back(c);
         }
-        return base;
+        Json result = Json::array();
+        for (Json& e : out) result.append(std::move(e));
+        return result;
     }
 
-    void create(const json& raw, const Place& place, SceneObject* parent,
+    void create(const Json& raw, const Place& place, SceneObject* parent,
                 const SceneVariables& vars) {
-        json o = resolve(raw, place);
-        if (auto r = o.find("repeat"); r != o.end()) {
-            if (!r->is_object() || !r->contains("var") || !r->contains("count"))
+        Json o = resolve(raw, place);
+        if (const Json& r = o["repeat"]; !r.missing()) {
+            if (!isObject(r) || !has(r, "var") || !has(r, "count"))
                 refuse(place, "repeat needs var and count");
-            std::string var = (*r)["var"].get<std::string>();
-            int from = int(
-                number((*r).value("from", json(0)), vars, {place.file, place.at("repeat.from")}));
-            int count = int(number((*r)["count"], vars, {place.file, place.at("repeat.count")}));
+            if (!isString(r["var"]))
+                refuse({place.file, place.at("repeat.var")}, "expected a text");
+            std::string var = r["var"].text();
+            const Json& start = r["from"];
+            int from = start.missing()
+                           ? 0
+                           : int(number(start, vars, {place.file, place.at("repeat.from")}));
+            int count = int(number(r["count"], vars, {place.file, place.at("repeat.count")}));
             if (count < 0 || count > 100000) refuse(place, "repeat count out of range");
-            json single = o;
-            single.erase("repeat");
+            // createOne passes over "repeat".
             for (int i = from; i < from + count; ++i) {
                 SceneVariables v = vars;
                 v[var] = i;
-                createOne(single, {place.file, place.path + "#" + std::to_string(i)}, parent, v);
+                createOne(o, {place.file, place.path + "#" + std::to_string(i)}, parent, v);
             }
             return;
         }
         createOne(o, place, parent, vars);
     }
 
-    std::string text(const json& v, const SceneVariables& vars, const Place& p) {
-        if (!v.is_string()) refuse(p, "expected a text");
-        if (vars.empty()) return v.get<std::string>();
+    std::string text(const Json& v, const SceneVariables& vars, const Place& p) {
+        if (!isString(v)) refuse(p, "expected a text");
+        if (vars.empty()) return v.text();
         try {
-            return substituteSceneExpressions(v.get<std::string>(), vars);
+            return substituteSceneExpressions(v.text(), vars);
         } catch (const std::exception& e) {
             refuse(p, e.what());
         }
     }
 
-    double number(const json& v, const SceneVariables& vars, const Place& p) {
-        if (v.is_number()) return v.get<double>();
-        if (v.is_string() && !v.get<std::string>().empty() && v.get<std::string>()[0] == '=') {
+    double number(const Json& v, const SceneVariables& vars, const Place& p) {
+        if (v.kind() == Json::Kind::number) {
+            // The reader hands over JSON's own number text, which from_chars reads exactly.
+            const std::string& t = v.text();
+            double d = 0;
+            auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), d);
+            if (error != std::errc() || end != t.data() + t.size())
+                refuse(p, "number out of range");
+            return d;
+        }
+        if (isString(v) && !v.text().empty() && v.text()[0] == '=') {
             try {
-                return evaluateSceneExpression(std::string_view(v.get<std::string>()).substr(1),
-                                               vars);
+                return evaluateSceneExpression(std::string_view(v.text()).substr(1), vars);
             } catch (const std::exception& e) {
                 refuse(p, e.what());
             }
@@ -203,19 +250,19 @@ private:
         refuse(p, "expected a number");
     }
 
-    bool boolean(const json& v, const Place& p) {
-        if (!v.is_boolean()) refuse(p, "expected true or false");
-        return v.get<bool>();
+    bool boolean(const Json& v, const Place& p) {
+        if (!isBoolean(v)) refuse(p, "expected true or false");
+        return v.text() == "true";
     }
 
-    Vec3 vec3(const json& v, const SceneVariables& vars, const Place& p) {
-        if (!v.is_array() || v.size() != 3) refuse(p, "expected [x, y, z]");
+    Vec3 vec3(const Json& v, const SceneVariables& vars, const Place& p) {
+        if (!isArray(v) || v.size() != 3) refuse(p, "expected [x, y, z]");
         return {float(number(v[0], vars, p)), float(number(v[1], vars, p)),
                 float(number(v[2], vars, p))};
     }
 
-    Color color(const json& v, const SceneVariables& vars, const Place& p) {
-        if (!v.is_array() || (v.size() != 3 && v.size() != 4)) refuse(p, "expected [r, g, b, a]");
+    Color color(const Json& v, const SceneVariables& vars, const Place& p) {
+        if (!isArray(v) || (v.size() != 3 && v.size() != 4)) refuse(p, "expected [r, g, b, a]");
         Color c{float(number(v[0], vars, p)), float(number(v[1], vars, p)),
                 float(number(v[2], vars, p)), 1};
         if (v.size() == 4) c.a = float(number(v[3], vars, p));
@@ -234,47 +281,46 @@ private:
         return std::make_shared<AudioClip>(AudioClip{name});
     }
 
-    TextStyle style(const json& t, const SceneVariables& vars, const Place& p, TextStyle s) {
-        if (auto it = t.find("font"); it != t.end())
-            s.font = text(*it, vars, {p.file, p.at("font")});
-        if (auto it = t.find("size"); it != t.end())
-            s.size = float(number(*it, vars, {p.file, p.at("size")}));
-        if (auto it = t.find("color"); it != t.end())
-            s.color = color(*it, vars, {p.file, p.at("color")});
-        if (auto it = t.find("align"); it != t.end())
-            s.align = text(*it, vars, {p.file, p.at("align")});
+    TextStyle style(const Json& t, const SceneVariables& vars, const Place& p, TextStyle s) {
+        if (const Json& v = t["font"]; !v.missing()) s.font = text(v, vars, {p.file, p.at("font")});
+        if (const Json& v = t["size"]; !v.missing())
+            s.size = float(number(v, vars, {p.file, p.at("size")}));
+        if (const Json& v = t["color"]; !v.missing())
+            s.color = color(v, vars, {p.file, p.at("color")});
+        if (const Json& v = t["align"]; !v.missing())
+            s.align = text(v, vars, {p.file, p.at("align")});
         return s;
     }
 
-    void createOne(const json& o, const Place& place, SceneObject* parent,
+    void createOne(const Json& o, const Place& place, SceneObject* parent,
                    const SceneVariables& vars) {
-        for (auto& [k, v] : o.items())
+        eachMember(o, [&](const std::string& k, const Json&) {
             if (!objectKeys.count(k)) refuse(place, "unknown key \"" + k + "\"");
-        if (!o.contains("name")) refuse(place, "an object needs a name");
+        });
+        if (!has(o, "name")) refuse(place, "an object needs a name");
         std::string name = text(o["name"], vars, {place.file, place.at("name")});
         Place here{place.file, place.path + "(" + name + ")"};
         SceneObject& obj = scene_->create(name, parent);
 
         auto sub = [&](const char* key) { return Place{here.file, here.at(key)}; };
-        if (auto it = o.find("position"); it != o.end())
-            obj.setLocalPosition(vec3(*it, vars, sub("position")));
-        if (auto it = o.find("euler"); it != o.end())
-            obj.setLocalEulerAngles(vec3(*it, vars, sub("euler")));
-        if (auto it = o.find("scale"); it != o.end())
-            obj.setLocalScale(vec3(*it, vars, sub("scale")));
-        if (auto it = o.find("pressable"); it != o.end())
-            obj.pressSensitive = boolean(*it, sub("pressable"));
-        if (auto it = o.find("audio"); it != o.end() && boolean(*it, sub("audio")))
+        if (const Json& v = o["position"]; !v.missing())
+            obj.setLocalPosition(vec3(v, vars, sub("position")));
+        if (const Json& v = o["euler"]; !v.missing())
+            obj.setLocalEulerAngles(vec3(v, vars, sub("euler")));
+        if (const Json& v = o["scale"]; !v.missing())
+            obj.setLocalScale(vec3(v, vars, sub("scale")));
+        if (const Json& v = o["pressable"]; !v.missing())
+            obj.pressSensitive = boolean(v, sub("pressable"));
+        if (const Json& v = o["audio"]; !v.missing() && boolean(v, sub("audio")))
             obj.addAudioSource();
-        if (auto it = o.find("mesh"); it != o.end()) {
+        if (const Json& mesh = o["mesh"]; !mesh.missing()) {
             Place mp = sub("mesh");
-            if (!it->is_object() || !it->contains("primitive"))
-                refuse(mp, "a mesh needs a primitive");
+            if (!isObject(mesh) || !has(mesh, "primitive")) refuse(mp, "a mesh needs a primitive");
             Renderer& r = obj.addRenderer();
-            for (auto& [k, v] : it->items()) {
+            eachMember(mesh, [&](const std::string& k, const Json& v) {
                 if (k == "primitive") {
                     r.mesh.primitive = text(v, vars, {mp.file, mp.at(k)});
-                } else if (v.is_array()) {
+                } else if (isArray(v)) {
                     Vec3 s = vec3(v, vars, {mp.file, mp.at(k)});
                     r.mesh.params[k + ".x"] = s.x;
                     r.mesh.params[k + ".y"] = s.y;
@@ -282,13 +328,13 @@ private:
                 } else {
                     r.mesh.params[k] = float(number(v, vars, {mp.file, mp.at(k)}));
                 }
-            }
+            });
         }
-        if (auto it = o.find("material"); it != o.end()) {
+        if (const Json& material = o["material"]; !material.missing()) {
             Place mp = sub("material");
-            if (!it->is_object()) refuse(mp, "a material is an object");
+            if (!isObject(material)) refuse(mp, "a material is an object");
             Renderer& r = obj.addRenderer();
-            for (auto& [k, v] : it->items()) {
+            eachMember(material, [&](const std::string& k, const Json& v) {
                 Place kp{mp.file, mp.at(k)};
                 if (k == "color")
                     r.material.color = color(v, vars, kp);
@@ -300,24 +346,27 @@ private:
                     r.material.unlit = boolean(v, kp);
                 else
                     refuse(kp, "unknown material key");
-            }
+            });
         }
-        if (auto it = o.find("text"); it != o.end()) {
+        if (const Json& textEntry = o["text"]; !textEntry.missing()) {
             Place tp = sub("text");
+            if (!isObject(textEntry)) refuse(tp, "a text is an object");
             TextMesh& t = obj.addTextMesh();
-            if (auto s = it->find("text"); s != it->end())
-                t.text = text(*s, vars, {tp.file, tp.at("text")});
-            t.style = style(*it, vars, tp, t.style);
-            for (auto& [k, v] : it->items())
+            if (const Json& v = textEntry["text"]; !v.missing())
+                t.text = text(v, vars, {tp.file, tp.at("text")});
+            t.style = style(textEntry, vars, tp, t.style);
+            eachMember(textEntry, [&](const std::string& k, const Json&) {
                 if (k != "text" && k != "font" && k != "size" && k != "color" && k != "align")
                     refuse({tp.file, tp.at(k)}, "unknown text key");
+            });
         }
-        if (auto it = o.find("label"); it != o.end()) {
+        if (const Json& label = o["label"]; !label.missing()) {
             Place lp = sub("label");
+            if (!isObject(label)) refuse(lp, "a label is an object");
             UiLabel& l = obj.addLabel();
             l.style.size = 18;
             l.style.align = "left";
-            for (auto& [k, v] : it->items()) {
+            eachMember(label, [&](const std::string& k, const Json& v) {
                 Place kp{lp.file, lp.at(k)};
                 if (k == "text")
                     l.text = text(v, vars, kp);
@@ -327,13 +376,14 @@ private:
                     l.y = float(number(v, vars, kp));
                 else if (k != "font" && k != "size" && k != "color" && k != "align")
                     refuse(kp, "unknown label key");
-            }
-            l.style = style(*it, vars, lp, l.style);
+            });
+            l.style = style(label, vars, lp, l.style);
         }
-        if (auto it = o.find("button"); it != o.end()) {
+        if (const Json& button = o["button"]; !button.missing()) {
             Place bp = sub("button");
+            if (!isObject(button)) refuse(bp, "a button is an object");
             InterfaceButton& b = obj.addButton();
-            for (auto& [k, v] : it->items()) {
+            eachMember(button, [&](const std::string& k, const Json& v) {
                 Place kp{bp.file, bp.at(k)};
                 if (k == "caption")
                     b.caption = text(v, vars, kp);
@@ -346,7 +396,7 @@ private:
                 else if (k == "height")
                     b.height = float(number(v, vars, kp));
                 else if (k == "press" || k == "release") {
-                    if (!v.is_array()) refuse(kp, "expected an array of bindings");
+                    if (!isArray(v)) refuse(kp, "expected an array of bindings");
                     for (size_t i = 0; i < v.size(); ++i)
                         bindings_.push_back({k == "press" ? &b.pressActions : &b.releaseActions,
                                              v[i],
@@ -355,41 +405,41 @@ private:
                 } else {
                     refuse(kp, "unknown button key");
                 }
-            }
+            });
         }
-        if (auto it = o.find("components"); it != o.end()) {
+        if (const Json& components = o["components"]; !components.missing()) {
             Place cp = sub("components");
-            if (!it->is_array()) refuse(cp, "must be an array");
-            for (size_t i = 0; i < it->size(); ++i) {
-                const json& c = (*it)[i];
+            if (!isArray(components)) refuse(cp, "must be an array");
+            for (size_t i = 0; i < components.size(); ++i) {
+                const Json& c = components[i];
                 Place ip{cp.file, cp.index(i)};
-                if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-                    refuse(ip, "a component needs a type");
-                for (auto& [k, v] : c.items())
+                if (!isObject(c) || !isString(c["type"])) refuse(ip, "a component needs a type");
+                eachMember(c, [&](const std::string& k, const Json&) {
                     if (k != "type" && k != "fields") refuse({ip.file, ip.at(k)}, "unknown key");
-                std::string type = c["type"].get<std::string>();
+                });
+                const std::string type = c["type"].text();
                 auto made = registry_.create(type);
                 if (!made)
                     refuse({ip.file, ip.at("type")}, "unknown component type \"" + type + "\"");
                 Component& comp = obj.addComponent(std::move(made));
-                if (auto f = c.find("fields"); f != c.end()) {
-                    if (!f->is_object())
+                if (const Json& f = c["fields"]; !f.missing()) {
+                    if (!isObject(f))
                         refuse({ip.file, ip.at("fields")}, "fields must be an object");
-                    fields_.push_back({&comp, *f, vars, {ip.file, ip.at("fields")}});
+                    fields_.push_back({&comp, f, vars, {ip.file, ip.at("fields")}});
                 }
             }
         }
-        if (auto it = o.find("children"); it != o.end()) {
+        if (const Json& children = o["children"]; !children.missing()) {
             Place chp = sub("children");
-            if (!it->is_array()) refuse(chp, "must be an array");
-            for (size_t i = 0; i < it->size(); ++i)
-                create((*it)[i], {chp.file, chp.index(i)}, &obj, vars);
+            if (!isArray(children)) refuse(chp, "must be an array");
+            for (size_t i = 0; i < children.size(); ++i)
+                create(children[i], {chp.file, chp.index(i)}, &obj, vars);
         }
-        if (auto it = o.find("active"); it != o.end()) obj.setActive(boolean(*it, sub("active")));
+        if (const Json& v = o["active"]; !v.missing()) obj.setActive(boolean(v, sub("active")));
     }
 
-    SceneObject* reference(const json& v, const SceneVariables& vars, const Place& p) {
-        if (v.is_null()) return nullptr;
+    SceneObject* reference(const Json& v, const SceneVariables& vars, const Place& p) {
+        if (isNull(v)) return nullptr;
         std::string name = text(v, vars, p);
         SceneObject* o = scene_->find(name);
         if (!o) refuse(p, "no object named \"" + name + "\"");
@@ -402,53 +452,52 @@ private:
         std::set<std::string, std::less<>> seen;
 
         void field(std::string_view name, FieldRef ref) override {
-            auto it = p_.fields.find(std::string(name));
-            if (it == p_.fields.end()) return;
+            const Json& v = p_.fields[name];
+            if (v.missing()) return;
             seen.emplace(name);
-            const json& v = *it;
             Place at{p_.place.file, p_.place.at(std::string(name))};
             std::visit([&](auto* target) { assign(target, v, at); }, ref);
         }
 
     private:
-        void assign(float* t, const json& v, const Place& p) {
+        void assign(float* t, const Json& v, const Place& p) {
             *t = float(b_.number(v, p_.vars, p));
         }
-        void assign(int* t, const json& v, const Place& p) {
+        void assign(int* t, const Json& v, const Place& p) {
             double d = b_.number(v, p_.vars, p);
             if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)
                 refuse(p, "expected a whole number");
             *t = int(d);
         }
-        void assign(bool* t, const json& v, const Place& p) { *t = b_.boolean(v, p); }
-        void assign(std::string* t, const json& v, const Place& p) { *t = b_.text(v, p_.vars, p); }
-        void assign(Color* t, const json& v, const Place& p) { *t = b_.color(v, p_.vars, p); }
-        void assign(Vec3* t, const json& v, const Place& p) { *t = b_.vec3(v, p_.vars, p); }
-        void assign(SceneObject** t, const json& v, const Place& p) {
+        void assign(bool* t, const Json& v, const Place& p) { *t = b_.boolean(v, p); }
+        void assign(std::string* t, const Json& v, const Place& p) { *t = b_.text(v, p_.vars, p); }
+        void assign(Color* t, const Json& v, const Place& p) { *t = b_.color(v, p_.vars, p); }
+        void assign(Vec3* t, const Json& v, const Place& p) { *t = b_.vec3(v, p_.vars, p); }
+        void assign(SceneObject** t, const Json& v, const Place& p) {
             *t = b_.reference(v, p_.vars, p);
         }
-        void assign(TextureRef* t, const json& v, const Place& p) {
-            *t = v.is_null() ? nullptr : b_.texture(b_.text(v, p_.vars, p));
+        void assign(TextureRef* t, const Json& v, const Place& p) {
+            *t = isNull(v) ? nullptr : b_.texture(b_.text(v, p_.vars, p));
         }
-        void assign(AudioClipRef* t, const json& v, const Place& p) {
-            *t = v.is_null() ? nullptr : b_.clip(b_.text(v, p_.vars, p));
+        void assign(AudioClipRef* t, const Json& v, const Place& p) {
+            *t = isNull(v) ? nullptr : b_.clip(b_.text(v, p_.vars, p));
         }
         template <class T, class F>
-        void list(std::vector<T>* t, const json& v, const Place& p, F each) {
-            if (!v.is_array()) refuse(p, "expected an array");
+        void list(std::vector<T>* t, const Json& v, const Place& p, F each) {
+            if (!isArray(v)) refuse(p, "expected an array");
             t->clear();
             for (size_t i = 0; i < v.size(); ++i)
                 t->push_back(each(v[i], Place{p.file, p.index(i)}));
         }
-        void assign(std::vector<SceneObject*>* t, const json& v, const Place& p) {
+        void assign(std::vector<SceneObject*>* t, const Json& v, const Place& p) {
             list(t, v, p,
-                 [&](const json& e, const Place& ep) { return b_.reference(e, p_.vars, ep); });
+                 [&](const Json& e, const Place& ep) { return b_.reference(e, p_.vars, ep); });
         }
-        void assign(std::vector<std::string>* t, const json& v, const Place& p) {
-            list(t, v, p, [&](const json& e, const Place& ep) { return b_.text(e, p_.vars, ep); });
+        void assign(std::vector<std::string>* t, const Json& v, const Place& p) {
+            list(t, v, p, [&](const Json& e, const Place& ep) { return b_.text(e, p_.vars, ep); });
         }
-        void assign(std::vector<TextureRef>* t, const json& v, const Place& p) {
-            list(t, v, p, [&](const json& e, const Place& ep) {
+        void assign(std::vector<TextureRef>* t, const Json& v, const Place& p) {
+            list(t, v, p, [&](const Json& e, const Place& ep) {
                 return b_.texture(b_.text(e, p_.vars, ep));
             });
         }
@@ -460,9 +509,10 @@ private:
     void applyFields(const PendingFields& p) {
         Setter s(*this, p);
         p.component->describe(s);
-        for (auto& [k, v] : p.fields.items())
+        eachMember(p.fields, [&](const std::string& k, const Json&) {
             if (!s.seen.count(k))
                 refuse(p.place, fmt::format("{} has no field \"{}\"", p.component->typeName(), k));
+        });
     }
 
     class ActionFinder final : public Fields {
@@ -479,9 +529,8 @@ private:
     };
 
     void applyBinding(const PendingBinding& b) {
-        const json& v = b.binding;
-        if (!v.is_object() || !v.contains("object") || !v.contains("component") ||
-            !v.contains("action"))
+        const Json& v = b.binding;
+        if (!isObject(v) || !has(v, "object") || !has(v, "component") || !has(v, "action"))
             refuse(b.place, "a binding needs object, component and action");
         SceneObject* o = reference(v["object"], b.vars, {b.place.file, b.place.at("object")});
         if (!o) refuse(b.place, "a binding needs an object");
@@ -497,6 +546,7 @@ private:
 
     const ComponentRegistry& registry_;
     Resources& resources_;
+    const JsonReader& json_;
     std::vector<std::string>& missing_;
     std::unique_ptr<Scene> scene_;
     std::map<std::string, Entry, std::less<>> templates_;
@@ -519,18 +569,9 @@ std::unique_ptr<Scene> SceneLoader::loadFile(const std::string& path) {
 std::unique_ptr<Scene> SceneLoader::loadText(const std::string& text, const std::string& fileName,
                                              const std::string& baseDir) {
     missing_.clear();
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::exception& e) {
-        throw SceneLoadError(fileName + ": " + e.what());
-    }
-    Builder b(registry_, resources_, missing_);
-    try {
-        return b.build(root, {fileName, ""}, baseDir);
-    } catch (const json::exception& e) {
-        throw SceneLoadError(fileName + ": " + e.what());
-    }
+    Json root = parse(json_, text, fileName);
+    Builder b(registry_, resources_, json_, missing_);
+    return b.build(root, {fileName, ""}, baseDir);
 }
 
 }  // namespace cruscotto

@@ -9,6 +9,7 @@
 
 #include "engine/component_registry.hpp"
 #include "engine/scene.hpp"
+#include "platform/json_reader.hpp"
 #include "platform/resources.hpp"
 
 namespace cruscotto {
@@ -19,8 +20,9 @@ struct SceneLoadError : std::runtime_error {
 
 class SceneLoader {
 public:
-    SceneLoader(const ComponentRegistry& registry, Resources& resources)
-        : registry_(registry), resources_(resources) {}
+    // The scene files are read with json.
+    SceneLoader(const ComponentRegistry& registry, Resources& resources, const JsonReader& json)
+        : registry_(registry), resources_(resources), json_(json) {}
 
     std::unique_ptr<Scene> loadFile(const std::string& path);
     // fileName names the text in messages; includes are read relative to baseDir.
@@ -33,6 +35,7 @@ public:
 private:
     const ComponentRegistry& registry_;
     Resources& resources_;
+    const JsonReader& json_;
     std::vector<std::string> missing_;
 };
 

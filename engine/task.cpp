@@ -64,12 +64,4 @@ void TaskScheduler::resumeDue(long frame, double time) {
     due_ = std::move(due);
 }
 
-void TaskScheduler::cancel(const Component& owner) {
-    std::erase_if(waiting_, [&](const Waiting& w) {
-        if (w.handle.promise().owner != &owner) return false;
-        w.handle.destroy();
-        return true;
-    });
-}
-
 }  // namespace cruscotto

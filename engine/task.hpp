@@ -5,7 +5,7 @@
 //
 // Calling Blink() begins the task: its first step runs at once, inside the caller, up to the
 // first co_await. The task belongs to the component it is a member of. Waits:
-//   co_await nextFrame();          resumes in step 4 of the next frame
+//   co_await nextFrame();          resumes in step 5 of the next frame (docs/engine.md)
 //   co_await seconds(n);           resumes on the first later frame whose time has reached the
 //                                  time of the wait plus n (0 = the next frame)
 //   co_await untilDone(request);   resumes on the first later frame that finds the request done

@@ -21,8 +21,6 @@ public:
     // Tasks that begin waiting meanwhile wait for a later frame.
     void resumeDue(long frame, double time);
 
-    // Ends every task that belongs to the component without resuming it.
-    void cancel(const Component& owner);
     size_t pending() const { return waiting_.size(); }
 
 private:

@@ -1,6 +1,5 @@
 // The settings restore on any file content. A restore that succeeds has rewritten a well-formed
 // 100-line file that restores again; one that fails has left the file's bytes as they were.
-#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include "engine/number_format.hpp"
 #include "launcher/app_launcher.hpp"
 #include "platform/files/file_storage.hpp"
+#include "platform/files/temp_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
 
 namespace {
@@ -34,9 +34,7 @@ std::string readAll(const std::string& path) {
 
 struct World {
     World() : platform("") {
-        std::string dir =
-            (std::filesystem::temp_directory_path() / "settings-fuzz-XXXXXX").string();
-        check(mkdtemp(dir.data()) != nullptr);
+        std::string dir = makeTempDir("settings-fuzz");
         path = dir + "/settings.txt";
         platform.storage.setDirectory(dir);
         platform.device.setPlatform(PlatformId::android);

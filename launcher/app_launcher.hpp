@@ -32,7 +32,7 @@ public:
     bool LongPressExecuted = true;
     bool mouseDown = false;
     int casualAds = 0;
-    // The promoted apps' package ids; left empty by the scene, the settings' list is taken.
+    // The promoted apps' package ids; left empty by the scene, the config's list is taken.
     std::vector<std::string> link;
 
 private:

@@ -1,5 +1,5 @@
 #pragma once
-// Settings whose values are ours to choose (endpoints, keys, promoted apps, ...). app/ fills
+// The config: values that are ours to choose (endpoints, keys, promoted apps, ...). app/ fills
 // them from the config file; every field has its default here.
 #include <string>
 #include <vector>

@@ -7,6 +7,7 @@
 
 #include "displays/digit_controller.hpp"
 #include "engine/engine.hpp"
+#include "engine/log_text.hpp"
 #include "engine/number_format.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
@@ -21,15 +22,6 @@ namespace {
 std::string joinUrl(std::string_view base, std::string_view pathAndQuery) {
     if (base.ends_with('/')) base.remove_suffix(1);
     return std::string(base) + std::string(pathAndQuery);
-}
-
-// Outside text in a log line: one line, printable, short.
-std::string printable(std::string_view text) {
-    constexpr std::size_t most = 40;
-    std::string out;
-    for (char c : text.substr(0, most)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
-    if (text.size() > most) out += "...";
-    return out;
 }
 
 constexpr Color cyan{0, 1, 1, 1};
@@ -228,7 +220,7 @@ bool MY_METEO::showWeather(const JsonValue& reply) {
     bool iconAccepted = acceptableIconCode(code);
     if (!iconAccepted) {
         log(fmt::format("MY_METEO: refused the icon code \"{}\"; no icon is shown",
-                        printable(code)));
+                        logExcerpt(code)));
         code.clear();
     }
     conditionImage = code;

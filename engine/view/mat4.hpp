@@ -30,6 +30,8 @@ Vec3 transformPoint(const Mat4& m, Vec3 p);  // with the divide by w
 Vec3 transformDirection(const Mat4& m, Vec3 d);
 // None of the scene's transforms is singular unless a scale is 0; then this gives identity.
 Mat4 inverse(const Mat4& m);
+// The determinant of the upper-left 3x3 (rotation and scale): negative when m mirrors.
+float linearDeterminant(const Mat4& m);
 
 float dot(Vec3 a, Vec3 b);
 Vec3 cross(Vec3 a, Vec3 b);

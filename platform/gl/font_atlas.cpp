@@ -121,28 +121,4 @@ const Glyph& FontAtlas::glyph(char32_t c) {
     return glyphs_.emplace(c, rasterise(c)).first->second;
 }
 
-std::u32string decodeUtf8(std::string_view s) {
-    std::u32string out;
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-        char32_t c = extra <= 0 ? b : char32_t(b & (0x3F >> extra));
-        bool good = extra >= 0 && i + size_t(extra) < s.size();
-        for (int k = 1; good && k <= extra; ++k) {
-            unsigned char n = static_cast<unsigned char>(s[i + size_t(k)]);
-            good = (n >> 6) == 2;
-            c = (c << 6) | (n & 0x3F);
-        }
-        if (!good) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(c);
-        i += size_t(extra) + 1;
-    }
-    return out;
-}
-
 }  // namespace cruscotto

@@ -73,7 +73,4 @@ private:
     std::uint64_t revision_ = 1;
 };
 
-// UTF-8 to code points; a malformed byte becomes U+FFFD.
-std::u32string decodeUtf8(std::string_view text);
-
 }  // namespace cruscotto

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/utf8.hpp"
 #include "engine/view/picking.hpp"
 #include "platform/gl/font_atlas.hpp"
 
@@ -321,7 +322,7 @@ void GlRenderer::addText(std::vector<TextVertex>& out, FontAtlas& atlas, const s
                          const std::string& align, float lineSize, Color color,
                          const Mat4& transform, bool flat) {
     if (text.empty() || atlas.lineHeight() <= 0) return;
-    std::u32string chars = decodeUtf8(text);
+    std::u32string chars = utf8::decode(text);
     std::vector<std::u32string_view> lines;
     std::u32string_view all(chars);
     for (size_t start = 0;;) {
@@ -444,10 +445,7 @@ void GlRenderer::drawItems(std::vector<DrawItem>& items, const Scene& scene, con
             batchVertices_.push_back(out);
         }
         // A mirrored object (one negative scale) turns its winding around.
-        float det = m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
-                    m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
-                    m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
-        if (det >= 0) {
+        if (linearDeterminant(m) >= 0) {
             for (std::uint32_t i : g.indices) batchIndices_.push_back(base + i);
         } else {
             for (std::size_t t = 0; t + 2 < g.indices.size(); t += 3)
@@ -470,11 +468,7 @@ void GlRenderer::drawItems(std::vector<DrawItem>& items, const Scene& scene, con
     glActiveTexture(GL_TEXTURE0);
     // Meshes are wound counter-clockwise seen from outside; a view that mirrors the scene's
     // right-handed frame turns that around on the screen.
-    const Mat4& vm = view.view();
-    float det = vm.at(0, 0) * (vm.at(1, 1) * vm.at(2, 2) - vm.at(1, 2) * vm.at(2, 1)) -
-                vm.at(0, 1) * (vm.at(1, 0) * vm.at(2, 2) - vm.at(1, 2) * vm.at(2, 0)) +
-                vm.at(0, 2) * (vm.at(1, 0) * vm.at(2, 1) - vm.at(1, 1) * vm.at(2, 0));
-    glFrontFace(det < 0 ? GL_CCW : GL_CW);
+    glFrontFace(linearDeterminant(view.view()) < 0 ? GL_CCW : GL_CW);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glBindVertexArray(batchVao_);

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/number_format.hpp"
 
@@ -110,16 +112,16 @@ public:
         return text_.substr(at, after(at) - at);
     }
 
-    std::optional<std::size_t> member(std::size_t object, std::string_view key) const override {
+    JsonValue member(std::size_t object, std::string_view key) const override {
         std::optional<std::size_t> found;
         each(object, [&](std::size_t name, std::size_t value) {
             if (sameString(name, key)) found = value;  // the last of equal keys wins
             return true;
         });
-        return found;
+        return found ? at(*found) : JsonValue();
     }
 
-    std::optional<std::size_t> element(std::size_t array, std::size_t index) const override {
+    JsonValue element(std::size_t array, std::size_t index) const override {
         std::optional<std::size_t> found;
         std::size_t i = 0;
         each(array, [&](std::size_t, std::size_t value) {
@@ -127,13 +129,31 @@ public:
             found = value;
             return false;
         });
-        return found;
+        return found ? at(*found) : JsonValue();
     }
 
     std::size_t size(std::size_t container) const override {
         std::size_t n = 0;
         each(container, [&](std::size_t, std::size_t) { return ++n, true; });
         return n;
+    }
+
+    std::vector<JsonValue::Member> members(std::size_t object) const override {
+        std::vector<JsonValue::Member> out;
+        each(object, [&](std::size_t name, std::size_t value) {
+            out.emplace_back(unquoted(name), at(value));
+            return true;
+        });
+        return out;
+    }
+
+    std::vector<JsonValue> elements(std::size_t array) const override {
+        std::vector<JsonValue> out;
+        each(array, [&](std::size_t, std::size_t value) {
+            out.push_back(at(value));
+            return true;
+        });
+        return out;
     }
 
 private:

@@ -19,9 +19,4 @@ LocalTime SystemClock::now() {
     return l;
 }
 
-int SystemRandom::range(int minInclusive, int maxExclusive) {
-    if (maxExclusive <= minInclusive) return minInclusive;
-    return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(engine_);
-}
-
 }  // namespace cruscotto

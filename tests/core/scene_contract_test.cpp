@@ -7,6 +7,7 @@
 #include "displays/digit_controller.hpp"
 #include "engine/scene_loader.hpp"
 #include "platform/files/file_resources.hpp"
+#include "platform/json/nlohmann_json_reader.hpp"
 #include "platform/png/spng_decoder.hpp"
 
 namespace cruscotto {
@@ -19,7 +20,8 @@ protected:
         registerAllComponents(*registry);
         decoder = new SpngDecoder;
         resources = new FileResources(assetsDir(), *decoder);
-        SceneLoader loader(*registry, *resources);
+        NlohmannJsonReader json;
+        SceneLoader loader(*registry, *resources, json);
         scene = loader.loadFile(assetsDir() + "/scenes/dashboard.json").release();
         missing = new std::vector<std::string>(loader.missingResources());
     }
@@ -57,10 +59,15 @@ TEST_P(SceneCarries, TheObject) {
     const Requirement& r = GetParam();
     SceneObject* o = scene->find(r.name);
     ASSERT_NE(o, nullptr) << r.name;
-    if (*r.component)
+    if (*r.component) {
         EXPECT_NE(o->findComponent(r.component), nullptr) << r.name << " lacks " << r.component;
-    if (r.pressable) EXPECT_TRUE(o->pressSensitive) << r.name;
-    if (r.renderer) EXPECT_NE(o->renderer(), nullptr) << r.name;
+    }
+    if (r.pressable) {
+        EXPECT_TRUE(o->pressSensitive) << r.name;
+    }
+    if (r.renderer) {
+        EXPECT_NE(o->renderer(), nullptr) << r.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,14 +2,18 @@
 // against a real file in a temporary data directory.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <random>
 
+#include "core/animate_forward.hpp"
 #include "location/tachimetro.hpp"
 #include "platform/files/file_storage.hpp"
+#include "tests/platform/files/power_loss_file_system.hpp"
 #include "tests/support/launcher_fixture.hpp"
 #include "widgets/auto_rotate.hpp"
 #include "widgets/widget_gear_engine.hpp"
@@ -22,10 +26,14 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> linesOf(const std::string& path) { return splitLines(readText(path)); }
 
-void writeLines(const std::string& path, const std::vector<std::string>& lines) {
+std::string textOf(const std::vector<std::string>& lines) {
     std::string text;
     for (auto& l : lines) text += l + "\n";
-    writeText(path, text);
+    return text;
+}
+
+void writeLines(const std::string& path, const std::vector<std::string>& lines) {
+    writeText(path, textOf(lines));
 }
 
 std::vector<std::string> fullFile(const std::string& angle = "90", const std::string& skin = "1") {
@@ -297,6 +305,9 @@ TEST_P(MalformedFile, IsRetriedEveryFrameAndKeptAsBrokenBeforeTheFirstSave) {
     d.w.frames(1);
     EXPECT_TRUE(d.c->solouna);
 
+    // The copy kept before it moves one place on rather than being lost.
+    EXPECT_EQ(readText(d.path() + ".broken.1"), "an older copy");
+
     // Only a file that failed is kept: the next save leaves the copy alone.
     d.c->Animate(1);
     EXPECT_EQ(readText(d.path() + ".broken"), original);
@@ -365,7 +376,11 @@ TEST(SettingsFile, KillingASaveAtRandomMomentsNeverLeavesAFileThatDoesNotRestore
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            for (float km = float(trials * 100000);; km += 1) writer.c->SaveKilometers(km);
+            try {
+                for (float km = float(trials * 100000);; km += 1) writer.c->SaveKilometers(km);
+            } catch (...) {
+                _exit(2);  // never back into the test runner
+            }
         }
         usleep(useconds_t(delayMicros(random)));
         kill(pid, SIGKILL);
@@ -387,6 +402,235 @@ TEST(SettingsFile, KillingASaveAtRandomMomentsNeverLeavesAFileThatDoesNotRestore
         }
     }
     EXPECT_EQ(trials, 400);
+}
+
+TEST(SettingsFile, ALineThatFailsStandsPrintableInTheLogLine) {
+    TempDir data;
+    auto file = fullFile();
+    file[1] = "\x1b]0;owned\x07\x1b[2J";
+    writeLines(data.file("settings.txt"), file);
+    Dashboard d(data.path);
+    d.w.frames(1);
+    ASSERT_FALSE(d.c->solouna);
+    EXPECT_TRUE(logHas(d.w, "line 2 is not a whole number: \"?]0;owned??[2J\""))
+        << d.w.logLines()[0];
+    for (auto& line : d.w.logLines())
+        for (char ch : line) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << line;
+}
+
+// A settings file far too big to be ours fails to restore; the save that replaces it keeps it
+// aside without copying it, so a device that takes no more than 64 KB still keeps 2 MB.
+TEST(SettingsFile, AFileTooBigToRestoreIsKeptAsideWithoutACopy) {
+    TempDir data;
+    auto file = fullFile();
+    file[99] = std::string(2 << 20, 'x');
+    writeLines(data.file("settings.txt"), file);
+    const std::string original = readText(data.file("settings.txt"));
+    Dashboard d(data.path);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Never back into the test runner, not even by a throw.
+        try {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{64 << 10, 64 << 10};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            d.w.frames(2);
+            bool failed = !d.c->solouna && logCount(d.w, "too big to be ours") == 2;
+            d.c->Animate(1);
+            d.w.frames(1);
+            _exit(failed && d.c->solouna ? 0 : 1);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readText(d.path() + ".broken"), original);
+    EXPECT_EQ(linesOf(d.path()).at(0), "315");
+}
+
+struct RefusingCase {
+    const char* name;
+    const char* obstacle;  // a folder under this name makes the save fail
+    bool keptOnFailure;    // the failing save already kept the file aside
+};
+
+class RefusingStorage : public ::testing::TestWithParam<RefusingCase> {};
+
+// A file that does not restore, on storage that refuses the save that would replace it: the
+// restore stands with what it had set and the dashboard runs; the next trigger saves again.
+TEST_P(RefusingStorage, EndsTheRestoreOnceTheSaveThatWouldReplaceTheFileFails) {
+    const RefusingCase& p = GetParam();
+    TempDir data;
+    auto file = fullFile("90", "1");
+    file[2] = "app.1";
+    file[66] = "x";  // fails after the angle, the skin and the bindings are set
+    writeLines(data.file("settings.txt"), file);
+    const std::string original = readText(data.file("settings.txt"));
+    fs::create_directory(data.file(p.obstacle));
+
+    Dashboard d(data.path);
+    SceneObject& forward = d.w.add("ForwardButton");
+    forward.pressSensitive = true;
+    d.w.attach<AnimateForward>(forward);
+    d.w.frames(2);
+    ASSERT_EQ(logCount(d.w, "settings not restored"), 2);
+
+    d.w.engine->press(forward);
+    d.w.frames(1);
+    d.w.engine->release(true);
+    d.w.frames(60);
+    EXPECT_TRUE(d.c->solouna);
+    EXPECT_EQ(logCount(d.w, "settings could not be restored or replaced"), 1);
+    EXPECT_EQ(logCount(d.w, "settings not restored"), 2) << "not retried";
+    EXPECT_EQ(d.c->nextAngle, 315.0f);
+    EXPECT_GT(d.c->degreeAngle, 300.0f) << "the carousel moves";
+    EXPECT_EQ(d.c->skinID, 1);
+    EXPECT_EQ(d.buttons[0]->AppPackageName, "app.1");
+    EXPECT_EQ(readText(d.path()), original);
+    EXPECT_EQ(fs::exists(d.path() + ".broken") && !fs::is_directory(d.path() + ".broken"),
+              p.keptOnFailure);
+
+    fs::remove(data.file(p.obstacle));
+    d.c->Animate(1);
+    EXPECT_EQ(readText(d.path() + ".broken"), original);
+    EXPECT_FALSE(fs::exists(d.path() + ".broken.1")) << "kept once";
+    auto lines = linesOf(d.path());
+    EXPECT_EQ(lines[0], "270");
+    EXPECT_EQ(lines[1], "1");
+    EXPECT_EQ(lines[2], "app.1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, RefusingStorage,
+                         ::testing::Values(RefusingCase{"TheWriteFails", "settings.txt.tmp", true},
+                                           RefusingCase{"KeepingTheFileFails",
+                                                        "settings.txt.broken", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct NotAFileCase {
+    const char* name;
+    const char* kind;
+};
+
+class NotAFile : public ::testing::TestWithParam<NotAFileCase> {};
+
+// Something other than a file at the settings path is named once and left alone: nothing is
+// restored, and saves fail rather than move or replace it.
+TEST_P(NotAFile, IsNamedOnceAndNeverMovedOrReplaced) {
+    const NotAFileCase& p = GetParam();
+    Dashboard d;
+    const std::string path = d.path();
+    const std::string name = p.name;
+    if (name == "Directory") {
+        fs::create_directory(path);
+        writeText(path + "/inside", "theirs");
+    } else if (name == "Fifo") {
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    } else {
+        fs::create_symlink("/dev/null", path);
+    }
+    const fs::file_type type = fs::symlink_status(path).type();
+
+    d.w.frames(3);
+    EXPECT_TRUE(d.c->solouna);
+    EXPECT_EQ(logCount(d.w, path + " is " + p.kind + ", not a file; nothing restored"), 1)
+        << ::testing::PrintToString(d.w.logLines());
+    EXPECT_EQ(d.c->kilometers, 0.0f);
+    for (int i = 0; i < 2; ++i) {
+        try {
+            d.c->Animate(1);
+            ADD_FAILURE() << "a save replaced " << p.kind;
+        } catch (const StorageError& e) {
+            EXPECT_NE(std::string(e.what()).find(p.kind), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(fs::symlink_status(path).type(), type);
+    if (name == "Directory") {
+        EXPECT_EQ(readText(path + "/inside"), "theirs");
+    }
+    for (auto& entry : fs::directory_iterator(d.w.dataDir))
+        EXPECT_EQ(entry.path().filename(), "settings.txt") << "nothing beside it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NotAFile,
+                         ::testing::Values(NotAFileCase{"Directory", "a directory"},
+                                           NotAFileCase{"Fifo", "a FIFO"},
+                                           NotAFileCase{"LinkToADevice", "a device"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The power lost at any change a save makes, on a device that then keeps any part of what it had
+// not been told to keep: the settings restore to the record of the last save that returned, or
+// to the one being written; a file that did not restore survives until its replacement does.
+TEST(SettingsFile, APowerLossAtAnyMomentRestoresTheOldOrTheNewRecord) {
+    const std::string folder = "/device/data", path = folder + "/settings.txt";
+    auto wellFormed = fullFile();
+    wellFormed[68] = "1000";
+    const std::string broken = textOf(fullFile("12.5"));
+    constexpr float brokenRecord = -1;  // the file that does not restore
+
+    // The first frame's restore (and the write-back of a well-formed file), then two odometer
+    // steps; the records are told apart by their odometer total.
+    struct Run {
+        float returned;   // the record of the last save that returned
+        float attempted;  // the record being written when the power went
+    };
+    auto run = [&](testing::PowerLossFileSystem& device, bool fromBroken) {
+        device.place(path, fromBroken ? broken : textOf(wellFormed));
+        FileStorage storage(folder, true, device);
+        Dashboard writer("", false);
+        writer.w.engine->services().storageIn = &storage;
+        Run r{fromBroken ? brokenRecord : 1000, fromBroken ? brokenRecord : 1000};
+        writer.w.frames(1);
+        if (device.powered()) r.returned = r.attempted;
+        for (float km : {1001.0f, 1002.0f}) {
+            if (!device.powered()) break;  // the program stopped with the power
+            r.attempted = km;
+            try {
+                writer.c->SaveKilometers(km);
+            } catch (const StorageError&) {
+            }
+            if (device.powered()) r.returned = km;
+        }
+        return r;
+    };
+    long changes[2];
+    for (bool fromBroken : {false, true}) {
+        testing::PowerLossFileSystem device(folder);
+        run(device, fromBroken);
+        changes[fromBroken] = device.changes();
+    }
+
+    std::mt19937 random(20260301);
+    int trials = 0;
+    for (; trials < 1000; ++trials) {
+        const bool fromBroken = trials % 2;
+        testing::PowerLossFileSystem device(folder);
+        device.cutPowerAfter(std::uniform_int_distribution<long>(0, changes[fromBroken])(random));
+        const Run r = run(device, fromBroken);
+        device.restart(random);
+
+        FileStorage storage(folder, true, device);
+        Dashboard reader("", false);
+        reader.w.engine->services().storageIn = &storage;
+        if (fromBroken) {
+            ASSERT_TRUE(device.bytesAt(path) == broken ||
+                        device.bytesAt(path + ".broken") == broken)
+                << "trial " << trials << ": the file that did not restore is lost";
+        }
+        reader.w.frames(1);
+        const float restored = reader.c->solouna ? reader.c->kilometers : brokenRecord;
+        ASSERT_TRUE(restored == r.returned || restored == r.attempted)
+            << "trial " << trials << ": restored " << restored << ", last save returned "
+            << r.returned << ", the next wrote " << r.attempted
+            << ::testing::PrintToString(reader.w.logLines());
+        if (restored == brokenRecord) {
+            ASSERT_EQ(device.bytesAt(path), broken) << "trial " << trials;
+        }
+    }
+    EXPECT_EQ(trials, 1000);
 }
 
 }  // namespace

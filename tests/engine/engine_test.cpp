@@ -3,19 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "engine/task.hpp"
-#include "tests/support/headless_world.hpp"
+#include "tests/engine/engine_world.hpp"
 
 namespace cruscotto {
 namespace {
 
-using testing::HeadlessWorld;
+using testing::EngineWorld;
 
 // Records what the engine asks of it, in one shared journal.
 class Probe : public Component {
 public:
     static constexpr std::string_view kind = "Probe";
     std::string_view typeName() const override { return kind; }
-    void start() override { note("start"); }
+    void start() override {
+        note("start");
+        if (waitInStart) waitFrames();
+        if (throwInStart) throw ParseError("\"x\" is not a number");
+    }
     void update() override {
         note("update");
         if (throwInUpdate) throw MissingObject("no scene object named \"X\"");
@@ -55,6 +59,34 @@ public:
 
     std::vector<std::string>* journal = nullptr;
     bool throwInUpdate = false;
+    bool throwInStart = false;
+    bool waitInStart = false;
+};
+
+// The platform's two polls, noted in the same journal.
+struct PolledHttp final : HttpClient {
+    HttpRequestRef get(const std::string& url, const ReplyLimits&) override {
+        auto r = std::make_shared<HttpRequest>();
+        r->url = url;
+        pending.push_back(r);
+        return r;
+    }
+    void poll() override {
+        journal->push_back("HTTP poll");
+        for (auto& r : pending) r->done = true;
+        pending.clear();
+    }
+    std::vector<HttpRequestRef> pending;
+    std::vector<std::string>* journal = nullptr;
+};
+
+struct PolledLocation final : LocationService {
+    bool isEnabledByUser() override { return true; }
+    void start(float, float) override {}
+    LocationStatus status() override { return LocationStatus::running; }
+    LocationReading lastReading() override { return {}; }
+    void poll() override { journal->push_back("location poll"); }
+    std::vector<std::string>* journal = nullptr;
 };
 
 class EngineTest : public ::testing::Test {
@@ -64,7 +96,7 @@ protected:
         p.journal = &journal;
         return p;
     }
-    HeadlessWorld w;
+    EngineWorld w;
     std::vector<std::string> journal;
 };
 
@@ -201,6 +233,70 @@ TEST_F(EngineTest, WorldEulerAnglesComposeThroughParents) {
     child.setLocalPosition({0, 0, 1});
     EXPECT_NEAR(child.worldPosition().x, 2, 1e-5);
     EXPECT_NEAR(child.worldPosition().z, 0, 1e-5);
+}
+
+TEST_F(EngineTest, AFrameRunsThePollsThenInputThenUpdatesThenTasks) {
+    PolledHttp http;
+    PolledLocation location;
+    http.journal = location.journal = &journal;
+    w.engine->services().httpIn = &http;
+    w.engine->services().locationIn = &location;
+    auto& p = probe("p");
+    p.object().pressSensitive = true;
+    w.frames(1);
+    p.waitFrames();
+    w.engine->press(p.object());
+    journal.clear();
+    w.frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"HTTP poll", "location poll", "p press",
+                                                 "p update", "p task step 2"}));
+}
+
+TEST_F(EngineTest, ARequestDoneByThisFramesPollResumesItsTaskInThisFrame) {
+    PolledHttp http;
+    http.journal = &journal;
+    w.engine->services().httpIn = &http;
+    auto& p = probe("p");
+    w.frames(1);
+    p.waitRequest(http.get("http://127.0.0.1/", ReplyLimits::text(0)));
+    auto done = std::make_shared<HttpRequest>();
+    done->done = true;
+    p.waitRequest(done);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "p request done"), 0)
+        << "a request done already still waits for the next frame";
+    journal.clear();
+    w.frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"HTTP poll", "p update", "p request done",
+                                                 "p request done"}));
+}
+
+TEST_F(EngineTest, AWaitBegunDuringStartUpEndsInTheFirstFrame) {
+    auto& p = probe("p");
+    p.waitInStart = true;
+    w.engine->startUp();
+    EXPECT_EQ(journal, (std::vector<std::string>{"p start", "p task step 1"}));
+    w.frames(1);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"p start", "p task step 1", "p update", "p task step 2"}));
+}
+
+TEST_F(EngineTest, TasksOfAnInactiveObjectGoOnWhileItsUpdatesStop) {
+    auto& p = probe("p");
+    w.frames(1);
+    p.waitFrames();
+    p.object().setActive(false);
+    journal.clear();
+    w.frames(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"p task step 2", "p task step 3"}));
+}
+
+TEST_F(EngineTest, AFailingStartIsLoggedOnceAndTheUpdatesStillRun) {
+    auto& p = probe("p");
+    p.throwInStart = true;
+    w.frames(2);
+    EXPECT_EQ(w.logLines(),
+              (std::vector<std::string>{"error: Probe on \"p\" in start: \"x\" is not a number"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"p start", "p update", "p update"}));
 }
 
 }  // namespace

@@ -2,19 +2,51 @@
 
 #include <gtest/gtest.h>
 
-#include "app/registration.hpp"
-#include "core/camera_animator.hpp"
-#include "displays/digit_controller.hpp"
 #include "platform/files/file_resources.hpp"
+#include "platform/json/nlohmann_json_reader.hpp"
 #include "platform/png/spng_decoder.hpp"
 
 namespace cruscotto {
 namespace {
 
+// A colour a template gives and an object overrides.
+struct Lamp : Component {
+    static constexpr std::string_view kind = "Lamp";
+    std::string_view typeName() const override { return kind; }
+    void describe(Fields& f) override { f("c_on", c_on); }
+    Color c_on{1, 1, 1, 1};
+};
+
+// A reference to another object, an angle and a whole number of steps.
+struct Aim : Component {
+    static constexpr std::string_view kind = "Aim";
+    std::string_view typeName() const override { return kind; }
+    void describe(Fields& f) override {
+        f("target", target);
+        f("angle", angle);
+        f("steps", steps);
+    }
+    SceneObject* target = nullptr;
+    float angle = 0;
+    int steps = 0;
+};
+
+// An operation the scene binds to interface buttons.
+struct Stepper : Component {
+    static constexpr std::string_view kind = "Stepper";
+    std::string_view typeName() const override { return kind; }
+    void describe(Fields& f) override {
+        f.action("GoOn", [this] { ++count; });
+    }
+    int count = 0;
+};
+
 class SceneLoaderTest : public ::testing::Test {
 protected:
-    SceneLoaderTest() : resources("/nonexistent", decoder), loader(registry, resources) {
-        registerAllComponents(registry);
+    SceneLoaderTest() : resources("/nonexistent", decoder), loader(registry, resources, json) {
+        registry.add<Lamp>();
+        registry.add<Aim>();
+        registry.add<Stepper>();
     }
     std::unique_ptr<Scene> load(const std::string& text) {
         return loader.loadText(text, "test.json", ".");
@@ -23,12 +55,13 @@ protected:
     ComponentRegistry registry;
     SpngDecoder decoder;
     FileResources resources;
+    NlohmannJsonReader json;
     SceneLoader loader;
 };
 
 TEST_F(SceneLoaderTest, BuildsFamiliesFromTemplatesAndRepeats) {
     auto scene = load(R"J({
-      "templates": {"digit": {"components": [{"type": "DigitController"}],
+      "templates": {"digit": {"components": [{"type": "Lamp"}],
                                "children": [{"name": "s{k}", "repeat": {"var": "k", "count": 7},
                                              "material": {"color": [1, 1, 1]}}]}},
       "objects": [
@@ -36,7 +69,7 @@ TEST_F(SceneLoaderTest, BuildsFamiliesFromTemplatesAndRepeats) {
           {"name": "Cylinder_{i}", "repeat": {"var": "i", "count": 64}, "pressable": true,
            "position": ["=cos(i * 45)", 0, "=i % 8"]}]},
         {"name": "DIGIT_PAGE_NUM", "use": "digit",
-         "components": [{"type": "DigitController", "fields": {"c_on": [1, 0, 0, 1]}}]}
+         "components": [{"type": "Lamp", "fields": {"c_on": [1, 0, 0, 1]}}]}
       ]})J");
     ASSERT_NE(scene->find("Cylinder_0"), nullptr);
     ASSERT_NE(scene->find("Cylinder_63"), nullptr);
@@ -46,7 +79,7 @@ TEST_F(SceneLoaderTest, BuildsFamiliesFromTemplatesAndRepeats) {
     EXPECT_EQ(scene->require("Cylinder_9").localPosition().z, 1.0f);
     auto& digit = scene->require("DIGIT_PAGE_NUM");
     EXPECT_EQ(digit.childCount(), 7);
-    EXPECT_EQ(digit.component<DigitController>().c_on, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(digit.component<Lamp>().c_on, (Color{1, 0, 0, 1}));
     EXPECT_EQ(digit.components().size(), 1u);
     // Scene order is depth-first as written.
     EXPECT_EQ(scene->objects()[1]->name(), "Cylinder_0");
@@ -55,11 +88,23 @@ TEST_F(SceneLoaderTest, BuildsFamiliesFromTemplatesAndRepeats) {
 TEST_F(SceneLoaderTest, ResolvesReferencesAfterEveryObjectExists) {
     auto scene = load(R"J({"objects": [
         {"name": "AppGear", "audio": true,
-         "components": [{"type": "CameraAnimator", "fields": {"ButtontoConfigure": "Later", "nextAngle": 90}}]},
+         "components": [{"type": "Aim", "fields": {"target": "Later", "angle": 90, "steps": 1e2}}]},
         {"name": "Later"}]})J");
-    auto& c = scene->require("AppGear").component<CameraAnimator>("CameraAnimator");
-    EXPECT_EQ(c.ButtontoConfigure, scene->find("Later"));
-    EXPECT_EQ(c.nextAngle, 90.0f);
+    auto& c = scene->require("AppGear").component<Aim>("Aim");
+    EXPECT_EQ(c.target, scene->find("Later"));
+    EXPECT_EQ(c.angle, 90.0f);
+    EXPECT_EQ(c.steps, 100);
+}
+
+// As in any JSON object, a key that stands twice means its last value, once.
+TEST_F(SceneLoaderTest, AKeyGivenTwiceCountsOnceWithItsLastValue) {
+    auto scene = load(R"J({"objects": [
+        {"name": "F", "components": [{"type": "Stepper"}]},
+        {"name": "S", "position": [9, 9, 9], "position": [1, 2, 3],
+         "button": {"press": [{"object": "F", "component": "Stepper", "action": "GoOn"}],
+                    "press": [{"object": "F", "component": "Stepper", "action": "GoOn"}]}}]})J");
+    EXPECT_EQ(scene->require("S").localPosition().x, 1.0f);
+    EXPECT_EQ(scene->require("S").button()->pressActions.size(), 1u);
 }
 
 struct BadScene {
@@ -85,16 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{R"J({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})J",
                  "test.json: objects[0](A).components[0].type: unknown component type \"Nope\""},
         BadScene{
-            R"J({"objects": [{"name": "A", "components": [{"type": "DigitController", "fields": {"c_of": [1,1,1]}}]}]})J",
-            "DigitController has no field \"c_of\""},
+            R"J({"objects": [{"name": "A", "components": [{"type": "Lamp", "fields": {"c_of": [1,1,1]}}]}]})J",
+            "Lamp has no field \"c_of\""},
         BadScene{
-            R"J({"objects": [{"name": "A", "components": [{"type": "DigitController", "fields": {"c_on": "red"}}]}]})J",
+            R"J({"objects": [{"name": "A", "components": [{"type": "Lamp", "fields": {"c_on": "red"}}]}]})J",
             "fields.c_on: expected [r, g, b, a]"},
         BadScene{
-            R"J({"objects": [{"name": "A", "components": [{"type": "CameraAnimator", "fields": {"ButtontoConfigure": "Ghost"}}]}]})J",
-            "fields.ButtontoConfigure: no object named \"Ghost\""},
+            R"J({"objects": [{"name": "A", "components": [{"type": "Aim", "fields": {"target": "Ghost"}}]}]})J",
+            "fields.target: no object named \"Ghost\""},
         BadScene{
-            R"J({"objects": [{"name": "A", "components": [{"type": "CameraAnimator", "fields": {"direction": 1.5}}]}]})J",
+            R"J({"objects": [{"name": "A", "components": [{"type": "Aim", "fields": {"steps": 1.5}}]}]})J",
             "expected a whole number"},
         BadScene{R"J({"objects": [{"name": "A", "positon": [0, 0, 0]}]})J",
                  "unknown key \"positon\""},
@@ -104,18 +149,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "division by zero"},
         BadScene{R"J({"objects": [{"name": "A{j}", "repeat": {"var": "i", "count": 2}}]})J",
                  "unknown variable j"},
-        BadScene{R"J({"objects": [ )J", "test.json: [json.exception.parse_error"},
+        BadScene{R"J({"objects": [ )J", "test.json: parse error"},
         BadScene{R"J({"include": ["does-not-exist.json"]})J",
                  "does-not-exist.json: cannot be read"}));
 
 TEST_F(SceneLoaderTest, BindsInterfaceButtonsToComponentActions) {
     auto scene = load(R"J({"objects": [
-        {"name": "ForwardButton", "components": [{"type": "AnimateForward"}]},
-        {"name": "Skin", "button": {"press": [{"object": "ForwardButton", "component": "AnimateForward", "action": "GoOn"}]}}]})J");
+        {"name": "ForwardButton", "components": [{"type": "Stepper"}]},
+        {"name": "Skin", "button": {"press": [{"object": "ForwardButton", "component": "Stepper", "action": "GoOn"}]}}]})J");
     EXPECT_EQ(scene->require("Skin").button()->pressActions.size(), 1u);
     EXPECT_THROW(load(R"J({"objects": [
-        {"name": "F", "components": [{"type": "AnimateForward"}]},
-        {"name": "S", "button": {"press": [{"object": "F", "component": "AnimateForward", "action": "Fly"}]}}]})J"),
+        {"name": "F", "components": [{"type": "Stepper"}]},
+        {"name": "S", "button": {"press": [{"object": "F", "component": "Stepper", "action": "Fly"}]}}]})J"),
                  SceneLoadError);
 }
 

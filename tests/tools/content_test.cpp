@@ -82,6 +82,29 @@ TEST(GeneratedContent, PicturesAreNotBlankAndTintedOnesHaveClearCorners) {
     }
 }
 
+// The desktop's icon: a PNG of each size the theme gets, square, the tile clear of the corners
+// and solid in the middle, and the scalable SVG beside them.
+TEST(GeneratedContent, TheProgramIconComesInEverySize) {
+    const std::string theme = kAssets + "/icons/hicolor/";
+    std::string svg;
+    ASSERT_TRUE(readFileBytes(theme + "scalable/apps/org.cruscotto.Cruscotto.svg", svg));
+    EXPECT_TRUE(svg.starts_with("<svg ")) << svg.substr(0, 40);
+    for (int size : {32, 48, 64, 128, 256}) {
+        std::string n = numbers::integer(size);
+        std::string bytes, error;
+        ASSERT_TRUE(readFileBytes(theme + n + "x" + n + "/apps/org.cruscotto.Cruscotto.png", bytes))
+            << n;
+        auto img = SpngDecoder(1024).decode(
+            {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, error);
+        ASSERT_TRUE(img) << n << ": " << error;
+        EXPECT_EQ(img->width, size);
+        EXPECT_EQ(img->height, size);
+        EXPECT_EQ(alphaAt(*img, 0, 0), 0) << n;
+        EXPECT_EQ(alphaAt(*img, size - 1, 0), 0) << n;
+        EXPECT_EQ(alphaAt(*img, size / 2, size / 2), 255) << n;
+    }
+}
+
 struct Clip {
     int rate = 0;
     std::vector<float> samples;

@@ -206,17 +206,16 @@ Svg glyph(std::string_view which) {
     return svg;
 }
 
-// The project's mark: a dial arc with its needle in the accent on the dark base, filling the
-// logo gear's face.
-Svg logo() {
-    Svg svg(kIconBox, kIconBox);
+// The base's radial glow, as a gradient named id.
+std::string faceGradient(std::string_view id) {
+    return "<defs><radialGradient id='" + std::string(id) +
+           "' cx='50%' cy='40%' r='60%'><stop offset='0' stop-color='" + std::string(kBase3) +
+           "'/><stop offset='1' stop-color='" + std::string(kBase0) + "'/></radialGradient></defs>";
+}
+
+// The project's mark: a dial arc with its needle in the accent, centred on (64, 66).
+void mark(Svg& svg) {
     std::string a(kAccents[0]);
-    svg.raw(
-        "<defs><radialGradient id='face' cx='50%' cy='40%' r='60%'><stop offset='0' "
-        "stop-color='" +
-        std::string(kBase3) + "'/><stop offset='1' stop-color='" + std::string(kBase0) +
-        "'/></radialGradient></defs>");
-    svg.circle(64, 64, 64, "fill='url(#face)'");
     svg.path(arcPath(64, 66, 34, 220, -40), stroke(a));
     for (int i = 0; i <= 4; ++i) {
         double ang = 220 - i * 65.0;
@@ -225,6 +224,28 @@ Svg logo() {
     }
     svg.line(64, 66, polarX(64, 30, 50), polarY(66, 30, 50), stroke(std::string(kWarn)));
     svg.circle(64, 66, 7, "fill='" + std::string(kText) + "'");
+}
+
+// The mark filling the logo gear's face.
+Svg logo() {
+    Svg svg(kIconBox, kIconBox);
+    svg.raw(faceGradient("face"));
+    svg.circle(64, 64, 64, "fill='url(#face)'");
+    mark(svg);
+    return svg;
+}
+
+// The program's icon for the desktop: the mark on a rounded tile of the dark base, with a thin
+// rim so it separates from a dark panel. Its shape keeps clear of the box's edge, as the icon
+// themes' tiles do.
+Svg appIcon() {
+    Svg svg(kIconBox, kIconBox);
+    svg.raw(faceGradient("face"));
+    svg.rect(6, 6, 116, 116, 26,
+             "fill='url(#face)' stroke='" + std::string(kLine) + "' stroke-width='3'");
+    svg.open("g transform='translate(64,64) scale(1.3) translate(-64,-66)'");
+    mark(svg);
+    svg.close("g");
     return svg;
 }
 
@@ -276,6 +297,10 @@ void makeInterface(Writer& out) {
     for (std::string_view g : {"forward", "back", "widget", "zoom_in", "zoom_out", "reset", "gps",
                                "network", "busy", "night", "skin", "light"})
         out.picture("ui/" + std::string(g), glyph(g), 128, 128);
+}
+
+void makeAppIcon(Writer& out) {
+    out.icon("org.cruscotto.Cruscotto", appIcon(), {32, 48, 64, 128, 256});
 }
 
 }  // namespace cruscotto::content

@@ -1,6 +1,6 @@
 // cruscotto_content: draws the dashboard's pictures and synthesises its clips into an assets
-// folder. Run by the build; `cruscotto_content OUT_DIR` writes OUT_DIR/resources and
-// OUT_DIR/sounds, then OUT_DIR/.content-stamp.
+// folder. Run by the build; `cruscotto_content OUT_DIR` writes OUT_DIR/resources,
+// OUT_DIR/sounds and the program's icon in OUT_DIR/icons, then OUT_DIR/.content-stamp.
 #include <cstdio>
 #include <fstream>
 
@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     makeWeather(out);
     makeInterface(out);
     makeDials(out);
+    makeAppIcon(out);
     makeSounds(out);
     for (const auto& f : out.failures()) std::fprintf(stderr, "cruscotto_content: %s\n", f.c_str());
     if (!out.failures().empty()) return 1;

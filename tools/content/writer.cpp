@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/number_format.hpp"
+
 namespace cruscotto::content {
 
 namespace fs = std::filesystem;
@@ -26,6 +28,26 @@ void Writer::picture(const std::string& path, const Svg& svg, int pixelW, int pi
         ++written_;
     else
         failures_.push_back(path + ": " + error);
+}
+
+void Writer::icon(const std::string& name, const Svg& svg, const std::vector<int>& sizes) {
+    std::string vector = prepare("icons/hicolor/scalable/apps/" + name + ".svg");
+    std::ofstream text(vector, std::ios::binary);
+    text << svg.finish();
+    text.close();
+    if (text)
+        ++written_;
+    else
+        failures_.push_back(name + ": cannot write " + vector);
+    for (int size : sizes) {
+        std::string n = numbers::integer(size);
+        std::string file = prepare("icons/hicolor/" + n + "x" + n + "/apps/" + name + ".png");
+        std::string error;
+        if (rasterise(svg.finish(), size, size, file, error))
+            ++written_;
+        else
+            failures_.push_back(name + " " + n + ": " + error);
+    }
 }
 
 namespace {

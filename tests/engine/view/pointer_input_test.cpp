@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/headless_world.hpp"
+#include "tests/engine/engine_world.hpp"
 
 namespace cruscotto {
 namespace {
 
-using testing::HeadlessWorld;
+using testing::EngineWorld;
 
 struct Touches : Component {
     static constexpr std::string_view kind = "Touches";
@@ -38,7 +38,7 @@ protected:
         return picker.pickObject(w.scene(), view, p.x, p.y);
     }
 
-    HeadlessWorld w;
+    EngineWorld w;
     MeshLibrary meshes;
     Picker picker{meshes};
     View view{Camera{}, 1280, 720};

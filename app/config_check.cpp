@@ -1,0 +1,52 @@
+#include "app/config_check.hpp"
+
+#include <set>
+
+namespace cruscotto {
+
+namespace {
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
+}  // namespace
+
+int checkConfig(const ConfigCheck& check, const std::vector<ConfigKey>& keys,
+                const Environment& env, const std::string& executable, std::ostream& out,
+                std::ostream& err) {
+    if (!check.assets.dir) {
+        err << "cruscotto: paths.assets: " << check.assets.missing() << "\n";
+        return 2;
+    }
+    Config used = check.used;
+    used.paths.assets = *check.assets.dir;
+
+    // The built-in values: the defaults without the variables that override keys.
+    std::set<std::string> overrides;
+    for (const auto& k : keys)
+        if (!k.environment.empty()) overrides.insert(k.environment);
+    Environment plain = [&](const char* name) -> const char* {
+        return overrides.count(name) ? nullptr : env(name);
+    };
+    Config defaults = ConfigLoader(plain, keys).defaults().config;
+    if (auto found = findAssets("", executable).dir) defaults.paths.assets = *found;
+
+    if (check.source.empty())
+        out << "# no config file (looked in " << joined(configSearchPath(env)) << ")\n";
+    else
+        out << "# config file: " << check.source << "\n";
+    for (const auto& k : keys) {
+        std::string value = k.show(used);
+        std::string origin = value == k.show(defaults) ? "default" : "set";
+        const char* variable = k.environment.empty() ? nullptr : env(k.environment.c_str());
+        if (variable && *variable) origin = "from " + k.environment;
+        if (k.secret) value = value == "\"\"" ? value : "\"********\"";
+        out << k.name << " = " << value << "  # " << origin << "\n";
+    }
+    return 0;
+}
+
+}  // namespace cruscotto

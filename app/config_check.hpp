@@ -1,0 +1,26 @@
+#pragma once
+// `cruscotto --check-config`: the config as the program would use it, every key of the one key
+// table on a line of its own, so a car PC's setup can be checked before it is started.
+#include <ostream>
+#include <string>
+
+#include "app/config.hpp"
+#include "app/install_layout.hpp"
+
+namespace cruscotto {
+
+struct ConfigCheck {
+    Config used;          // the loaded config with the command line's overrides
+    std::string source;   // the file read; empty when none was
+    AssetsLookup assets;  // where the assets folder was looked for
+};
+
+// Writes "name = value  # origin" for every key: origin is "default" when the value is the
+// built-in one, "from VARIABLE" when the key's environment variable is set, else "set". Secrets
+// are masked. The exit status: 0, or 2 (with the key named on err) when no assets folder was
+// found, since the program could not start.
+int checkConfig(const ConfigCheck& check, const std::vector<ConfigKey>& keys,
+                const Environment& env, const std::string& executable, std::ostream& out,
+                std::ostream& err);
+
+}  // namespace cruscotto

@@ -1,0 +1,92 @@
+#include "app/install_layout.hpp"
+
+#include <filesystem>
+
+namespace cruscotto {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Unset and empty are the same to XDG.
+std::string variable(const Environment& env, const char* name) {
+    const char* v = env ? env(name) : nullptr;
+    return v ? v : "";
+}
+
+bool holdsScene(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_regular_file(dir / "scenes" / "dashboard.json", ec);
+}
+
+}  // namespace
+
+std::vector<std::string> configSearchPath(const Environment& env) {
+    const std::string file = "/cruscotto/config.toml";
+    std::vector<std::string> paths;
+    std::string home = variable(env, "XDG_CONFIG_HOME");
+    if (!fs::path(home).is_absolute()) {
+        home = variable(env, "HOME") + "/.config";
+    }
+    paths.push_back(home + file);
+
+    std::string dirs = variable(env, "XDG_CONFIG_DIRS");
+    if (dirs.empty()) dirs = "/etc/xdg";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (fs::path(dir).is_absolute()) paths.push_back(dir + file);
+        start = end + 1;
+    }
+    return paths;
+}
+
+std::string executablePath(const char* argv0) {
+    std::error_code ec;
+    fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0 ? argv0 : "cruscotto", ec);
+    return exe.string();
+}
+
+std::string AssetsLookup::missing() const {
+    std::string list;
+    for (const auto& dir : tried) list += (list.empty() ? "" : ", ") + dir;
+    return "no assets folder (looked in " + list + ")";
+}
+
+AssetsLookup findAssets(const std::string& asked, const std::string& executable,
+                        const std::string& buildAssets) {
+    AssetsLookup found;
+    if (!asked.empty()) {
+        // Asked for by name: a folder is enough, since --scene may name a scene of its own.
+        std::error_code ec;
+        found.tried.push_back(asked);
+        if (fs::is_directory(asked, ec)) found.dir = asked;
+        return found;
+    }
+    fs::path bin = fs::path(executable).parent_path();
+    // The install rules put the assets in share/cruscotto beside bin/.
+    std::vector<fs::path> candidates = {(bin / ".." / "share" / "cruscotto").lexically_normal(),
+                                        bin / "assets"};
+    if (!buildAssets.empty()) candidates.push_back(buildAssets);
+    for (const auto& dir : candidates) {
+        found.tried.push_back(dir.string());
+        if (holdsScene(dir)) {
+            found.dir = dir.string();
+            break;
+        }
+    }
+    return found;
+}
+
+AssetsLookup findAssets(const std::string& asked, const std::string& executable) {
+#ifdef CRUSCOTTO_BUILD_ASSETS
+    return findAssets(asked, executable, CRUSCOTTO_BUILD_ASSETS);
+#else
+    return findAssets(asked, executable, "");
+#endif
+}
+
+}  // namespace cruscotto

@@ -1,0 +1,12 @@
+#pragma once
+// Outside text (a reply, a line of a file) as it may stand in a log line.
+#include <string>
+#include <string_view>
+
+namespace cruscotto {
+
+// One line of printable ASCII (any other byte becomes '?'), at most 40 bytes of the text and
+// "..." when there was more.
+std::string logExcerpt(std::string_view text);
+
+}  // namespace cruscotto

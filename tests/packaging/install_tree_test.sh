@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# `cmake --install` into a temporary prefix, then the tree as a user meets it: the files in
+# place, the desktop entry and the units valid, and the installed program, run from another
+# folder with no flags, finding its own assets and the system-wide config.
+# Usage: install_tree_test.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1 version=$2
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+has_line() { grep -qxF -- "$2" "$1" || { cat "$1" >&2; fail "$1 lacks the line: $2"; }; }
+
+prefix=$tmp/usr
+cmake --install "$build" --prefix "$prefix" > "$tmp/install.log" || { cat "$tmp/install.log"; fail "cmake --install"; }
+
+for f in bin/cruscotto share/cruscotto/scenes/dashboard.json share/cruscotto/sounds/forward.wav \
+         share/cruscotto/resources/skin_1.png share/applications/org.cruscotto.Cruscotto.desktop \
+         share/icons/hicolor/scalable/apps/org.cruscotto.Cruscotto.svg \
+         share/icons/hicolor/48x48/apps/org.cruscotto.Cruscotto.png \
+         share/icons/hicolor/256x256/apps/org.cruscotto.Cruscotto.png \
+         lib/systemd/user/cruscotto.service lib/systemd/system/cruscotto-kiosk.service \
+         lib/sysusers.d/cruscotto.conf share/doc/cruscotto/config.example.toml; do
+  [ -s "$prefix/$f" ] || fail "$f is not installed"
+done
+[ -x "$prefix/bin/cruscotto" ] || fail "bin/cruscotto is not executable"
+# The build's bookkeeping stays in the build.
+[ -z "$(find "$prefix/share/cruscotto" -name '.*')" ] || fail "hidden files in share/cruscotto"
+[ ! -e "$prefix/share/cruscotto/icons" ] || fail "the icon belongs to the icon theme, not the assets"
+
+user_unit=$prefix/lib/systemd/user/cruscotto.service
+kiosk_unit=$prefix/lib/systemd/system/cruscotto-kiosk.service
+for unit in "$user_unit" "$kiosk_unit"; do
+  has_line "$unit" "ExecStart=$prefix/bin/cruscotto"
+  has_line "$unit" "Restart=on-failure"
+  grep -q '^StartLimitBurst=' "$unit" || fail "$unit has no start limit"
+done
+has_line "$kiosk_unit" "After=gpsd.service gpsd.socket"
+has_line "$kiosk_unit" "Environment=SDL_VIDEODRIVER=kmsdrm"
+
+if command -v desktop-file-validate > /dev/null; then
+  desktop-file-validate "$prefix/share/applications/org.cruscotto.Cruscotto.desktop" ||
+    fail "desktop-file-validate"
+else
+  echo "skipped: desktop-file-validate is not installed"
+fi
+if command -v systemd-analyze > /dev/null; then
+  systemd-analyze verify "$kiosk_unit" || fail "systemd-analyze verify $kiosk_unit"
+  mkdir -p "$tmp/run" && chmod 700 "$tmp/run"
+  XDG_RUNTIME_DIR=$tmp/run systemd-analyze --user verify "$user_unit" ||
+    fail "systemd-analyze --user verify $user_unit"
+else
+  echo "skipped: systemd-analyze is not installed"
+fi
+
+# A user with no config of their own, on a machine with no system-wide one, in another folder.
+mkdir -p "$tmp/elsewhere" "$tmp/home" "$tmp/system"
+cd "$tmp/elsewhere"
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_CONFIG_DIRS=$tmp/system
+unset XDG_DATA_HOME CRUSCOTTO_WEATHER_KEY
+run() { "$prefix/bin/cruscotto" "$@"; }
+
+[ "$(run --version)" = "cruscotto $version" ] || fail "--version says $(run --version)"
+
+run --check-config > "$tmp/check.txt" || fail "--check-config with no file"
+has_line "$tmp/check.txt" "paths.assets = \"$prefix/share/cruscotto\"  # default"
+
+SDL_AUDIODRIVER=dummy run --headless --script "$here/tour.script" > "$tmp/tour.txt" ||
+  fail "the installed program did not play the script"
+has_line "$tmp/tour.txt" "digit DIGIT_PAGE_NUM = 8"
+has_line "$tmp/tour.txt" "sound: forward 0.7"
+has_line "$tmp/tour.txt" "field AppGear CameraAnimator nextAngle = 315"
+
+# The tree works wherever it is put.
+cp -a "$prefix" "$tmp/moved"
+"$tmp/moved/bin/cruscotto" --check-config > "$tmp/moved.txt"
+has_line "$tmp/moved.txt" "paths.assets = \"$tmp/moved/share/cruscotto\"  # default"
+
+# The system-wide config is read while the user has none, and the user's wins once there.
+mkdir -p "$tmp/system/cruscotto" "$tmp/home/.config/cruscotto"
+cp "$prefix/share/doc/cruscotto/config.example.toml" "$tmp/system/cruscotto/config.toml"
+run --check-config > "$tmp/system.txt" || fail "--check-config with the example as system config"
+has_line "$tmp/system.txt" "# config file: $tmp/system/cruscotto/config.toml"
+has_line "$tmp/system.txt" "window.fullscreen = true  # set"
+printf '[window]\nwidth = 800\n' > "$tmp/home/.config/cruscotto/config.toml"
+run --check-config > "$tmp/user.txt"
+has_line "$tmp/user.txt" "window.width = 800  # set"
+has_line "$tmp/user.txt" "window.fullscreen = false  # default"
+
+# A bad file is refused, naming the key, with status 2.
+printf '[window]\nwidht = 800\n' > "$tmp/bad.toml"
+status=0
+run --check-config --config "$tmp/bad.toml" > "$tmp/bad.out" 2> "$tmp/bad.err" || status=$?
+[ "$status" -eq 2 ] || fail "a bad config gave status $status"
+grep -qF "window.widht: unknown key" "$tmp/bad.err" || { cat "$tmp/bad.err"; fail "the bad key is not named"; }
+[ ! -s "$tmp/bad.out" ] || fail "a refused config still printed keys"
+echo "install tree: ok"
