@@ -51,7 +51,7 @@ struct DesktopRuntime::State {
           log(out),
           desktop(c.app, log, c.paths.data),
           resources(c.paths.assets, decoder),
-          http(c.app.http) {}
+          http(c.app.http, decoder) {}
 };
 
 DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& options,

@@ -1,13 +1,13 @@
 // The speedometer's sampling on a frame with an accepted step (which rewrites the settings file,
 // with and without the flush to the device), a frame of the map tile's per-frame work, the
-// frame where a 512 x 512 map reply is decoded into the surface's texture, and reading a GPX
+// frames where a 512 x 512 map reply is decoded into the surface's texture, and reading a GPX
 // track of 20,000 to 80,000 points (linear: the time per point stays flat).
 #include <benchmark/benchmark.h>
-#include <spng.h>
 
 #include <filesystem>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "core/camera_animator.hpp"
 #include "displays/digit_controller.hpp"
 #include "engine/engine.hpp"
@@ -86,43 +86,18 @@ void MapTileFrame(benchmark::State& state) {
     for (int i = 0; i < 600; ++i) engine.frame(1.0 / 60);
     // The reading wanders below the refresh distance, so the heading changes every frame.
     int i = 0;
-    const auto requests = platform.http.requested().size();
+    const auto requests = platform.http.requestCount();
     for (auto _ : state) {
         platform.location.reading.longitude = 12.5f + float(i++ % 8) * 0.000004f;
         engine.frame(1.0 / 60);
         if (platform.events.lines().size() > 10000) platform.events.clear();
     }
-    if (platform.http.requested().size() != requests) state.SkipWithError("a request went out");
+    if (platform.http.requestCount() != requests) state.SkipWithError("a request went out");
 }
 BENCHMARK(MapTileFrame)->Unit(benchmark::kMicrosecond);
 
-std::string mapPng(int side) {
-    std::vector<std::uint8_t> px(size_t(side) * side * 4);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            // Streets on a ground colour: runs of flat colour, as map tiles compress.
-            const bool street = x % 64 < 6 || y % 48 < 5 || (x + y) % 97 < 3;
-            std::uint8_t* p = &px[(size_t(y) * side + size_t(x)) * 4];
-            p[0] = street ? 255 : 236, p[1] = street ? 255 : 232, p[2] = street ? 255 : 222,
-            p[3] = 255;
-        }
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr{};
-    ihdr.width = ihdr.height = std::uint32_t(side);
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    spng_set_ihdr(ctx, &ihdr);
-    int err = spng_encode_image(ctx, px.data(), px.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    size_t size = 0;
-    void* buf = err ? nullptr : spng_get_png_buffer(ctx, &size, &err);
-    spng_ctx_free(ctx);
-    std::string out(static_cast<char*>(buf), size);
-    free(buf);
-    return out;
-}
-
-// The frame in which a map reply arrives: decoded and handed to the surface's texture.
+// A map request and its reply through the scripted client, which decodes the picture at once:
+// the request goes out, then the reply is handed to the surface's texture.
 void MapTileReplyFrame(benchmark::State& state) {
     HeadlessPlatform platform("");
     auto scene = std::make_unique<Scene>();
@@ -134,7 +109,7 @@ void MapTileReplyFrame(benchmark::State& state) {
     platform.config.mapServiceUrl = "http://maps.test/osm/service";
     platform.http.route("map", "http://maps.test/osm/service");
     ScriptedHttp::Reply reply;
-    reply.body = mapPng(512);
+    reply.body = bench::mapPng(512);
     platform.http.answer("map", reply);
     for (int i = 0; i < 5; ++i) engine.frame(1.0 / 60);
     bool in = true;

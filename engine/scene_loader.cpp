@@ -53,7 +53,8 @@ void eachMember(const Json& object, F f) {
 Json parse(const JsonReader& reader, const std::string& text, const std::string& fileName) {
     JsonReading r = reader.read(text);
     if (!r.error.empty()) throw SceneLoadError(fileName + ": " + r.error);
-    return std::move(r.root);
+    // Read through many times over: looked up in memory, not walked in the text each time.
+    return r.root.inMemory();
 }
 
 std::string typeOf(const Json& component) {
@@ -416,7 +417,7 @@ private:
                 eachMember(c, [&](const std::string& k, const Json&) {
                     if (k != "type" && k != "fields") refuse({ip.file, ip.at(k)}, "unknown key");
                 });
-                const std::string& type = c["type"].text();
+                const std::string type = c["type"].text();
                 auto made = registry_.create(type);
                 if (!made)
                     refuse({ip.file, ip.at("type")}, "unknown component type \"" + type + "\"");

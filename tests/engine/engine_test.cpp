@@ -94,7 +94,7 @@ public:
 
 // The platform's two polls, noted in the same journal.
 struct PolledHttp final : HttpClient {
-    HttpRequestRef get(const std::string& url) override {
+    HttpRequestRef get(const std::string& url, const ReplyLimits&) override {
         auto r = std::make_shared<HttpRequest>();
         r->url = url;
         pending.push_back(r);
@@ -323,7 +323,7 @@ TEST_F(EngineTest, ARequestDoneByThisFramesPollResumesItsTaskInThisFrame) {
     w.engine->services().httpIn = &http;
     auto& p = probe("p");
     w.frames(1);
-    p.waitRequest(http.get("http://127.0.0.1/"));
+    p.waitRequest(http.get("http://127.0.0.1/", ReplyLimits::text(0)));
     auto done = std::make_shared<HttpRequest>();
     done->done = true;
     p.waitRequest(done);

@@ -37,7 +37,7 @@ protected:
                                      {"weather", s.weatherServiceUrl},
                                      {"icon", s.weatherIconUrl}})
             w.platform.http.route(service, base);
-        w.platform.http.addSecret(key);
+        w.platform.events.addSecret(key);
 
         tens = &w.addDigit("DIGIT_TEMP1");
         units = &w.addDigit("DIGIT_TEMP2");
@@ -79,10 +79,11 @@ protected:
         meteo->SendRequest();
         w.frames(4);
     }
+    // The URLs of the GETs issued since the last clear, as their events show them.
     std::vector<std::string> requested(const std::string& prefix) const {
         std::vector<std::string> out;
-        for (auto& url : w.platform.http.requested())
-            if (url.starts_with(prefix)) out.push_back(url);
+        for (auto& line : w.events())
+            if (line.starts_with("get: " + prefix)) out.push_back(line.substr(5));
         return out;
     }
     std::string digits() const { return w.shown(*tens) + " " + w.shown(*units); }
