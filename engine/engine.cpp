@@ -44,6 +44,9 @@ void Engine::frame(double dt) {
     if (services_.httpIn) guarded(nullptr, nullptr, "HTTP poll", [&] { services_.httpIn->poll(); });
     if (services_.locationIn)
         guarded(nullptr, nullptr, "location poll", [&] { services_.locationIn->poll(); });
+    if (services_.cacheIn)
+        guarded(nullptr, nullptr, "cache poll", [&] { services_.cacheIn->poll(); });
+    if (services_.mapsIn) guarded(nullptr, nullptr, "map poll", [&] { services_.mapsIn->poll(); });
 
     delivering_.swap(input_);
     input_.clear();

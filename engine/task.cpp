@@ -47,7 +47,7 @@ void TaskScheduler::waitUntil(TaskHandle h, long frame, double time) {
     waiting_.push_back({h, frame, time, nullptr});
 }
 
-void TaskScheduler::waitRequest(TaskHandle h, long frame, HttpRequestRef request) {
+void TaskScheduler::waitRequest(TaskHandle h, long frame, std::shared_ptr<const Pending> request) {
     waiting_.push_back({h, frame, 0, std::move(request)});
 }
 

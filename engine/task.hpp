@@ -8,14 +8,17 @@
 //   co_await nextFrame();          resumes in step 5 of the next frame (docs/engine.md)
 //   co_await seconds(n);           resumes on the first later frame whose time has reached the
 //                                  time of the wait plus n (0 = the next frame)
-//   co_await untilDone(request);   resumes on the first later frame that finds the request done
+//   co_await untilDone(request);   resumes on the first later frame that finds the request (or
+//                                  any other Pending: a cache read, a map picture) done
 // A step that throws is logged by the engine, naming the component and its object, and ends
 // the task; the caller of the first step is not affected.
 #include <concepts>
 #include <coroutine>
+#include <memory>
 #include <type_traits>
 
 #include "platform/http_client.hpp"
+#include "platform/pending.hpp"
 
 namespace cruscotto {
 
@@ -54,7 +57,7 @@ struct WaitSeconds {
 };
 
 struct UntilDone {
-    HttpRequestRef request;
+    std::shared_ptr<const Pending> request;
     bool await_ready() const noexcept { return false; }
     void await_suspend(TaskHandle h) const;
     void await_resume() const noexcept {}
@@ -62,6 +65,6 @@ struct UntilDone {
 
 inline NextFrame nextFrame() { return {}; }
 inline WaitSeconds seconds(float duration) { return {duration}; }
-inline UntilDone untilDone(HttpRequestRef request) { return {std::move(request)}; }
+inline UntilDone untilDone(std::shared_ptr<const Pending> request) { return {std::move(request)}; }
 
 }  // namespace cruscotto

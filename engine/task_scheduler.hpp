@@ -15,7 +15,7 @@ public:
 
     void waitFrame(TaskHandle h, long frame);
     void waitUntil(TaskHandle h, long frame, double time);
-    void waitRequest(TaskHandle h, long frame, HttpRequestRef request);
+    void waitRequest(TaskHandle h, long frame, std::shared_ptr<const Pending> request);
 
     // Resumes, in the order they began waiting, the tasks whose wait is over at this frame.
     // Tasks that begin waiting meanwhile wait for a later frame.
@@ -28,7 +28,7 @@ private:
         TaskHandle handle;
         long frame;
         double until;
-        HttpRequestRef request;
+        std::shared_ptr<const Pending> request;
     };
     std::vector<Waiting> waiting_;
     std::vector<Waiting> due_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/image_decoder.hpp"
+#include "platform/pending.hpp"
 
 namespace cruscotto {
 
@@ -21,12 +22,14 @@ struct ReplyLimits {
     static ReplyLimits image(long maxBytes, PictureLimits limits) { return {maxBytes, limits}; }
 };
 
-struct HttpRequest {
+struct HttpRequest : Pending {
     std::string url;
-    bool done = false;
     // Empty on success; otherwise what went wrong (an HTTP status of 400 or more is an error).
     std::string error;
     long status = 0;
+    // The reply's caching headers, as they came (empty when absent), for the map tiles' cache.
+    std::string cacheControl;
+    std::string expires;
     // The body, as text and as bytes alike; a picture's body is dropped once it is decoded.
     std::string body;
     // For a picture that came without error: the decoded image, or none with the reason.

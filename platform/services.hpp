@@ -6,6 +6,7 @@
 #include "platform/android_bridge.hpp"
 #include "platform/app_config.hpp"
 #include "platform/audio.hpp"
+#include "platform/cache.hpp"
 #include "platform/device_info.hpp"
 #include "platform/errors.hpp"
 #include "platform/http_client.hpp"
@@ -14,6 +15,7 @@
 #include "platform/local_clock.hpp"
 #include "platform/location_service.hpp"
 #include "platform/log.hpp"
+#include "platform/map_pictures.hpp"
 #include "platform/random_source.hpp"
 #include "platform/resources.hpp"
 #include "platform/screen.hpp"
@@ -38,6 +40,9 @@ struct Services {
     const AppConfig* configIn = nullptr;
     AndroidBridge* bridgeIn = nullptr;
     Storage* storageIn = nullptr;
+    // Optional: without them nothing is kept between runs and the map is the WMS service's alone.
+    Cache* cacheIn = nullptr;
+    MapPictures* mapsIn = nullptr;
 
     Log& log() const { return need(logOut, "debug log"); }
     LocalClock& clock() const { return need(clockIn, "local clock"); }

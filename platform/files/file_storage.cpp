@@ -173,8 +173,7 @@ void FileStorage::flushFolder(const std::string& folder) {
     if (d.fd >= 0) calls_.fsync(d.fd);
 }
 
-bool FileStorage::replaceWith(const std::string& path, const std::string& bytes,
-                              std::string& error) {
+bool FileStorage::replaceWith(const std::string& path, std::string_view bytes, std::string& error) {
     const std::string folder = folderOf(path);
     makeFolder(folder);
     const FileKind kind = kindOf(path);

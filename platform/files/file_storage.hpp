@@ -5,6 +5,7 @@
 // new one, never a mix. Reads are capped in size. Two processes saving to one folder at the same
 // moment are not kept apart.
 #include <string>
+#include <string_view>
 
 #include "platform/files/posix_calls.hpp"
 #include "platform/storage.hpp"
@@ -25,6 +26,10 @@ public:
                                                          std::string& error) override;
     bool writeAllLines(const std::string& path, const std::vector<std::string>& lines,
                        std::string& error) override;
+    // Replaces the file with the bytes, the same way.
+    bool writeBytes(const std::string& path, std::string_view bytes, std::string& error) {
+        return replaceWith(path, bytes, error);
+    }
     // A hard link, so the kept file costs neither a copy nor the time to make one; on a file
     // system without hard links the file itself moves, and the write that follows puts a new
     // one in its place.
@@ -35,7 +40,7 @@ public:
     static constexpr long long maxReadBytes = 1 << 20;
 
 private:
-    bool replaceWith(const std::string& path, const std::string& bytes, std::string& error);
+    bool replaceWith(const std::string& path, std::string_view bytes, std::string& error);
     void makeFolder(const std::string& folder);
     void flushFolder(const std::string& folder);
 
