@@ -9,6 +9,8 @@ namespace cruscotto {
 // Limits of every HTTP request, so that no reply can keep a request pending for ever or make
 // us hold an unbounded body.
 struct HttpConfig {
+    // Names the program and its version (app/ sets it); tile servers ask for it.
+    std::string userAgent = "Cruscotto";
     double connectTimeoutSeconds = 10;
     double totalTimeoutSeconds = 30;  // the whole request, redirects and body included
     long maxBodyBytes = 8 * 1024 * 1024;
@@ -33,22 +35,56 @@ struct LocationConfig {
     double fixedLongitude = 0;
 };
 
+// Where the map's pictures come from.
+struct MapConfig {
+    enum class Source { wms, xyz, mbtiles };
+    Source source = Source::wms;
+    // xyz: a URL with {z}, {x} and {y} in it, as tile servers publish them.
+    std::string tileUrl = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
+    // mbtiles: the file.
+    std::string mbtilesFile;
+    // Shown with the map; an MBTiles file's own attribution wins over it.
+    std::string attribution = "\u00a9 OpenStreetMap contributors";
+};
+
+// The cache folder: map replies and tiles, the last weather.
+struct CacheConfig {
+    long maxMegabytes = 200;
+};
+
 struct AppConfig {
     // Advertising hook.
     std::string adsStoreId = "cruscotto-store";
 
     // A WMS 1.1.1 endpoint without a query; the map request's query is appended to it.
     std::string mapServiceUrl = "https://ows.terrestris.de/osm/service";
+    MapConfig map;
     HttpConfig http;
     LocationConfig location;
+    CacheConfig cache;
 
     // Weather station: endpoints as scheme and host (the paths are fixed), and the weather
     // service's API key. There is no built-in key; the key is never logged or shown.
     std::string weatherIpEchoUrl = "http://checkip.dyndns.org";
     std::string weatherGeolocationUrl = "http://www.geoplugin.net";
-    std::string weatherServiceUrl = "https://api.openweathermap.org";
+    std::string weatherServiceUrl = openWeatherMapUrl;
     std::string weatherIconUrl = "https://openweathermap.org";
     std::string weatherApiKey;
+    // Open-Meteo needs no key; it is asked at weatherServiceUrl too, whose default then becomes
+    // its own (weatherServiceEndpoint()).
+    enum class WeatherProvider { openWeatherMap, openMeteo };
+    WeatherProvider weatherProvider = WeatherProvider::openWeatherMap;
+    enum class TemperatureUnit { celsius, fahrenheit };
+    TemperatureUnit temperatureUnit = TemperatureUnit::celsius;
+
+    static constexpr const char* openWeatherMapUrl = "https://api.openweathermap.org";
+    static constexpr const char* openMeteoUrl = "https://api.open-meteo.com";
+    // The weather service the station asks.
+    std::string weatherServiceEndpoint() const {
+        if (weatherProvider == WeatherProvider::openMeteo && weatherServiceUrl == openWeatherMapUrl)
+            return openMeteoUrl;
+        return weatherServiceUrl;
+    }
 
     // App launcher. The four promoted apps an unbound app button offers; their pictures are
     // the resources "AutoPubblicita/ico0" to "AutoPubblicita/ico3", in this order.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "displays/digit_controller.hpp"
 #include "engine/engine.hpp"
@@ -14,6 +15,8 @@
 #include "engine/url_encoding.hpp"
 #include "location/compass.hpp"
 #include "platform/services.hpp"
+#include "platform/wall_time.hpp"
+#include "weather/open_meteo.hpp"
 
 namespace cruscotto {
 
@@ -87,11 +90,19 @@ void MY_METEO::start() {
     if (TemeratureDigit2) TemeratureDigit2->setOff();
     METEO_targetTimer = METEO_timer;
     IP_targetTimer = IP_timer;
+
+    SceneObject* hundreds = scene().find("DIGIT_TEMP0");
+    temperatureHundreds = hundreds ? hundreds->findComponent<DigitController>() : nullptr;
+    if (temperatureHundreds) temperatureHundreds->setOff();
+    // Nothing stands for a weather not known yet: no picture until a reply (or the kept one).
+    if (myWeatherCondition) myWeatherCondition->setActive(false);
+    ShowKept();
 }
 
 void MY_METEO::update() {
     MeteoTimer();
     IpTimer();
+    checkAge();
 }
 
 void MY_METEO::MeteoTimer() {
@@ -125,7 +136,12 @@ float MY_METEO::roundedTenths(float kelvin) {
 }
 
 long long MY_METEO::wholeDegrees(float kelvin) {
-    double whole = std::trunc(roundedTenths(kelvin) / 10.0f);
+    return shownDegrees(roundedTenths(kelvin), false);
+}
+
+long long MY_METEO::shownDegrees(float tenthsCelsius, bool fahrenheit) {
+    const float tenths = fahrenheit ? std::nearbyint(tenthsCelsius * 1.8f + 320.0f) : tenthsCelsius;
+    double whole = std::trunc(tenths / 10.0f);
     // A nonsense reply must not overflow the integer: saturate far beyond any weather.
     if (std::isnan(whole)) return 0;
     return (long long)std::clamp(whole, -999999999.0, 999999999.0);
@@ -178,6 +194,17 @@ Task MY_METEO::SendRequest() {
     }
 
     const AppConfig& config = services().config();
+    if (config.weatherProvider == AppConfig::WeatherProvider::openMeteo) {
+        // No key, and no icon to fetch: the condition picture is the app's own.
+        auto [latitude, longitude] = coordinates();
+        HttpRequestRef forecast = services().http().get(
+            joinUrl(config.weatherServiceEndpoint(), openmeteo::query(latitude, longitude)),
+            ReplyLimits::text(jsonReplyBytes));
+        co_await untilDone(forecast);
+        JsonValue reply;
+        if (readReply(*forecast, "weather", reply) && showOpenMeteo(reply)) showIcon();
+        co_return;
+    }
     HttpRequestRef weather = services().http().get(
         joinUrl(config.weatherServiceUrl, "/data/2.5/weather?" + weatherQuery() +
                                               "&APPID=" + percentEncode(config.weatherApiKey)),
@@ -202,11 +229,15 @@ Task MY_METEO::SendRequest() {
 
 std::string MY_METEO::weatherQuery() const {
     if (!currentCity.empty()) return "q=" + percentEncode(currentCity);
+    auto [latitude, longitude] = coordinates();
+    return "lat=" + percentEncode(latitude) + "&lon=" + percentEncode(longitude);
+}
+
+std::pair<std::string, std::string> MY_METEO::coordinates() const {
     // The device's own position, when the compass has one.
     if (compassClass && compassClass->lat != 0 && compassClass->lon != 0)
-        return "lat=" + percentEncode(numbers::general(compassClass->lat)) +
-               "&lon=" + percentEncode(numbers::general(compassClass->lon));
-    return "lat=" + percentEncode(currentCityLat) + "&lon=" + percentEncode(currentCityLon);
+        return {numbers::general(compassClass->lat), numbers::general(compassClass->lon)};
+    return {currentCityLat, currentCityLon};
 }
 
 bool MY_METEO::showWeather(const JsonValue& reply) {
@@ -225,34 +256,95 @@ bool MY_METEO::showWeather(const JsonValue& reply) {
     }
     conditionImage = code;
 
-    showTemperature(wholeDegrees(kelvin));
-    if (TextMesh* text = CountryLabel ? CountryLabel->textMesh() : nullptr)
-        text->text = "Country : " + retrievedCountry + "\nPlace   : " + retrievedCity;
+    showTemperature(roundedTenths(kelvin));
     METEO_timer = 900;
+    replied();
     return iconAccepted;
 }
 
-void MY_METEO::showTemperature(long long whole) {
+bool MY_METEO::showOpenMeteo(const JsonValue& reply) {
+    const JsonValue& current = reply["current"];
+    std::optional<float> celsius = numbers::parseFloat(current["temperature_2m"].text());
+    if (!celsius) {
+        // Unlike a kelvin reading that fails to parse, nothing here is worth showing.
+        log("MY_METEO: the weather reply has no current temperature; the display keeps what it "
+            "shows");
+        return false;
+    }
+    const std::string codeText = current["weather_code"].text();
+    conditionID = numbers::parseInt32(codeText).value_or(-1);
+    auto condition = openmeteo::condition(conditionID);
+    if (condition) {
+        conditionName = std::string(condition->name);
+        conditionImage = openmeteo::iconCode(*condition, current["is_day"].text() != "0");
+    } else {
+        log(fmt::format("MY_METEO: unknown weather code \"{}\"; no condition picture is shown",
+                        logExcerpt(codeText)));
+        conditionName.clear();
+        conditionImage.clear();
+    }
+    // The reply names no place: the label keeps the geolocation's.
+    retrievedCountry = currentCountry;
+    retrievedCity = currentCity;
+    showTemperature(std::nearbyint(*celsius * 10.0f));
+    METEO_timer = 900;
+    replied();
+    return condition.has_value();
+}
+
+void MY_METEO::showTemperature(float tenthsCelsius) {
+    shownTenths = tenthsCelsius;
+    showDegrees(shownDegrees(tenthsCelsius, services().config().temperatureUnit ==
+                                                AppConfig::TemperatureUnit::fahrenheit));
+    showLabel();
+}
+
+void MY_METEO::showDegrees(long long whole) {
     auto show = [](DigitController* digit, auto&& paint) {
         if (digit) paint(*digit);
     };
     auto minus = [](DigitController& d) { d.setMinus(); };
+    auto off = [](DigitController& d) { d.setOff(); };
+    auto digit = [](char c) { return [c](DigitController& d) { d.setNumber(c - '0'); }; };
+    show(temperatureHundreds, off);
     if (whole <= -10) {
-        // Two digits cannot hold the value: both minus bars say "colder than -9".
+        if (temperatureHundreds && whole > -100) {
+            const std::string text = numbers::fixed(int(-whole), "00");
+            show(temperatureHundreds, minus);
+            show(TemeratureDigit1, digit(text[0]));
+            show(TemeratureDigit2, digit(text[1]));
+            return;
+        }
+        // The digits cannot hold the value: every minus bar says "colder than that".
+        show(temperatureHundreds, minus);
         show(TemeratureDigit1, minus);
         show(TemeratureDigit2, minus);
     } else if (whole < 0) {
         show(TemeratureDigit1, minus);
-        show(TemeratureDigit2, [&](DigitController& d) { d.setNumber(int(-whole)); });
+        show(TemeratureDigit2, digit(char('0' - whole)));
     } else {
-        // 100 degrees or more show their first two digits.
-        std::string text = numbers::fixed(int(whole), "00");
-        show(TemeratureDigit1, [&](DigitController& d) {
-            d.setNumber(numbers::parseInt32(text.substr(0, 1)).value());
-        });
-        show(TemeratureDigit2, [&](DigitController& d) {
-            d.setNumber(numbers::parseInt32(text.substr(1, 1)).value());
-        });
+        // Degrees Fahrenheit of 100 or more take the third digit; beyond what the digits hold,
+        // the first digits show.
+        const std::string text = numbers::fixed(int(whole), "00");
+        const bool three =
+            temperatureHundreds && whole >= 100 &&
+            services().config().temperatureUnit == AppConfig::TemperatureUnit::fahrenheit;
+        size_t first = 0;
+        if (three) show(temperatureHundreds, digit(text[first++]));
+        show(TemeratureDigit1, digit(text[first]));
+        show(TemeratureDigit2, digit(text[first + 1]));
+    }
+}
+
+void MY_METEO::showLabel() {
+    TextMesh* text = CountryLabel ? CountryLabel->textMesh() : nullptr;
+    if (!text) return;
+    text->text = "Country : " + retrievedCountry + "\nPlace   : " + retrievedCity;
+    if (weatherOld) {
+        const LocalTime at = localTimeAt(shownAt);
+        text->text += "\nUpdated : " + numbers::fixed(at.day, "00") + "." +
+                      numbers::fixed(at.month, "00") + " " + numbers::fixed(at.hour, "00") + ":" +
+                      numbers::fixed(at.minute, "00");
     }
 }
 
@@ -261,8 +353,115 @@ void MY_METEO::showIcon() {
     if (!r) return;
     r->material.color = cyan;
     // The downloaded picture only says the code is good; the app's own picture is shown.
-    if (TextureRef texture = services().resources().loadTexture(conditionImage))
+    if (TextureRef texture = services().resources().loadTexture(conditionImage)) {
         r->material.mainTexture = texture;
+        shownIcon = conditionImage;
+    }
+    if (r->material.mainTexture) myWeatherCondition->setActive(true);
+    tintCondition();
+    keepShown();
+}
+
+void MY_METEO::tintCondition() {
+    Renderer* r = myWeatherCondition ? myWeatherCondition->renderer() : nullptr;
+    if (r && !shownIcon.empty()) r->material.color = weatherOld ? oldColor : cyan;
+}
+
+long long MY_METEO::now() const { return secondsOf(services().clock().now()); }
+
+void MY_METEO::replied() {
+    replyShown = true;
+    shownAt = now();
+    weatherOld = false;
+    showLabel();
+    tintCondition();
+    keepShown();
+}
+
+void MY_METEO::checkAge() {
+    ageCountdown -= deltaTime();
+    if (ageCountdown > 0) return;
+    ageCountdown = 60;
+    if (shownAt < 0) return;
+    const bool old = now() - shownAt > oldAfterSeconds;
+    if (old == weatherOld) return;
+    weatherOld = old;
+    showLabel();
+    tintCondition();
+}
+
+namespace {
+
+// One line per value, "name value"; texts lose their line breaks.
+std::string line(std::string_view name, std::string value) {
+    std::replace(value.begin(), value.end(), '\n', ' ');
+    std::replace(value.begin(), value.end(), '\r', ' ');
+    return std::string(name) + " " + value + "\n";
+}
+
+constexpr std::string_view keptTitle = "cruscotto weather 1";
+
+}  // namespace
+
+void MY_METEO::keepShown() {
+    Cache* cache = services().cacheIn;
+    if (!cache || shownAt < 0) return;
+    std::string text = std::string(keptTitle) + "\n";
+    text += line("at", numbers::general(double(shownAt)));
+    text += line("tenths", numbers::general(shownTenths));
+    text += line("country", retrievedCountry);
+    text += line("city", retrievedCity);
+    text += line("id", numbers::integer(conditionID));
+    text += line("name", conditionName);
+    text += line("icon", shownIcon);
+    cache->write(keptKey, std::move(text));
+}
+
+Task MY_METEO::ShowKept() {
+    Cache* cache = services().cacheIn;
+    if (!cache) co_return;
+    CacheReadRef kept = cache->read(keptKey);
+    co_await untilDone(kept);
+    if (!kept->bytes || replyShown) co_return;
+    std::map<std::string, std::string> values;
+    std::string_view rest = *kept->bytes;
+    bool titled = false;
+    while (!rest.empty()) {
+        size_t end = rest.find('\n');
+        std::string_view l = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!titled) {
+            titled = l == keptTitle;
+            if (!titled) break;
+            continue;
+        }
+        size_t space = l.find(' ');
+        if (space != std::string_view::npos)
+            values[std::string(l.substr(0, space))] = std::string(l.substr(space + 1));
+    }
+    auto at = numbers::parseDouble(values["at"]);
+    auto tenths = numbers::parseFloat(values["tenths"]);
+    if (!titled || !at || !tenths || !acceptableIconCode(values["icon"])) {
+        log("MY_METEO: the weather kept from the last run cannot be read; it is not shown");
+        co_return;
+    }
+    retrievedCountry = values["country"];
+    retrievedCity = values["city"];
+    conditionID = numbers::parseInt32(values["id"]).value_or(0);
+    conditionName = values["name"];
+    conditionImage = values["icon"];
+    shownAt = (long long)*at;
+    weatherOld = now() - shownAt > oldAfterSeconds;
+    showTemperature(*tenths);
+    Renderer* r = myWeatherCondition ? myWeatherCondition->renderer() : nullptr;
+    TextureRef texture =
+        conditionImage.empty() ? nullptr : services().resources().loadTexture(conditionImage);
+    if (r && texture) {
+        r->material.mainTexture = texture;
+        shownIcon = conditionImage;
+        myWeatherCondition->setActive(true);
+        tintCondition();
+    }
 }
 
 bool MY_METEO::readReply(const HttpRequest& request, std::string_view what, JsonValue& out) const {

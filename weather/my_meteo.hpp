@@ -1,9 +1,13 @@
 #pragma once
 // The weather station: public IP address from an IP-echo page, its place from an IP
 // geolocation service, the current weather for that place; temperature on two seven-segment
-// digits, country and place in a 3D text, a condition picture and a network indicator.
+// digits, country and place in a 3D text, a condition picture and a network indicator. The
+// weather comes from OpenWeatherMap, or from Open-Meteo, which needs no key. What was last
+// shown is kept in the cache folder and shown at the next start until a reply comes, marked
+// old once it is more than an hour old.
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/component.hpp"
 #include "engine/math.hpp"
@@ -30,6 +34,8 @@ public:
     // Each call begins a new, independent run; runs may overlap.
     Task IpCheck();
     Task SendRequest();
+    // Shows the weather kept from an earlier run, unless a reply came first. Begun at start.
+    Task ShowKept();
 
     // The address in an IP-echo body: after the body's first ":" up to the next "<" (or the
     // end of that line when no "<" follows), untrimmed; empty when the body has no "Address:".
@@ -38,6 +44,9 @@ public:
     static float roundedTenths(float kelvin);
     // Whole degrees Celsius: the rounded tenths truncated toward zero.
     static long long wholeDegrees(float kelvin);
+    // Whole degrees from tenths of a degree Celsius: Celsius truncated toward zero as above,
+    // or Fahrenheit, its tenths rounded (to even) and truncated the same way.
+    static long long shownDegrees(float tenthsCelsius, bool fahrenheit);
     // Weather icon codes name a URL path and a resource path: letters, digits, "-" and "_",
     // at most 16 of them (empty is the code of a reply that gave none).
     static bool acceptableIconCode(std::string_view code);
@@ -67,17 +76,46 @@ public:
     DigitController* TemeratureDigit1 = nullptr;
     DigitController* TemeratureDigit2 = nullptr;
     SceneObject* CountryLabel = nullptr;
+    // "DIGIT_TEMP0", left of the two: hundreds of degrees Fahrenheit, and the minus of -10 and
+    // colder. A scene without it shows what two digits can.
+    DigitController* temperatureHundreds = nullptr;
+    // The weather shown is more than an hour old: the label says when it is from, and the
+    // condition picture is greyed.
+    bool weatherOld = false;
+    Color oldColor{0.45f, 0.5f, 0.55f, 1};
+
+    // A reply this much older than the clock is old.
+    static constexpr long long oldAfterSeconds = 3600;
+    static constexpr const char* keptKey = "weather/last";
 
 private:
     std::string weatherQuery() const;
+    // The place for a service asked by coordinates: the compass's, else the geolocation's.
+    std::pair<std::string, std::string> coordinates() const;
     // Steps of a weather reply that was read; false when its icon code was refused.
     bool showWeather(const JsonValue& reply);
-    void showTemperature(long long whole);
+    // An Open-Meteo reply: false when it holds no weather.
+    bool showOpenMeteo(const JsonValue& reply);
+    void showTemperature(float tenthsCelsius);
+    void showDegrees(long long whole);
+    void showLabel();
     void showIcon();
+    void tintCondition();
+    // After a reply was shown: its time, and the kept copy for the next run.
+    void replied();
+    void keepShown();
+    void checkAge();
+    long long now() const;
     // The reply as JSON; a failed request or a reply that is not JSON logs and gives none.
     bool readReply(const HttpRequest& request, std::string_view what, JsonValue& out) const;
     void logError(std::string_view error) const;
     std::string hidden(std::string text) const;
+
+    bool replyShown = false;  // in this run
+    float shownTenths = 0;
+    long long shownAt = -1;  // seconds of the local clock; none yet
+    std::string shownIcon;   // the condition picture on show
+    float ageCountdown = 60;
 };
 
 }  // namespace cruscotto

@@ -51,6 +51,13 @@ const char* weatherReply = R"({"coord":{"lon":12.4839,"lat":41.8947},
   "sys":{"type":2,"id":2037790,"country":"IT","sunrise":1703226980,"sunset":1703260231},
   "timezone":3600,"id":3169070,"name":"Rome","cod":200})";
 
+const char* openMeteoReply = R"({"latitude":41.89,"longitude":12.51,"generationtime_ms":0.03,
+  "utc_offset_seconds":0,"timezone":"GMT","timezone_abbreviation":"GMT","elevation":23.0,
+  "current_units":{"time":"iso8601","interval":"seconds","temperature_2m":"°C",
+  "weather_code":"wmo code","is_day":""},
+  "current":{"time":"2024-06-21T12:00","interval":900,"temperature_2m":27.4,"weather_code":61,
+  "is_day":1}})";
+
 // What a server was asked, read from the test's thread.
 class Asked {
 public:
@@ -91,6 +98,10 @@ protected:
                 default:
                     return Reply::ok(weatherReply, "application/json; charset=utf-8");
             }
+        });
+        weather.handle("/v1/forecast", [this](const std::string& path, const std::string& query) {
+            weatherAsked.add(path + "?" + query);
+            return Reply::ok(openMeteoReply, "application/json; charset=utf-8");
         });
         icons.handle("/img/w/", [this](const std::string& path, const std::string&) {
             iconAsked.add(path);
@@ -239,6 +250,27 @@ TEST_F(StationOverHttp, AnUnreachableEchoPageLeavesTheIndicatorDark) {
     EXPECT_EQ(meteo->currentIP, "");
     EXPECT_EQ(indicator->renderer()->material.color, meteo->offColor);
     EXPECT_TRUE(geoAsked.all().empty());
+}
+
+}  // namespace
+}  // namespace cruscotto
+
+namespace cruscotto {
+namespace {
+
+TEST_F(StationOverHttp, OpenMeteoNeedsNoKeyAndShowsItsReply) {
+    w.platform.config.weatherProvider = AppConfig::WeatherProvider::openMeteo;
+    ASSERT_TRUE(runUntil([&] { return !weatherAsked.all().empty() && http.pending() == 0; }));
+    w.frames(2);
+    EXPECT_EQ(weatherAsked.all(),
+              std::vector<std::string>{"/v1/forecast?latitude=41.8904&longitude=12.5126"
+                                       "&current=temperature_2m,weather_code,is_day"});
+    EXPECT_TRUE(iconAsked.all().empty());
+    EXPECT_EQ(digits(), "2 7");
+    EXPECT_EQ(meteo->conditionImage, "10d");
+    EXPECT_EQ(label->textMesh()->text, "Country : Italy\nPlace   : Rome");
+    ASSERT_TRUE(condition->renderer()->material.mainTexture);
+    EXPECT_EQ(condition->renderer()->material.mainTexture->name(), "10d");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/scene_object.hpp"
 #include "location/compass.hpp"
 #include "tests/support/headless_world.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace cruscotto {
 namespace {
@@ -436,6 +437,242 @@ TEST_F(BareStation, MissingSceneObjectsAreLoggedAndTheRestWorks) {
     w.frames(4);
     EXPECT_EQ(meteo.conditionImage, "10d");
     EXPECT_EQ(meteo.METEO_timer, 900);
+}
+
+}  // namespace
+}  // namespace cruscotto
+
+namespace cruscotto {
+namespace {
+
+TEST_F(Station, NoPictureStandsForAWeatherNotKnownYet) {
+    w.frames(1);
+    EXPECT_FALSE(condition->activeSelf());
+    answer("weather", R"({"main":{"temp":283.15},"weather":[{"icon":"10d"}]})");
+    fail("icon", "HTTP/1.1 404");
+    runOnce();
+    EXPECT_FALSE(condition->activeSelf()) << "no picture yet: nothing shows";
+    answer("icon", "\x89PNG...");
+    runOnce();
+    EXPECT_TRUE(condition->activeSelf());
+    ASSERT_TRUE(condition->renderer()->material.mainTexture);
+    EXPECT_EQ(condition->renderer()->material.mainTexture->name(), "10d");
+}
+
+// Degrees on three digits where the scene has "DIGIT_TEMP0", in either unit.
+struct DegreesCase {
+    const char* temp;  // kelvins, as the reply has them
+    bool fahrenheit;
+    bool hundreds;  // the scene has the third digit
+    const char* shown;
+};
+
+class Degrees : public Station, public ::testing::WithParamInterface<DegreesCase> {};
+
+TEST_P(Degrees, ShowWhatTheDigitsCanHold) {
+    const DegreesCase& c = GetParam();
+    SceneObject* third = c.hundreds ? &w.addDigit("DIGIT_TEMP0") : nullptr;
+    if (c.fahrenheit) w.platform.config.temperatureUnit = AppConfig::TemperatureUnit::fahrenheit;
+    answer("weather", std::string(R"({"main":{"temp":)") + c.temp + "}}");
+    runOnce();
+    EXPECT_EQ((third ? w.shown(*third) + " " : std::string()) + digits(), c.shown)
+        << c.temp << (c.fahrenheit ? " F" : " C");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, Degrees,
+    ::testing::Values(
+        // Fahrenheit from the rounded tenths of Celsius: 37.0 is 98.6, 38.0 is 100.4.
+        DegreesCase{"310", true, true, "off 9 8"}, DegreesCase{"311", true, true, "1 0 0"},
+        DegreesCase{"273", true, true, "off 3 2"}, DegreesCase{"255", true, true, "off 0 0"},
+        DegreesCase{"250", true, true, "off - 9"}, DegreesCase{"240", true, true, "- 2 7"},
+        DegreesCase{"200", true, true, "- 9 9"}, DegreesCase{"150", true, true, "- - -"},
+        DegreesCase{"1e30", true, true, "9 9 9"},
+        // Without the third digit, as two digits can: the first two, or both minus bars.
+        DegreesCase{"311", true, false, "1 0"}, DegreesCase{"240", true, false, "- -"},
+        // Celsius keeps its two digits for 100 and more; the third digit holds -10 to -99.
+        DegreesCase{"300", false, true, "off 2 7"}, DegreesCase{"373.15", false, true, "off 1 0"},
+        DegreesCase{"260", false, true, "- 1 3"}, DegreesCase{"268.15", false, true, "off - 4"},
+        DegreesCase{"170", false, true, "- - -"}));
+
+// The station of a second run over the first one's cache folder.
+class KeptWeather : public Station {
+protected:
+    void SetUp() override { w.platform.cacheFolder.setDirectory(cacheDir.path); }
+    void showAReply() {
+        w.platform.clock.set(2024, 6, 21, 14, 5, 0);
+        answer("geo", R"({"geoplugin_city":"Rome","geoplugin_countryName":"Italy"})");
+        answer("weather", R"({"weather":[{"id":500,"description":"light rain","icon":"10d"}],
+                             "main":{"temp":290.15},"sys":{"country":"IT"},"name":"Rome"})");
+        answer("icon", "\x89PNG...");
+        runOnce();
+        ASSERT_EQ(digits(), "1 7");
+    }
+    testing::TempDir cacheDir;
+};
+
+TEST_F(KeptWeather, TheLastWeatherShowsAtTheNextStartAndIsMarkedOldAfterAnHour) {
+    showAReply();
+    for (auto [minutes, old] : {std::pair{30, false}, {61, true}}) {
+        HeadlessWorld next(assets.string());
+        next.platform.cacheFolder.setDirectory(cacheDir.path);
+        next.platform.clock.set(2024, 6, 21, 14 + minutes / 60, 5 + minutes % 60, 0);
+        auto& tens = next.addDigit("DIGIT_TEMP1");
+        auto& units = next.addDigit("DIGIT_TEMP2");
+        auto& place = next.add("Country");
+        place.addTextMesh();
+        auto& picture = next.add("Condition");
+        picture.addRenderer();
+        auto& station = next.attach<MY_METEO>(next.add("WEATHER"));
+        station.myWeatherCondition = &picture;
+        next.frames(2);  // the kept weather is read off the frame
+        EXPECT_EQ(next.shown(tens) + " " + next.shown(units), "1 7") << minutes;
+        EXPECT_EQ(station.conditionImage, "10d");
+        EXPECT_EQ(station.weatherOld, old) << minutes;
+        EXPECT_TRUE(picture.activeSelf());
+        ASSERT_TRUE(picture.renderer()->material.mainTexture);
+        EXPECT_EQ(picture.renderer()->material.mainTexture->name(), "10d");
+        EXPECT_EQ(picture.renderer()->material.color, old ? station.oldColor : cyan);
+        EXPECT_EQ(place.textMesh()->text,
+                  old ? "Country : IT\nPlace   : Rome\nUpdated : 21.06 14:05"
+                      : "Country : IT\nPlace   : Rome")
+            << minutes;
+        EXPECT_TRUE(next.errors().empty());
+    }
+}
+
+TEST_F(KeptWeather, AWeatherShownTooLongTurnsOldAndANewReplyMakesItFresh) {
+    showAReply();
+    fail("weather", "Could not resolve host: weather.test");
+    w.frames(59, 60.0);  // 59 minutes: every request fails, the display stays
+    EXPECT_FALSE(meteo->weatherOld);
+    w.frames(3, 60.0);
+    EXPECT_TRUE(meteo->weatherOld);
+    EXPECT_EQ(label->textMesh()->text, "Country : IT\nPlace   : Rome\nUpdated : 21.06 14:05");
+    EXPECT_EQ(condition->renderer()->material.color, meteo->oldColor);
+    answer("weather", R"({"weather":[{"icon":"10d"}],"main":{"temp":280.15},"sys":{"country":"IT"},
+                         "name":"Rome"})");
+    runOnce();
+    EXPECT_FALSE(meteo->weatherOld);
+    EXPECT_EQ(digits(), "0 7");
+    EXPECT_EQ(label->textMesh()->text, "Country : IT\nPlace   : Rome");
+    EXPECT_EQ(condition->renderer()->material.color, cyan);
+}
+
+TEST_F(KeptWeather, AReplyOfThisRunIsNeverCoveredByTheKeptOne) {
+    showAReply();
+    answer("weather", R"({"weather":[{"icon":"10d"}],"main":{"temp":280.15}})");
+    runOnce();
+    ASSERT_EQ(digits(), "0 7");
+    // A read of the kept weather that ends after a reply came shows nothing.
+    w.platform.cacheFolder.store(MY_METEO::keptKey,
+                                 "cruscotto weather 1\nat 0\ntenths 333\nicon 10d\n");
+    meteo->ShowKept();
+    w.frames(2);
+    EXPECT_EQ(digits(), "0 7");
+}
+
+TEST_F(KeptWeather, AKeptWeatherThatCannotBeReadIsLoggedAndNotShown) {
+    w.frames(1);
+    w.platform.cacheFolder.store(MY_METEO::keptKey, "cruscotto weather 1\nat soon\ntenths 5\n");
+    HeadlessWorld next(assets.string());
+    next.platform.cacheFolder.setDirectory(cacheDir.path);
+    auto& tens = next.addDigit("DIGIT_TEMP1");
+    next.attach<MY_METEO>(next.add("WEATHER"));
+    next.frames(2);
+    EXPECT_EQ(next.shown(tens), "off");
+    EXPECT_TRUE(next.logged(
+        "MY_METEO: the weather kept from the last run cannot be read; it is not shown"));
+}
+
+}  // namespace
+}  // namespace cruscotto
+
+namespace cruscotto {
+namespace {
+
+class OpenMeteo : public Station {
+protected:
+    void SetUp() override {
+        w.platform.config.weatherProvider = AppConfig::WeatherProvider::openMeteo;
+        answer("geo", R"({"geoplugin_city":"Rome","geoplugin_countryName":"Italy",
+                          "geoplugin_latitude":"41.8904","geoplugin_longitude":"12.5126"})");
+    }
+    void forecast(const std::string& current) {
+        answer("weather",
+               R"({"latitude":41.89,"longitude":12.51,"current_units":{"temperature_2m":"°C"},
+                              "current":)" +
+                   current + "}");
+    }
+};
+
+TEST_F(OpenMeteo, AsksByCoordinatesWithoutAKeyAndFetchesNoIcon) {
+    forecast(R"({"time":"2024-06-21T12:00","temperature_2m":22.6,"weather_code":61,"is_day":1})");
+    runOnce();
+    const std::string query = "&current=temperature_2m,weather_code,is_day";
+    EXPECT_EQ(requested("http://weather.test"),
+              std::vector<std::string>{
+                  "http://weather.test/v1/forecast?latitude=41.8904&longitude=12.5126" + query});
+    EXPECT_TRUE(requested("http://icons.test").empty());
+    // The compass's own position comes first.
+    compass->lat = 45.4642f;
+    compass->lon = 9.19f;
+    w.clearEvents();
+    runOnce();
+    EXPECT_EQ(requested("http://weather.test"),
+              std::vector<std::string>{
+                  "http://weather.test/v1/forecast?latitude=45.4642&longitude=9.19" + query});
+}
+
+TEST_F(OpenMeteo, AReplyShowsItsDegreesAndTheConditionPictureOfItsCode) {
+    forecast(R"({"temperature_2m":22.6,"weather_code":61,"is_day":1})");
+    runOnce();
+    EXPECT_EQ(digits(), "2 2");
+    EXPECT_EQ(meteo->conditionID, 61);
+    EXPECT_EQ(meteo->conditionName, "slight rain");
+    EXPECT_EQ(meteo->conditionImage, "10d");
+    EXPECT_TRUE(condition->activeSelf());
+    EXPECT_EQ(condition->renderer()->material.color, cyan);
+    ASSERT_TRUE(condition->renderer()->material.mainTexture);
+    EXPECT_EQ(condition->renderer()->material.mainTexture->name(), "10d");
+    EXPECT_EQ(label->textMesh()->text, "Country : Italy\nPlace   : Rome");
+    EXPECT_EQ(meteo->METEO_timer, 900);
+
+    // By night the night picture (which this app's folder lacks: the day one stays).
+    forecast(R"({"temperature_2m":-3.5,"weather_code":63,"is_day":0})");
+    runOnce();
+    EXPECT_EQ(digits(), "- 3");
+    EXPECT_EQ(meteo->conditionImage, "10n");
+    EXPECT_EQ(condition->renderer()->material.mainTexture->name(), "10d");
+}
+
+TEST_F(OpenMeteo, AReplyWithoutWeatherKeepsTheDisplayAndSaysWhy) {
+    forecast(R"({"temperature_2m":18.04,"weather_code":61,"is_day":1})");
+    runOnce();
+    ASSERT_EQ(digits(), "1 8");
+    struct Bad {
+        const char* current;
+        const char* line;
+        const char* digits;
+    };
+    for (Bad b :
+         {Bad{R"({"weather_code":61})",
+              "MY_METEO: the weather reply has no current temperature; the display keeps "
+              "what it shows",
+              "1 8"},
+          Bad{R"({"temperature_2m":"warm","weather_code":61})",
+              "MY_METEO: the weather reply has no current temperature; the display keeps "
+              "what it shows",
+              "1 8"},
+          Bad{R"({"temperature_2m":5,"weather_code":42,"is_day":1})",
+              "MY_METEO: unknown weather code \"42\"; no condition picture is shown", "0 5"}}) {
+        w.clearEvents();
+        forecast(b.current);
+        runOnce();
+        EXPECT_TRUE(w.logged(b.line)) << b.current;
+        EXPECT_EQ(digits(), b.digits) << b.current;
+        EXPECT_EQ(condition->renderer()->material.mainTexture->name(), "10d") << b.current;
+    }
 }
 
 }  // namespace
