@@ -3,7 +3,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
+#include <string_view>
 
 #include "engine/number_format.hpp"
 #include "platform/curl/picture_worker.hpp"
@@ -34,6 +36,33 @@ size_t CurlHttp::collect(char* data, size_t size, size_t count, void* user) {
         if (declared > 0) body.reserve(size_t(std::min<curl_off_t>(declared, t->maxBody)));
     }
     body.append(data, n);
+    return n;
+}
+
+size_t CurlHttp::header(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<CurlHttp::Transfer*>(user);
+    const size_t n = size * count;
+    std::string_view line(data, n);
+    auto take = [&](std::string_view name, std::string& into) {
+        if (line.size() <= name.size() || line[name.size()] != ':') return;
+        for (size_t i = 0; i < name.size(); ++i)
+            if (std::tolower((unsigned char)line[i]) != name[i]) return;
+        std::string_view value = line.substr(name.size() + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        while (!value.empty() &&
+               (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+            value.remove_suffix(1);
+        // Nobody needs a long one.
+        into = std::string(value.substr(0, 256));
+    };
+    // Each reply of a redirect chain starts anew: only the last one's headers count.
+    if (line.starts_with("HTTP/")) {
+        t->request->cacheControl.clear();
+        t->request->expires.clear();
+    }
+    take("cache-control", t->request->cacheControl);
+    take("expires", t->request->expires);
     return n;
 }
 
@@ -106,7 +135,9 @@ HttpRequestRef CurlHttp::get(const std::string& url, const ReplyLimits& reply) {
     // after decompression, so a small compressed bomb is refused too.
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t->maxBody));
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Cruscotto/1.0");
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, limits_.userAgent.c_str());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);

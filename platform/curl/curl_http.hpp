@@ -2,8 +2,8 @@
 // HTTP GET through the libcurl multi interface. get() only queues the transfer; poll(), once a
 // frame, moves every transfer along without waiting and fills the requests that ended. Only
 // http and https, TLS verified, a few redirects, connect and total time-outs, a body size cap
-// per request under the overall one. Pictures are decoded on a thread of ours, so no frame
-// waits for a decode; their requests are done once the picture is ready.
+// per request under the overall one; the caching headers are kept. Pictures are decoded on a thread
+// of ours, so no frame waits for a decode; their requests are done once the picture is ready.
 #include <map>
 #include <memory>
 
@@ -31,6 +31,7 @@ public:
 private:
     struct Transfer;
     static size_t collect(char* data, size_t size, size_t count, void* transfer);
+    static size_t header(char* data, size_t size, size_t count, void* transfer);
     void finish(void* easy, int code);
 
     HttpConfig limits_;

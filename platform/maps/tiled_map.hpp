@@ -1,0 +1,94 @@
+#pragma once
+// Map pictures composed from tiles, off the frame: each picture takes the tiles there are now
+// (decoded ones stay in memory for the next), and for a source that fetches, the tiles it
+// lacked or showed out of date are then fetched, the nearest first, at most two at a time and
+// only for the latest picture (never ahead of it). A tile that could not be fetched is not asked
+// for again for a minute. Tiles that arrive raise revision(), so the map asks anew.
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+#include "platform/files/job_queue.hpp"
+#include "platform/http_client.hpp"
+#include "platform/image_decoder.hpp"
+#include "platform/log.hpp"
+#include "platform/map_pictures.hpp"
+#include "platform/maps/tile_grid.hpp"
+#include "platform/tile_source.hpp"
+
+namespace cruscotto {
+
+class TiledMap final : public MapPictures {
+public:
+    struct Options {
+        bool threaded = true;
+        std::string attribution;
+        int maxFetches = 2;
+        double retryAfterSeconds = 60;
+        long maxTileBytes = 1 << 20;
+        size_t memoryTiles = 64;
+    };
+    // http: for a source that fetches. clock: the wall clock in seconds, which tiles' times
+    // are counted in.
+    TiledMap(TileSource& source, HttpClient* http, ImageDecoder& decoder, Log& log,
+             std::function<double()> clock, Options options);
+
+    bool tiled() const override { return true; }
+    MapPictureRef picture(const MapView& view) override;
+    void keep(const MapView&, const Image&) override {}
+    unsigned revision() const override { return revision_; }
+    std::string attribution() const override { return options_.attribution; }
+    void poll() override;
+
+    // Tests and benchmarks.
+    void waitRun() { jobs_.waitRun(); }
+    size_t fetching() const { return fetches_.size(); }
+
+private:
+    struct Decoded {
+        Image image;
+        double freshUntil;
+    };
+    struct Fetch {
+        TileKey key;
+        HttpRequestRef request;
+    };
+    // Worker side.
+    const Image* lookUp(const TileKey& key, double now, std::vector<TileKey>& wanted);
+    const Image* remember(const TileKey& key, Image image, double freshUntil);
+    std::optional<Image> decodeTile(const std::string& bytes, std::string& why);
+    void note(std::string line);
+    // Main side.
+    void want(std::vector<TileKey> keys);
+    void startFetches();
+    void fetched(const Fetch& f);
+
+    TileSource& source_;
+    HttpClient* http_;
+    ImageDecoder& decoder_;
+    Log& log_;
+    std::function<double()> clock_;
+    Options options_;
+
+    tiles::Composer composer_;
+    std::list<TileKey> recent_;  // most recent first
+    std::map<TileKey, std::pair<Decoded, std::list<TileKey>::iterator>> decoded_;
+    bool badTileNoted_ = false;
+    std::mutex notesMutex_;
+    std::vector<std::string> notes_;
+
+    std::deque<TileKey> queue_;
+    std::vector<Fetch> fetches_;
+    std::set<TileKey> landing_;  // fetched, being checked and kept
+    std::map<TileKey, double> retryAt_;
+    unsigned revision_ = 0;
+    bool failing_ = false;
+
+    JobQueue jobs_;  // last: its thread stops first
+};
+
+}  // namespace cruscotto
