@@ -145,6 +145,10 @@ Config ConfigLoader::baseConfig() const {
         c.paths.data = std::string(xdg) + "/cruscotto";
     else
         c.paths.data = homeOf(getenv("HOME")) + "/.local/share/cruscotto";
+    if (const char* xdg = getenv("XDG_CACHE_HOME"))
+        c.paths.cache = std::string(xdg) + "/cruscotto";
+    else
+        c.paths.cache = homeOf(getenv("HOME")) + "/.cache/cruscotto";
     // paths.assets stays empty: the program then finds its assets itself (findAssets).
     return c;
 }

@@ -23,6 +23,7 @@ struct WindowConfig {
 struct PathConfig {
     std::string data;    // the persistent data directory (settings.txt lives here)
     std::string assets;  // scenes/, resources/, sounds/
+    std::string cache;   // map replies and tiles, the last weather
 };
 
 struct Config {
@@ -58,6 +59,14 @@ inline HttpConfig& Config::section<HttpConfig>() {
 template <>
 inline LocationConfig& Config::section<LocationConfig>() {
     return app.location;
+}
+template <>
+inline MapConfig& Config::section<MapConfig>() {
+    return app.map;
+}
+template <>
+inline CacheConfig& Config::section<CacheConfig>() {
+    return app.cache;
 }
 
 using Environment = std::function<const char*(const char*)>;

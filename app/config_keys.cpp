@@ -11,11 +11,20 @@ const std::vector<ConfigKey>& configKeys() {
         key("window.fullscreen", &WindowConfig::fullscreen),
         pathKey("paths.data", &PathConfig::data),
         pathKey("paths.assets", &PathConfig::assets),
+        pathKey("paths.cache", &PathConfig::cache),
+        key("cache.max_megabytes", &CacheConfig::maxMegabytes).range(1, 1000000),
         key("ads.store_id", &AppConfig::adsStoreId),
         key("launcher.promoted_apps", &AppConfig::promotedApps),
         key("launcher.fallback_web_page", &AppConfig::fallbackWebPage),
         key("launcher.bare_device", &AppConfig::bareDevice),
         key("map.service_url", &AppConfig::mapServiceUrl),
+        choiceKey("map.source", &MapConfig::source,
+                  {{"wms", MapConfig::Source::wms},
+                   {"xyz", MapConfig::Source::xyz},
+                   {"mbtiles", MapConfig::Source::mbtiles}}),
+        key("map.tile_url", &MapConfig::tileUrl),
+        pathKey("map.mbtiles_file", &MapConfig::mbtilesFile),
+        key("map.attribution", &MapConfig::attribution),
         // A millisecond at least: curl takes 0 ms as no time-out at all.
         key("http.connect_timeout_seconds", &HttpConfig::connectTimeoutSeconds)
             .between(0.001, 3600),
@@ -39,6 +48,12 @@ const std::vector<ConfigKey>& configKeys() {
         key("weather.geolocation_url", &AppConfig::weatherGeolocationUrl),
         key("weather.service_url", &AppConfig::weatherServiceUrl),
         key("weather.icon_url", &AppConfig::weatherIconUrl),
+        choiceKey("weather.provider", &AppConfig::weatherProvider,
+                  {{"openweathermap", AppConfig::WeatherProvider::openWeatherMap},
+                   {"open-meteo", AppConfig::WeatherProvider::openMeteo}}),
+        choiceKey("units.temperature", &AppConfig::temperatureUnit,
+                  {{"C", AppConfig::TemperatureUnit::celsius},
+                   {"F", AppConfig::TemperatureUnit::fahrenheit}}),
         key("weather.api_key", &AppConfig::weatherApiKey)
             .fromEnvironment("CRUSCOTTO_WEATHER_KEY")
             .hidden(),

@@ -1,9 +1,11 @@
 #include "app/desktop_runtime.hpp"
 
+#include <ctime>
 #include <filesystem>
 
 #include "app/desktop_device.hpp"
 #include "app/location_source.hpp"
+#include "app/map_source.hpp"
 #include "app/registration.hpp"
 #include "engine/component_registry.hpp"
 #include "engine/scene_loader.hpp"
@@ -11,6 +13,8 @@
 #include "engine/view/picking.hpp"
 #include "engine/view/pointer_input.hpp"
 #include "platform/curl/curl_http.hpp"
+#include "platform/files/background_cache.hpp"
+#include "platform/files/cache_folder.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/gl/gl_renderer.hpp"
 #include "platform/json/nlohmann_json_reader.hpp"
@@ -25,6 +29,16 @@ namespace cruscotto {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Tile servers ask every program to name itself and a way to reach its makers.
+Config named(Config c) {
+    c.app.http.userAgent = "Cruscotto/" CRUSCOTTO_VERSION " (+" CRUSCOTTO_CONTACT ")";
+    return c;
+}
+
+}  // namespace
+
 // Declared in the order they must be built; they go in the reverse order, so the engine and
 // its components leave before the audio, the renderer before its GL context.
 struct DesktopRuntime::State {
@@ -38,6 +52,9 @@ struct DesktopRuntime::State {
     FileResources resources;
     CurlHttp http;
     std::unique_ptr<LocationService> location;
+    CacheFolder cacheFolder;
+    BackgroundCache cache;
+    MapSource maps;
     std::unique_ptr<SdlAudio> audio;
     std::unique_ptr<SdlWindow> window;
     MeshLibrary meshes;
@@ -47,11 +64,16 @@ struct DesktopRuntime::State {
     std::unique_ptr<PointerInput> pointer;
 
     State(const Config& c, std::ostream& out)
-        : config(c),
+        : config(named(c)),
           log(out),
           desktop(c.app, log, c.paths.data),
           resources(c.paths.assets, decoder),
-          http(c.app.http, decoder) {}
+          http(config.app.http, decoder),
+          cacheFolder(c.paths.cache, (long long)c.app.cache.maxMegabytes << 20),
+          cache(cacheFolder, log, true),
+          maps(makeMapSource(
+              config.app, cacheFolder, http, decoder, log,
+              [] { return double(std::time(nullptr)); }, true)) {}
 };
 
 DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& options,
@@ -102,6 +124,8 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     s.jsonIn = &p.json;
     s.locationIn = p.location.get();
     s.configIn = &p.config.app;
+    s.cacheIn = &p.cache;
+    s.mapsIn = p.maps.pictures.get();
     p.engine = std::make_unique<Engine>(std::move(scene), s);
     p.pointer = std::make_unique<PointerInput>(*p.engine, p.picker);
 }

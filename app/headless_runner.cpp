@@ -14,6 +14,7 @@
 #include "engine/scene_loader.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/files/temp_dir.hpp"
+#include "platform/wall_time.hpp"
 
 namespace cruscotto {
 
@@ -120,9 +121,11 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options, std::ostream& out)
     const AppConfig& s = platform_.config;
     platform_.http.route("ip", s.weatherIpEchoUrl);
     platform_.http.route("geo", s.weatherGeolocationUrl);
-    platform_.http.route("weather", s.weatherServiceUrl);
+    platform_.http.route("weather", s.weatherServiceEndpoint());
     platform_.http.route("icon", s.weatherIconUrl);
     platform_.http.route("map", s.mapServiceUrl);
+    if (s.map.source == MapConfig::Source::xyz)
+        platform_.http.route("tile", tileUrlBase(s.map.tileUrl));
     platform_.events.addSecret(s.weatherApiKey);
 
     dataDir_ = options_.dataDir;
@@ -131,6 +134,18 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options, std::ostream& out)
         ownsDataDir_ = true;
     }
     platform_.storage.setDirectory(dataDir_);
+    cacheDir_ = options_.cacheDir;
+    if (cacheDir_.empty()) {
+        cacheDir_ = makeTempDir("cruscotto-cache");
+        ownsCacheDir_ = true;
+    }
+    platform_.cacheFolder.setDirectory(cacheDir_);
+    platform_.cacheFolder.setMaxBytes(s.cache.maxMegabytes << 20);
+    // The scripted clock, so that ages repeat from run to run.
+    maps_ = makeMapSource(
+        s, platform_.cacheFolder, platform_.http, platform_.decoder, platform_.log,
+        [this] { return double(secondsOf(platform_.clock.now())); }, false);
+    platform_.maps = maps_.pictures.get();
 
     ComponentRegistry registry;
     registerAllComponents(registry);
@@ -142,10 +157,10 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options, std::ostream& out)
 
 HeadlessRunner::~HeadlessRunner() {
     engine_.reset();
-    if (ownsDataDir_) {
-        std::error_code ec;
-        fs::remove_all(dataDir_, ec);
-    }
+    maps_ = MapSource();
+    std::error_code ec;
+    if (ownsDataDir_) fs::remove_all(dataDir_, ec);
+    if (ownsCacheDir_) fs::remove_all(cacheDir_, ec);
 }
 
 void HeadlessRunner::say(const std::string& text) { out_ << text << '\n'; }
@@ -283,7 +298,8 @@ void HeadlessRunner::addStandardVerbs() {
         auto space = a.find(' ');
         if (space == std::string::npos) throw ScriptError("http takes SERVICE REPLY");
         std::string service = a.substr(0, space), reply = trim(a.substr(space + 1));
-        static const std::set<std::string> services = {"ip", "geo", "weather", "icon", "map"};
+        static const std::set<std::string> services = {"ip",   "geo", "weather",
+                                                       "icon", "map", "tile"};
         if (!services.count(service))
             throw ScriptError(fmt::format("unknown service \"{}\"", service));
         ScriptedHttp::Reply r;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/map_source.hpp"
 #include "engine/engine.hpp"
 #include "platform/headless/headless_platform.hpp"
 
@@ -17,7 +18,8 @@ namespace cruscotto {
 struct HeadlessOptions {
     std::string scenePath;
     std::string assetsDir;
-    std::string dataDir;  // empty: a fresh temporary directory
+    std::string dataDir;   // empty: a fresh temporary directory
+    std::string cacheDir;  // empty: a fresh temporary directory
     AppConfig config;
 };
 
@@ -57,6 +59,9 @@ private:
     std::map<std::string, Verb> verbs_;
     std::string dataDir_;
     bool ownsDataDir_ = false;
+    std::string cacheDir_;
+    bool ownsCacheDir_ = false;
+    MapSource maps_;
     std::string scriptDir_ = ".";
     double dt_ = 0.0166667;
     bool releaseButtonAfterFrame_ = false;

@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
         options.scenePath = scene;
         options.assetsDir = c.paths.assets;
         options.dataDir = dataDir;
+        // Like the data directory: the user's cache folder only when the config names one.
+        if (c.paths.cache != configLoader.defaults().config.paths.cache)
+            options.cacheDir = c.paths.cache;
         options.config = configured.config.app;
         cruscotto::HeadlessRunner runner(options, std::cout);
         if (script.empty()) return runner.run(std::cin, std::cerr);

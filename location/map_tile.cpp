@@ -18,6 +18,8 @@ void MapTile::describe(Fields& f) {
     f("lon", lon);
     f("scale", scale);
     f("timerResetValue", timerResetValue);
+    f("noPositionSign", noPositionSign);
+    f("attributionLabel", attributionLabel);
     f.action("zoomIn", [this] { zoomIn(); });
     f.action("zoomOut", [this] { zoomOut(); });
 }
@@ -25,6 +27,8 @@ void MapTile::describe(Fields& f) {
 void MapTile::start() {
     renderer = &object().requireRenderer();
     LocationStartup(location::StartupVoice::mapTile);
+    if (TextMesh* text = attributionLabel ? attributionLabel->textMesh() : nullptr)
+        if (MapPictures* maps = services().mapsIn) text->text = maps->attribution();
 }
 
 void MapTile::update() {
@@ -33,6 +37,7 @@ void MapTile::update() {
     updateNorthOrientation();
     updateMap();
     showBusy();
+    showPositionState();
     oldscale = scale;
 }
 
@@ -65,7 +70,11 @@ void MapTile::updateNorthOrientation() {
 void MapTile::updateMap() {
     const float diagonal = CalculateDistances(lon - scale, lat - scale, lon + scale, lat + scale);
     const float moved = CalculateDistances(lon, lat, oldlon, oldlat);
-    if ((double(moved) / double(diagonal) > 0.05 || oldscale != scale) && !waitingForMapService) {
+    // Tiles that came since the last picture are worth a new one.
+    MapPictures* maps = services().mapsIn;
+    const bool newTiles = maps && maps->tiled() && maps->revision() != tilesRevision;
+    if ((double(moved) / double(diagonal) > 0.05 || oldscale != scale || newTiles) &&
+        !waitingForMapService) {
         SendRequest();
         oldlat = lat;
         oldlon = lon;
@@ -86,6 +95,15 @@ void MapTile::showBusy() {
         const Vec3 e = WorkingProgress->localEulerAngles();
         WorkingProgress->setLocalEulerAngles({e.x, e.y + 30, e.z});
     }
+}
+
+void MapTile::showPositionState() {
+    // All zeros is the location service's way of saying it has no position.
+    const LocationReading r = services().location().lastReading();
+    const int none = r.latitude == 0 && r.longitude == 0 ? 1 : 0;
+    if (none == noPosition) return;
+    noPosition = none;
+    if (noPositionSign) noPositionSign->setActive(none == 1);
 }
 
 void MapTile::zoomIn() {
@@ -122,25 +140,70 @@ ReplyLimits MapTile::replyLimits() const {
     return ReplyLimits::image(mostBytes, picture);
 }
 
+MapView MapTile::view() const { return {lat, lon, scale, imgWidth, imgHegiht}; }
+
 Task MapTile::SendRequest() {
+    MapPictures* maps = services().mapsIn;
+    if (maps && maps->tiled()) {
+        ComposeTiles();
+        co_return;
+    }
+    const MapView asked = view();
+    const long id = ++requestsSent;
     HttpRequestRef request = services().http().get(requestUrl(), replyLimits());
     waitingForMapService = true;
+    // Until a reply comes, the map of this place as an earlier run saw it.
+    if (maps && !replied) ShowKept(asked, id);
     co_await untilDone(request);
     waitingForMapService = false;
     if (!request->error.empty()) {
         log("WWW error: " + request->error);
+        if (maps) ShowKept(asked, id);
         co_return;
     }
     if (!request->picture) {
         // The surface keeps the map it has.
         log("WWW error: the map reply is not a usable PNG image: " + request->pictureError);
+        if (maps) ShowKept(asked, id);
         co_return;
     }
-    showMap(std::move(*request->picture));
+    if (maps) maps->keep(asked, *request->picture);
+    replied = true;
+    showMap(std::move(*request->picture), id);
 }
 
-void MapTile::showMap(Image image) {
+Task MapTile::ShowKept(MapView asked, long request) {
+    if (keptAsked == request) co_return;
+    keptAsked = request;
+    MapPictureRef kept = services().mapsIn->picture(asked);
+    co_await untilDone(kept);
+    // A reply of this request, or anything of a later one, is newer than a kept map.
+    if (!kept->picture || shownRequest >= request) co_return;
+    showMap(std::move(*kept->picture), request);
+}
+
+Task MapTile::ComposeTiles() {
+    MapPictures& maps = *services().mapsIn;
+    const long id = ++requestsSent;
+    tilesRevision = maps.revision();
+    MapPictureRef picture = maps.picture(view());
+    waitingForMapService = true;
+    co_await untilDone(picture);
+    waitingForMapService = false;
+    if (!picture->picture) {
+        // Once per fault, not once per picture.
+        if (picture->error != tileError && !picture->error.empty())
+            log("map: no picture from the tiles: " + picture->error);
+        tileError = picture->error;
+        co_return;
+    }
+    tileError.clear();
+    showMap(std::move(*picture->picture), id);
+}
+
+void MapTile::showMap(Image image, long request) {
     if (!renderer) throw MissingObject("MapArea has no renderer");
+    shownRequest = request;
     if (mapTexture)
         mapTexture->replace(std::move(image));
     else

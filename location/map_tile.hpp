@@ -1,12 +1,17 @@
 #pragma once
 // The map tile on "MapArea": a WMS 1.1.1 GetMap around the position, fetched when the centre
 // moves by more than 5 % of the map's diagonal or the scale changes (one request at a time),
-// shown as the surface's main texture and turned with the direction of travel.
+// shown as the surface's main texture and turned with the direction of travel. Where the
+// platform has map pictures, the WMS replies are kept there and a kept one stands in when a
+// request fails or none has come yet; or the pictures come from map tiles instead of the WMS
+// service, on the same triggers and when tiles arrive.
 #include <string>
 #include <string_view>
 
 #include "engine/task.hpp"
 #include "location/location_startup.hpp"
+#include "platform/http_client.hpp"
+#include "platform/map_pictures.hpp"
 #include "platform/texture.hpp"
 
 namespace cruscotto {
@@ -33,6 +38,8 @@ public:
     // Longitude first; metres.
     float CalculateDistances(float lon1, float lat1, float lon2, float lat2) const;
     Task SendRequest();
+    // Shows the kept map for the view of request number `request`, unless something newer shows.
+    Task ShowKept(MapView view, long request);
     // The GetMap URL for the current centre and scale.
     std::string requestUrl() const;
     // What a map reply may be: a picture at most twice the size asked for.
@@ -45,10 +52,20 @@ public:
     float lon = 12.5f;
     float scale = 0.001f;
     float timerResetValue = 4;
+    // Shown over the map while the location service has no position; may be none.
+    SceneObject* noPositionSign = nullptr;
+    // A 3D text that carries the map source's credit; may be none.
+    SceneObject* attributionLabel = nullptr;
+
+    // The view the next request asks for.
+    MapView view() const;
 
 private:
     void showBusy();
-    void showMap(Image image);
+    void showPositionState();
+    void showMap(Image image, long request);
+    // Tiles: the picture for the current view.
+    Task ComposeTiles();
 
     float oldlat = 0, oldlon = 0;
     float oldscale = 0.25f;
@@ -62,6 +79,13 @@ private:
     float dir = 0;
     float oldlatDir = 0, oldlonDir = 0;
     TextureRef mapTexture;  // ours, so a texture the scene shares elsewhere is never overwritten
+    long requestsSent = 0;
+    long shownRequest = 0;  // the request whose map (live or kept) is on show
+    bool replied = false;   // a live reply was shown in this run
+    long keptAsked = 0;     // the last request a kept map was asked for
+    unsigned tilesRevision = ~0u;
+    std::string tileError;  // the last one logged
+    int noPosition = -1;    // shown: 1 while there is no position, 0 with one
 };
 
 }  // namespace cruscotto

@@ -22,6 +22,8 @@ Services HeadlessPlatform::services() {
     s.configIn = &config;
     s.bridgeIn = &bridge;
     s.storageIn = &storage;
+    s.cacheIn = &cache;
+    s.mapsIn = maps;
     return s;
 }
 

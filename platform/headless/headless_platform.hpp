@@ -4,6 +4,8 @@
 
 #include "platform/app_config.hpp"
 #include "platform/emulated/emulated_android_bridge.hpp"
+#include "platform/files/background_cache.hpp"
+#include "platform/files/cache_folder.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/files/file_storage.hpp"
 #include "platform/headless/event_log.hpp"
@@ -52,6 +54,12 @@ public:
     // The persistent data directory; the runner or the test sets its folder. Scripted runs use
     // scratch folders, so nothing is flushed to the device.
     FileStorage storage{"", false};
+    // The cache folder: none until the runner or the test names one (then nothing is kept),
+    // read and written at once so that a run repeats exactly.
+    CacheFolder cacheFolder{"", 200LL << 20, false};
+    BackgroundCache cache{cacheFolder, log, false};
+    // Map pictures, when the runner or a test chooses a source.
+    MapPictures* maps = nullptr;
 };
 
 }  // namespace cruscotto

@@ -286,6 +286,8 @@ Image solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 TEST_F(DesktopScreenshotTest, ChangedPixelsAreShownAndOversizedPicturesStillDraw) {
     SceneObject& map = object("MapArea");
+    // Without a fix the no-position sign covers the map; this looks at the map's own picture.
+    object("MapNoPosition").setActive(false);
     Renderer& r = map.requireRenderer();
     r.material.color = colors::white;
     auto texture = std::make_shared<Texture>("test", solid(2, 2, 255, 0, 0));

@@ -249,17 +249,38 @@ Svg appIcon() {
     return svg;
 }
 
-// What the map tile shows before the first map arrives: a quiet street grid and a position
-// mark. Nothing in it has an up, since the tile may stand at any angle before it has a course.
+// What the map tile shows while its first map is on the way: plain chart paper and the position
+// mark, nothing a driver could take for streets. Nothing in it has an up, since the tile may
+// stand at any angle before it has a course.
 Svg mapIdle() {
     Svg svg(kIconBox, kIconBox);
     svg.rect(0, 0, 128, 128, 0, "fill='" + std::string(kBase2) + "'");
-    std::string street = "fill='none' stroke='" + std::string(kLine) + "' stroke-linecap='round'";
-    for (double x : {18.0, 52.0, 94.0}) svg.line(x, 0, x + 10, 128, street + " stroke-width='5'");
-    for (double y : {26.0, 70.0, 108.0}) svg.line(0, y, 128, y - 8, street + " stroke-width='5'");
-    svg.path("M0,90 C40,80 70,40 128,34", street + " stroke-width='9'");
+    std::string grid = "fill='none' stroke='" + std::string(kLine) + "' stroke-width='1'";
+    for (int i = 8; i < 128; i += 16) {
+        svg.line(i, 0, i, 128, grid);
+        svg.line(0, i, 128, i, grid);
+    }
     svg.circle(64, 64, 20, "fill='" + std::string(kMuted) + "' fill-opacity='0.35'");
     svg.circle(64, 64, 9, "fill='" + std::string(kSoft) + "'");
+    return svg;
+}
+
+// Over the map while the location service has no position: the position mark struck through
+// and the words, upright (this sign does not turn with the map).
+Svg mapNoPosition() {
+    Svg svg(kIconBox, kIconBox);
+    svg.rect(0, 0, 128, 128, 0, "fill='" + std::string(kBase2) + "'");
+    svg.circle(64, 52, 24, stroke(std::string(kMuted), 0.6));
+    svg.circle(64, 52, 8, "fill='" + std::string(kMuted) + "'");
+    for (double a : {0.0, 90.0, 180.0, 270.0})
+        svg.line(polarX(64, 28, a), polarY(52, 28, a), polarX(64, 36, a), polarY(52, 36, a),
+                 stroke(std::string(kMuted), 0.6));
+    svg.line(40, 76, 88, 28, stroke(std::string(kWarn), 0.75));
+    svg.text(64, 106, "NO POSITION",
+             "font-family='" + std::string(kSans) +
+                 "' font-weight='bold' font-size='12' letter-spacing='1.5' text-anchor='middle' "
+                 "fill='" +
+                 std::string(kSoft) + "'");
     return svg;
 }
 
@@ -294,6 +315,7 @@ void makeInterface(Writer& out) {
     out.picture("ui/empty_cell", emptyCell(), 256, 256);
     out.picture("ui/logo", logo(), 256, 256);
     out.picture("ui/map_idle", mapIdle(), 256, 256);
+    out.picture("ui/map_no_position", mapNoPosition(), 256, 256);
     for (std::string_view g : {"forward", "back", "widget", "zoom_in", "zoom_out", "reset", "gps",
                                "network", "busy", "night", "skin", "light"})
         out.picture("ui/" + std::string(g), glyph(g), 128, 128);

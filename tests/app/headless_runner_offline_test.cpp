@@ -1,0 +1,98 @@
+// The runner offline: its cache folder between runs, XYZ tiles answered by `http tile`, and the
+// weather from Open-Meteo answered by `http weather`.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "app/headless_runner.hpp"
+#include "tests/support/played_script.hpp"
+#include "tests/support/png_writer.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace cruscotto {
+namespace {
+
+using namespace testing;
+
+std::string mapShown(const PlayedScript& p) {
+    auto prints = p.matching("print MapArea ");
+    if (prints.empty()) return "";
+    const std::string& l = prints.back();
+    const size_t at = l.find(" tex=");
+    return l.substr(at + 5, l.find(' ', at + 5) - at - 5);
+}
+
+TEST(HeadlessRunnerOffline, AMapReplyIsShownAgainInALaterRunWithNoNetwork) {
+    TempDir dir("cruscotto-runner-offline"), cache("cruscotto-runner-cache");
+    writeBytes(dir.file("map.png"), solidPng(512, 512, 0x336699ff));
+    HeadlessOptions options = defaultSceneOptions();
+    options.config.mapServiceUrl = "http://maps.test/osm/service";
+    options.cacheDir = cache.path;
+    const std::string drive = "location-status running\nlocation 42.5 12.5\n";
+    PlayedScript first = playScript(
+        drive + "http map " + dir.file("map.png") + "\nframe 3\nprint MapArea\n", options);
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(mapShown(first), "map");
+
+    PlayedScript offline = playScript(drive + "frame 3\nprint MapArea\n", options);
+    ASSERT_EQ(offline.status, 0) << offline.err;
+    EXPECT_TRUE(offline.has("log: WWW error: offline"));
+    EXPECT_EQ(mapShown(offline), "map") << "the kept reply";
+
+    // Without the folder (a fresh one each run, the runner's default) there is nothing to show.
+    options.cacheDir.clear();
+    PlayedScript fresh = playScript(drive + "frame 3\nprint MapArea\n", options);
+    EXPECT_EQ(mapShown(fresh), "ui/map_idle");
+}
+
+TEST(HeadlessRunnerOffline, XyzTilesAreAnsweredByTheTileService) {
+    TempDir dir("cruscotto-runner-tiles");
+    writeBytes(dir.file("tile.png"), solidPng(256, 256, 0x336699ff));
+    HeadlessOptions options = defaultSceneOptions();
+    options.config.map.source = MapConfig::Source::xyz;
+    options.config.map.tileUrl = "http://tiles.test/osm/{z}/{x}/{y}.png";
+    PlayedScript p = playScript("location-status running\nlocation 42.5 12.5\nhttp tile " +
+                                    dir.file("tile.png") + "\nframe 10\nprint MapArea\n",
+                                options);
+    ASSERT_EQ(p.status, 0) << p.err;
+    const auto gets = p.matching("get: http://tiles.test/osm/18/");
+    EXPECT_GE(gets.size(), 4u);
+    EXPECT_LE(gets.size(), 9u);
+    EXPECT_EQ(std::set<std::string>(gets.begin(), gets.end()).size(), gets.size())
+        << "no tile asked for twice";
+    EXPECT_TRUE(p.matching("get: http://maps.test").empty());
+    EXPECT_TRUE(p.matching("get: https://ows.terrestris.de").empty()) << "no GetMap with tiles";
+    EXPECT_EQ(mapShown(p), "map");
+    EXPECT_TRUE(p.matching("log: map tiles").empty());
+}
+
+TEST(HeadlessRunnerOffline, TheWeatherServiceAnswersOpenMeteo) {
+    TempDir dir("cruscotto-runner-meteo");
+    writeText(dir.file("echo.html"), "<body>Current IP Address: 203.0.113.7</body>");
+    writeText(dir.file("geo.json"), R"({"geoplugin_city":"Rome","geoplugin_countryName":"Italy",
+        "geoplugin_latitude":"41.8904","geoplugin_longitude":"12.5126"})");
+    writeText(dir.file("forecast.json"),
+              R"({"current":{"temperature_2m":31.2,"weather_code":0,"is_day":1}})");
+    HeadlessOptions options = defaultSceneOptions();
+    options.config.weatherProvider = AppConfig::WeatherProvider::openMeteo;
+    options.config.temperatureUnit = AppConfig::TemperatureUnit::fahrenheit;
+    PlayedScript p =
+        playScript("http ip " + dir.file("echo.html") + "\nhttp geo " + dir.file("geo.json") +
+                       "\nhttp weather " + dir.file("forecast.json") +
+                       "\ndt 1\nframe 905\ndigits Weather\nprint WeatherCondition\n",
+                   options);
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_TRUE(
+        p.has("get: https://api.open-meteo.com/v1/forecast?latitude=41.8904"
+              "&longitude=12.5126&current=temperature_2m,weather_code,is_day"));
+    // 31.2 degrees Celsius are 88.16 Fahrenheit.
+    EXPECT_TRUE(p.has("digits Weather = off 8 8")) << p.matching("digits")[0];
+    auto condition = p.matching("print WeatherCondition ");
+    ASSERT_EQ(condition.size(), 1u);
+    EXPECT_NE(condition[0].find(" tex=01d "), std::string::npos) << condition[0];
+    EXPECT_TRUE(p.matching("get: https://openweathermap.org").empty()) << "no icon to fetch";
+}
+
+}  // namespace
+}  // namespace cruscotto

@@ -1,0 +1,232 @@
+// The map from an XYZ tile server on 127.0.0.1 (cpp-httplib) through libcurl, with the tiles
+// kept in a real cache folder and composed on the map's own thread: a server that answers,
+// refuses, drips and goes away.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "platform/curl/curl_http.hpp"
+#include "platform/files/cache_folder.hpp"
+#include "platform/maps/tile_grid.hpp"
+#include "platform/maps/tiled_map.hpp"
+#include "platform/maps/xyz_tiles.hpp"
+#include "platform/png/spng_decoder.hpp"
+#include "tests/location/instrument_scenes.hpp"
+#include "tests/support/png_writer.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace cruscotto {
+namespace {
+
+using namespace testing;
+using Clock = std::chrono::steady_clock;
+
+// A tile server: each tile a solid colour, and what it was asked, how many at once and by whom.
+class TileServer {
+public:
+    enum class Mode { answer, refuse, drip };
+
+    TileServer() {
+        const auto bytes = solidPng(256, 256, 0x2864a0ff);
+        tile_.assign(bytes.begin(), bytes.end());
+        server_.Get(
+            R"(/tiles/(\d+)/(\d+)/(\d+)\.png)",
+            [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        for (int i = 0; i < 2000 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~TileServer() { stop(); }
+    void stop() {
+        stopping_ = true;
+        server_.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    std::string urlTemplate() const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/tiles/{z}/{x}/{y}.png";
+    }
+
+    std::atomic<Mode> mode{Mode::answer};
+    std::atomic<int> mostAtOnce{0};
+    std::vector<std::string> asked() {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
+    std::set<std::string> agents() {
+        std::lock_guard lock(mutex_);
+        return agents_;
+    }
+
+private:
+    void serve(const httplib::Request& req, httplib::Response& res) {
+        const int now = ++atOnce_;
+        for (int seen = mostAtOnce; now > seen && !mostAtOnce.compare_exchange_weak(seen, now);) {
+        }
+        {
+            std::lock_guard lock(mutex_);
+            asked_.push_back(req.path);
+            agents_.insert(req.get_header_value("User-Agent"));
+        }
+        switch (mode.load()) {
+            case Mode::answer:
+                res.set_header("Cache-Control", "max-age=86400");
+                res.set_content(tile_, "image/png");
+                break;
+            case Mode::refuse:
+                res.status = 403;
+                res.set_content("Access blocked", "text/plain");
+                break;
+            case Mode::drip:
+                res.set_chunked_content_provider(
+                    "image/png", [this](size_t offset, httplib::DataSink& sink) {
+                        for (int i = 0; i < 40 && !stopping_; ++i)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                        if (stopping_ || offset >= tile_.size()) {
+                            sink.done();
+                            return true;
+                        }
+                        return sink.write(tile_.data() + offset, 1);
+                    });
+                break;
+        }
+        --atOnce_;
+    }
+
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::string tile_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> atOnce_{0};
+    std::mutex mutex_;
+    std::vector<std::string> asked_;
+    std::set<std::string> agents_;
+};
+
+HttpConfig limits() {
+    HttpConfig l;
+    l.userAgent = "Cruscotto/9.9 (+test@example.org)";
+    l.connectTimeoutSeconds = 1;
+    l.totalTimeoutSeconds = 1;
+    return l;
+}
+
+// The dashboard's map on those tiles, run in real time.
+struct LiveTiles {
+    LiveTiles(const std::string& urlTemplate, const std::string& cacheDir)
+        : http(limits(), png),
+          folder(cacheDir, 64 << 20, false),
+          tiles(folder, urlTemplate),
+          map(
+              tiles, &http, png, w.platform.log, [] { return double(std::time(nullptr)); },
+              TiledMap::Options{}) {
+        w.engine->services().httpIn = &http;
+        w.engine->services().mapsIn = &map;
+        addController(w);
+        mapTile = &addMap(w);
+        w.platform.location.currentStatus = LocationStatus::running;
+        w.platform.location.reading = {42.5f, 12.5f, 0, 0, 0};
+    }
+    // The colour at the middle of the map, or 0 when none is shown.
+    std::uint8_t middle() {
+        TextureRef t = w.scene().require("MapArea").renderer()->texture("_MainTex");
+        if (!t) return 0;
+        const Image& i = t->image();
+        return i.rgba[(size_t(i.height / 2) * i.width + i.width / 2) * 4];
+    }
+    // Frames at about 60 Hz until done() or the time is up; the slowest frame.
+    double runUntil(const std::function<bool()>& done, double seconds) {
+        double slowest = 0;
+        const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < until) {
+            const auto t0 = Clock::now();
+            w.frames(1);
+            slowest = std::max(slowest, std::chrono::duration<double>(Clock::now() - t0).count());
+            if (done()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        slowest_ = std::max(slowest_, slowest);
+        return slowest;
+    }
+    bool settled() { return map.fetching() == 0 && http.pending() == 0; }
+
+    SpngDecoder png;
+    HeadlessWorld w;
+    CurlHttp http;
+    CacheFolder folder;
+    XyzTiles tiles;
+    TiledMap map;
+    MapTile* mapTile = nullptr;
+    double slowest_ = 0;
+};
+
+TEST(MapTilesPeers, CachedTilesKeepShowingWhateverTheServerDoes) {
+    TileServer server;
+    TempDir cache;
+    LiveTiles live(server.urlTemplate(), cache.path);
+    constexpr std::uint8_t tileRed = 0x28;
+
+    // Answers: the picture's tiles, no more, at most two at a time, named as the policy asks.
+    live.runUntil([&] { return live.middle() == tileRed && live.settled(); }, 8);
+    ASSERT_EQ(live.middle(), tileRed);
+    const auto firstAsked = server.asked();
+    EXPECT_LE(firstAsked.size(), 16u);
+    EXPECT_EQ(std::set<std::string>(firstAsked.begin(), firstAsked.end()).size(), firstAsked.size())
+        << "no tile twice";
+    EXPECT_LE(server.mostAtOnce.load(), 2);
+    EXPECT_EQ(server.agents(), std::set<std::string>{"Cruscotto/9.9 (+test@example.org)"});
+    live.map.waitRun();
+    EXPECT_EQ(live.folder.keysUnder("tile/").size(), firstAsked.size());
+
+    // Refuses: a new zoom's tiles are missing, logged once; back at the first zoom all is there.
+    server.mode = TileServer::Mode::refuse;
+    live.mapTile->zoomIn();
+    live.mapTile->zoomIn();  // 0.00044: zoom 19
+    live.runUntil([&] { return live.middle() == tiles::ground[0] && live.settled(); }, 8);
+    EXPECT_EQ(live.middle(), tiles::ground[0]);
+    EXPECT_EQ(live.w.logLinesWith("map tiles: cannot fetch").size(), 1u);
+    EXPECT_TRUE(live.w.logLinesWith("map tiles: cannot fetch")[0].ends_with(
+        ": HTTP/1.1 403; the map shows the tiles it has"));
+    live.mapTile->zoomOut();
+    live.mapTile->zoomOut();
+    const size_t askedBefore = server.asked().size();
+    live.runUntil([&] { return live.middle() == tileRed && live.settled(); }, 8);
+    EXPECT_EQ(live.middle(), tileRed);
+    EXPECT_EQ(server.asked().size(), askedBefore) << "kept tiles are not fetched again";
+
+    // Drips: the fetches time out one by one; frames go on and the kept map stays.
+    server.mode = TileServer::Mode::drip;
+    live.mapTile->zoomOut();
+    live.mapTile->zoomOut();  // 0.00225: zoom 17, none kept
+    live.runUntil([&] { return false; }, 2.5);
+    EXPECT_EQ(live.middle(), tiles::ground[0]);
+    EXPECT_LE(server.mostAtOnce.load(), 2);
+    live.mapTile->zoomIn();
+    live.mapTile->zoomIn();
+    live.runUntil([&] { return live.middle() == tileRed; }, 8);
+    EXPECT_EQ(live.middle(), tileRed);
+
+    // Goes away: the kept tiles stay, this run and the next.
+    server.stop();
+    live.mapTile->lon += 0.0002f;  // a small move: the same tiles and perhaps one more
+    live.runUntil([&] { return live.settled(); }, 8);
+    EXPECT_EQ(live.middle(), tileRed);
+    EXPECT_TRUE(live.w.errors().empty());
+
+    LiveTiles next(server.urlTemplate(), cache.path);
+    next.runUntil([&] { return next.middle() == tileRed; }, 8);
+    EXPECT_EQ(next.middle(), tileRed) << "offline at a place seen before";
+    ::testing::Test::RecordProperty("slowestFrameMs",
+                                    int(1000 * std::max(live.slowest_, next.slowest_)));
+    std::printf("slowest frame %.2f ms\n", 1000 * std::max(live.slowest_, next.slowest_));
+}
+
+}  // namespace
+}  // namespace cruscotto
