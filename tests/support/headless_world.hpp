@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings_file.hpp"
 #include "engine/engine.hpp"
 #include "platform/headless/headless_platform.hpp"
 
@@ -42,7 +43,7 @@ public:
 
     // A fresh temporary persistent data directory per world.
     std::string dataDir;
-    std::string settingsPath() const { return dataDir + "/settings.txt"; }
+    std::string settingsPath() const { return SettingsFile::pathIn(dataDir); }
 
     HeadlessPlatform platform;
     std::unique_ptr<Engine> engine;
