@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/registration.hpp"
+#include "core/settings_file.hpp"
 #include "displays/digit_controller.hpp"
 #include "engine/number_format.hpp"
 #include "engine/scene_loader.hpp"
@@ -349,7 +350,7 @@ void HeadlessRunner::addStandardVerbs() {
     };
     verbs_["settings"] = [this, noArgs](const std::string& a) {
         noArgs(a, "settings");
-        std::ifstream in(dataDir_ + "/settings.txt", std::ios::binary);
+        std::ifstream in(SettingsFile::pathIn(dataDir_), std::ios::binary);
         if (!in) {
             say("settings: none");
             return;

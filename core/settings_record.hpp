@@ -33,6 +33,8 @@ struct SettingsRecord {
     float LogoGearAngle = 0;
     float kilometers = 0;
 
+    bool operator==(const SettingsRecord&) const = default;
+
     // The 100 lines, numbers in the culture-neutral format (floats with 7 significant digits).
     std::vector<std::string> toLines() const;
 

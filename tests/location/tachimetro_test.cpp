@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/settings_record.hpp"
 #include "engine/math.hpp"
 #include "engine/number_format.hpp"
 #include "location/reset_conta_kilometri.hpp"
@@ -193,15 +194,15 @@ TEST_F(TachimetroTest, AcceptedStepIsInTheSettingsFileAtOnce) {
     twoSeconds();
     auto lines = fileLines(w.settingsPath());
     ASSERT_EQ(lines.size(), 100u);
-    EXPECT_EQ(lines[68], numbers::general(t->overallDistance));
+    EXPECT_EQ(lines[SettingsRecord::line.kilometers], numbers::general(t->overallDistance));
     EXPECT_GT(t->overallDistance, 5);
 }
 
 TEST_F(TachimetroTest, ResetIsStoredSoARestartShowsZero) {
     t->setKilometers(5000);
-    ASSERT_EQ(fileLines(w.settingsPath())[68], "5000");
+    ASSERT_EQ(fileLines(w.settingsPath())[SettingsRecord::line.kilometers], "5000");
     t->resetContaKilometri();
-    EXPECT_EQ(fileLines(w.settingsPath())[68], "0");
+    EXPECT_EQ(fileLines(w.settingsPath())[SettingsRecord::line.kilometers], "0");
 
     // The next start reads the file back into a new dashboard.
     HeadlessWorld next;
@@ -215,22 +216,15 @@ TEST_F(TachimetroTest, ResetIsStoredSoARestartShowsZero) {
 
 TEST(TachimetroRestore, StoredTotalIsShownAndWrittenBack) {
     HeadlessWorld w;
-    {
-        std::vector<std::string> lines(100);
-        lines[0] = "0";
-        lines[1] = "0";
-        lines[66] = "0";
-        lines[67] = "0";
-        lines[68] = "12345678";
-        std::ofstream out(w.settingsPath());
-        for (auto& l : lines) out << l << "\n";
-    }
+    auto stored = SettingsRecord{}.toLines();
+    stored[SettingsRecord::line.kilometers] = "12345678";  // more digits than a save writes
+    w.writeSettings(stored);
     addController(w);
     auto& t = addSpeedometer(w);
     w.frames(1);
     EXPECT_EQ(t.overallDistance, 12345678);
     EXPECT_EQ(textOf(w, "KILOMETRI"), "12345.68 Km");
-    EXPECT_EQ(fileLines(w.settingsPath())[68], "1.234568E+07");
+    EXPECT_EQ(fileLines(w.settingsPath())[SettingsRecord::line.kilometers], "1.234568E+07");
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ public:
     // A fresh temporary persistent data directory per world.
     std::string dataDir;
     std::string settingsPath() const { return SettingsFile::pathIn(dataDir); }
+    // Writes the settings file, each line ending in a line feed.
+    void writeSettings(const std::vector<std::string>& lines) const;
 
     HeadlessPlatform platform;
     std::unique_ptr<Engine> engine;
