@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_runner.hpp"
+#include "core/settings_record.hpp"
 #include "tests/support/played_script.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -66,7 +67,7 @@ TEST(HeadlessRunnerLocation, DriveShowsOnTheInstrumentsAndTheResetIsStored) {
     for (auto& l : out)
         if (l.rfind("settings: ", 0) == 0) settings.push_back(l);
     ASSERT_EQ(settings.size(), 100u);
-    EXPECT_EQ(settings[68], "settings: 0") << "the reset is stored";
+    EXPECT_EQ(settings[SettingsRecord::line.kilometers], "settings: 0") << "the reset is stored";
 }
 
 }  // namespace
