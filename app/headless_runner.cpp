@@ -86,6 +86,10 @@ std::optional<FieldRef> findField(Component& c, std::string_view name) {
     return f.found;
 }
 
+void noArgs(const std::string& a, const char* verb) {
+    if (!a.empty()) throw ScriptError(fmt::format("{} takes no argument", verb));
+}
+
 std::string nameOf(const SceneObject* o) { return o ? o->name() : "-"; }
 
 struct FieldText {
@@ -136,7 +140,9 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options, std::ostream& out)
     SceneLoader loader(registry, platform_.resources, platform_.json);
     auto scene = loader.loadFile(options_.scenePath);
     engine_ = std::make_unique<Engine>(std::move(scene), platform_.services());
-    addStandardVerbs();
+    addInputVerbs();
+    addWorldVerbs();
+    addQueryVerbs();
 }
 
 HeadlessRunner::~HeadlessRunner() {
@@ -195,10 +201,8 @@ SceneObject& HeadlessRunner::object(const std::string& name) {
         fmt::format("no object carries {}{}", kind, nth ? ":" + std::to_string(nth) : ""));
 }
 
-void HeadlessRunner::addStandardVerbs() {
-    auto noArgs = [](const std::string& a, const char* verb) {
-        if (!a.empty()) throw ScriptError(fmt::format("{} takes no argument", verb));
-    };
+// Frames and what the pointer does.
+void HeadlessRunner::addInputVerbs() {
     verbs_["dt"] = [this](const std::string& a) {
         float v = parseNumber(a, "frame duration");
         if (!(v > 0)) throw ScriptError("the frame duration must be above 0");
@@ -210,11 +214,11 @@ void HeadlessRunner::addStandardVerbs() {
         frames(n);
     };
     verbs_["press"] = [this](const std::string& a) { engine_->press(object(a)); };
-    verbs_["release"] = [this, noArgs](const std::string& a) {
+    verbs_["release"] = [this](const std::string& a) {
         noArgs(a, "release");
         engine_->release(true);
     };
-    verbs_["release-outside"] = [this, noArgs](const std::string& a) {
+    verbs_["release-outside"] = [this](const std::string& a) {
         noArgs(a, "release-outside");
         engine_->release(false);
     };
@@ -238,6 +242,10 @@ void HeadlessRunner::addStandardVerbs() {
         engine_->pressButton(o);
         releaseButtonAfterFrame_ = true;
     };
+}
+
+// What the dashboard finds around it: place, clock, device, network replies, installed apps.
+void HeadlessRunner::addWorldVerbs() {
     verbs_["location"] = [this](const std::string& a) {
         auto w = words(a);
         if (w.size() != 2) throw ScriptError("location takes LAT LON");
@@ -304,6 +312,16 @@ void HeadlessRunner::addStandardVerbs() {
             throw ScriptError(fmt::format("cannot read \"{}\"", file));
         platform_.http.answer(service, r);
     };
+    verbs_["apps"] = [this](const std::string& a) {
+        if (a.empty()) throw ScriptError("apps takes FILE");
+        fs::path p = fs::path(a).is_absolute() ? fs::path(a) : fs::path(scriptDir_) / a;
+        std::string error;
+        if (!platform_.packages.loadFile(p.string(), error)) throw ScriptError(error);
+    };
+}
+
+// Questions about the dashboard, answered on the output.
+void HeadlessRunner::addQueryVerbs() {
     verbs_["print"] = [this](const std::string& a) {
         SceneObject& o = object(a);
         auto* r = o.renderer();
@@ -344,11 +362,11 @@ void HeadlessRunner::addStandardVerbs() {
             if (auto* d = child->findComponent<DigitController>()) shown += " " + d->reading();
         say(fmt::format("digits {} ={}", o.name(), shown));
     };
-    verbs_["ambient"] = [this, noArgs](const std::string& a) {
+    verbs_["ambient"] = [this](const std::string& a) {
         noArgs(a, "ambient");
         say("ambient = " + col(engine_->scene().ambientLight));
     };
-    verbs_["settings"] = [this, noArgs](const std::string& a) {
+    verbs_["settings"] = [this](const std::string& a) {
         noArgs(a, "settings");
         std::ifstream in(SettingsFile::pathIn(dataDir_), std::ios::binary);
         if (!in) {
@@ -359,12 +377,6 @@ void HeadlessRunner::addStandardVerbs() {
             if (!l.empty() && l.back() == '\r') l.pop_back();
             say("settings: " + l);
         }
-    };
-    verbs_["apps"] = [this](const std::string& a) {
-        if (a.empty()) throw ScriptError("apps takes FILE");
-        fs::path p = fs::path(a).is_absolute() ? fs::path(a) : fs::path(scriptDir_) / a;
-        std::string error;
-        if (!platform_.packages.loadFile(p.string(), error)) throw ScriptError(error);
     };
 }
 
