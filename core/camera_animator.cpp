@@ -243,7 +243,7 @@ void CameraAnimator::NextAppSelectorPage(int direction) {
     playOnce(launchAudio);
     showAppSelectorPage(scene(), installedApps, installedAppCount, appSelectorPageIndex,
                         textureDefault);
-    appSelectorPageIndex = nextAppSelectorPage(appSelectorPageIndex, direction, installedAppCount);
+    appSelectorPageIndex = appSelectorPageAfter(appSelectorPageIndex, direction, installedAppCount);
 }
 
 void CameraAnimator::ConfigureButton(const std::string& package, const TextureRef& texture) {

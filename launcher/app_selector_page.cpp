@@ -59,7 +59,7 @@ void showAppSelectorPage(Scene& scene, const std::optional<std::vector<MyPackage
     }
 }
 
-int nextAppSelectorPage(int page, int direction, int appCount) {
+int appSelectorPageAfter(int page, int direction, int appCount) {
     const int pages = appCount / selectorCellCount;
     int n = page + direction;
     if (n < 0) n = pages;

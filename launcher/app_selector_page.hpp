@@ -17,6 +17,6 @@ inline constexpr int selectorCellCount = 23;
 void showAppSelectorPage(Scene& scene, const std::optional<std::vector<MyPackageInfo>>& apps,
                          int appCount, int page, const TextureRef& emptyCell);
 // The page after page in direction, wrapping round the appCount / 23 + 1 pages.
-int nextAppSelectorPage(int page, int direction, int appCount);
+int appSelectorPageAfter(int page, int direction, int appCount);
 
 }  // namespace cruscotto
