@@ -3,6 +3,7 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,8 @@ std::string kindText(ConfigKey::Kind kind) {
             return "an array of strings";
         case ConfigKey::Kind::choice:
             return "one of the listed words";
+        case ConfigKey::Kind::port:
+            return "a port number";
     }
     return "a value";
 }
@@ -72,6 +75,17 @@ std::optional<ConfigKey::Value> convert(const ConfigKey& k, const toml::node& no
         case Kind::boolean:
             if (auto* b = node.as_boolean()) return ConfigKey::Value(b->get());
             return std::nullopt;
+        case Kind::port:
+            if (auto* i = node.as_integer()) return ConfigKey::Value((long long)i->get());
+            if (auto* s = node.as_string()) {
+                const std::string& t = s->get();
+                // Digits only: no sign, blank or service name.
+                if (t.empty() || t.size() > 5 ||
+                    t.find_first_not_of("0123456789") != std::string::npos)
+                    return std::nullopt;
+                return ConfigKey::Value(std::stoll(t));
+            }
+            return std::nullopt;
         case Kind::textList: {
             auto* a = node.as_array();
             if (!a) return std::nullopt;
@@ -85,6 +99,20 @@ std::optional<ConfigKey::Value> convert(const ConfigKey& k, const toml::node& no
         }
     }
     return std::nullopt;
+}
+
+// Why a number is refused, or none. Written so that NaN is refused by every range.
+std::optional<std::string> outOfRange(const ConfigKey& k, double v) {
+    if (!(k.lowest < k.highest)) {
+        if (std::isfinite(v)) return std::nullopt;
+        return "expected a finite number";
+    }
+    const bool low = k.lowestExcluded ? v > k.lowest : v >= k.lowest;
+    if (low && v <= k.highest) return std::nullopt;
+    return "expected a number " +
+           std::string(k.lowestExcluded ? "above " + numbers::general(k.lowest) + ", at most "
+                                        : "from " + numbers::general(k.lowest) + " to ") +
+           numbers::general(k.highest);
 }
 
 }  // namespace
@@ -185,12 +213,19 @@ ConfigResult ConfigLoader::parse(std::string_view text, std::string_view sourceN
                     error = full + ": expected " + kindText(k->kind);
                     continue;
                 }
-                if (k->kind == ConfigKey::Kind::integer && k->minimum < k->maximum) {
+                if ((k->kind == ConfigKey::Kind::integer || k->kind == ConfigKey::Kind::port) &&
+                    k->minimum < k->maximum) {
                     long long v = std::get<long long>(*value);
                     if (v < k->minimum || v > k->maximum) {
                         error = full + ": expected an integer from " +
                                 numbers::integer(k->minimum) + " to " +
                                 numbers::integer(k->maximum);
+                        continue;
+                    }
+                }
+                if (k->kind == ConfigKey::Kind::number) {
+                    if (auto fault = outOfRange(*k, std::get<double>(*value))) {
+                        error = full + ": " + *fault;
                         continue;
                     }
                 }

@@ -65,7 +65,8 @@ using Environment = std::function<const char*(const char*)>;
 // One key of the file: where it goes and how its value is checked.
 struct ConfigKey {
     using Value = std::variant<std::string, long long, double, bool, std::vector<std::string>>;
-    enum class Kind { text, integer, number, boolean, textList, path, choice };
+    // port: a TCP port, written as an integer or as a string of digits, kept as text.
+    enum class Kind { text, integer, number, boolean, textList, path, choice, port };
 
     std::string name;  // "window.width"
     Kind kind = Kind::text;
@@ -76,7 +77,11 @@ struct ConfigKey {
     std::string environment;             // a variable that overrides the file, or empty
     bool secret = false;                 // never shown
     long long minimum = 0, maximum = 0;  // integers: the accepted range when minimum < maximum
-    std::vector<std::string> choices;    // the words a choice key accepts
+    // Numbers are always finite; when lowest < highest they must lie between the two, above
+    // lowest rather than at it when lowestExcluded.
+    double lowest = 0, highest = 0;
+    bool lowestExcluded = false;
+    std::vector<std::string> choices;  // the words a choice key accepts
 
     ConfigKey& fromEnvironment(std::string variable) {
         environment = std::move(variable);
@@ -90,6 +95,15 @@ struct ConfigKey {
         minimum = lo;
         maximum = hi;
         return *this;
+    }
+    ConfigKey& between(double lo, double hi) {
+        lowest = lo;
+        highest = hi;
+        return *this;
+    }
+    ConfigKey& above(double lo, double hi) {
+        lowestExcluded = true;
+        return between(lo, hi);
     }
 };
 
@@ -179,6 +193,19 @@ template <class Section>
 ConfigKey pathKey(std::string name, std::string Section::*member) {
     return configdetail::makeKey<Section, std::string, std::string>(
         std::move(name), ConfigKey::Kind::path, member, configdetail::showText);
+}
+
+// A TCP port (1 to 65535) kept as text, as getaddrinfo wants it: `2947` and `"2947"` alike.
+template <class Section>
+ConfigKey portKey(std::string name, std::string Section::*member) {
+    ConfigKey k;
+    k.name = std::move(name);
+    k.kind = ConfigKey::Kind::port;
+    k.store = [member](Config& c, const ConfigKey::Value& v) {
+        c.section<Section>().*member = configdetail::showInteger(std::get<long long>(v));
+    };
+    k.show = [member](const Config& c) { return c.section<Section>().*member; };
+    return k.range(1, 65535);
 }
 
 // Every key the program knows.

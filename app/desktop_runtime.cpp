@@ -51,7 +51,7 @@ struct DesktopRuntime::State {
           log(out),
           desktop(c.app, log, c.paths.data),
           resources(c.paths.assets, decoder),
-          http(c.app.http) {}
+          http(c.app.http, decoder) {}
 };
 
 DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& options,
@@ -62,6 +62,11 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     fs::create_directories(p.config.paths.data, ec);
     if (ec) p.log.write("data directory " + p.config.paths.data + ": " + ec.message());
 
+    // Before the window, so a source that cannot work stops the program before anything shows.
+    std::string note;
+    p.location = makeLocationService(config.app.location, p.log, note);
+    if (!note.empty()) p.log.write(note);
+
     WindowOptions w;
     w.width = config.window.width;
     w.height = config.window.height;
@@ -71,9 +76,6 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     if (!p.window) throw DesktopError(error);
     p.desktop.device.setScreenSleepHook([window = p.window.get()] { window->keepScreenOn(); });
     p.audio = std::make_unique<SdlAudio>(config.paths.assets + "/sounds", p.log);
-    std::string note;
-    p.location = makeLocationService(config.app.location, note);
-    if (!note.empty()) p.log.write(note);
     p.renderer = std::make_unique<GlRenderer>(
         p.meshes, FontFiles{}, [&log = p.log](std::string_view line) { log.write(line); });
 

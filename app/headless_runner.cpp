@@ -94,6 +94,7 @@ std::string nameOf(const SceneObject* o) { return o ? o->name() : "-"; }
 
 struct FieldText {
     std::string operator()(float* v) const { return num(*v); }
+    std::string operator()(double* v) const { return num(float(*v)); }
     std::string operator()(int* v) const { return numbers::integer(*v); }
     std::string operator()(bool* v) const { return *v ? "true" : "false"; }
     std::string operator()(std::string* v) const { return quote(*v); }
@@ -119,14 +120,15 @@ struct FieldText {
 HeadlessRunner::HeadlessRunner(HeadlessOptions options, std::ostream& out)
     : options_(std::move(options)), out_(out), platform_(options_.assetsDir) {
     platform_.config = options_.config;
-    platform_.events.echo = [this](const std::string& line) { say(line); };
+    // Printed as they happen and not kept, so a run of any length stays the same size.
+    platform_.events.streamTo([this](const std::string& line) { say(line); });
     const AppConfig& s = platform_.config;
     platform_.http.route("ip", s.weatherIpEchoUrl);
     platform_.http.route("geo", s.weatherGeolocationUrl);
     platform_.http.route("weather", s.weatherServiceUrl);
     platform_.http.route("icon", s.weatherIconUrl);
     platform_.http.route("map", s.mapServiceUrl);
-    platform_.http.addSecret(s.weatherApiKey);
+    platform_.events.addSecret(s.weatherApiKey);
 
     dataDir_ = options_.dataDir;
     if (dataDir_.empty()) {

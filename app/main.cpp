@@ -1,11 +1,11 @@
 // The program: the dashboard in a window, or `cruscotto --headless [...]` playing a script.
-#include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 
+#include "app/command_line.hpp"
 #include "app/config.hpp"
 #include "app/config_check.hpp"
 #include "app/desktop_runtime.hpp"
@@ -16,19 +16,12 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-    CLI::App cli{"Cruscotto: a home screen drawn as a 3D car dashboard"};
-    bool headless = false, checkConfig = false;
-    std::string scene, dataDir, assets, config, script;
-    cli.set_version_flag("--version", std::string("cruscotto ") + CRUSCOTTO_VERSION);
-    cli.add_flag("--check-config", checkConfig,
-                 "print every config key as it would be used (secrets masked) and exit");
-    cli.add_flag("--headless", headless, "run without a window, playing a script");
-    cli.add_option("--scene", scene, "scene file (default: ASSETS/scenes/dashboard.json)");
-    cli.add_option("--data-dir", dataDir, "persistent data directory");
-    cli.add_option("--assets", assets, "assets directory");
-    cli.add_option("--config", config, "config file");
-    cli.add_option("--script", script, "headless script (default: standard input)");
-    CLI11_PARSE(cli, argc, argv);
+    cruscotto::CommandLine options = cruscotto::parseCommandLine(
+        argc, argv, std::string("cruscotto ") + CRUSCOTTO_VERSION, std::cout, std::cerr);
+    if (options.exitStatus) return *options.exitStatus;
+    const bool headless = options.headless, checkConfig = options.checkConfig;
+    std::string scene = options.scene, dataDir = options.dataDir, assets = options.assets,
+                config = options.config, script = options.script;
 
     // The headless runner reads the same config file as the dashboard, but never the user's
     // data directory unless told: it plays scripts.

@@ -5,26 +5,16 @@
 #include <cmath>
 #include <vector>
 
-#include "app/registration.hpp"
 #include "engine/engine.hpp"
-#include "engine/scene_loader.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "tests/support/default_scene.hpp"
 
 namespace cruscotto {
 namespace {
 
-std::string scenePath() { return std::string(CRUSCOTTO_ASSETS_DIR) + "/scenes/dashboard.json"; }
-
-std::unique_ptr<Scene> loadDefault(HeadlessPlatform& platform) {
-    ComponentRegistry registry;
-    registerAllComponents(registry);
-    SceneLoader loader(registry, platform.resources, platform.json);
-    return loader.loadFile(scenePath());
-}
-
 void DefaultSceneFrame(benchmark::State& state) {
     HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
-    Engine engine(loadDefault(platform), platform.services());
+    Engine engine(testing::loadDefaultScene(platform.resources), platform.services());
     // Past start-up and the first-frame restore, into the steady state of a running dashboard.
     for (int i = 0; i < 120; ++i) {
         platform.advance(1.0 / 60);
@@ -46,7 +36,7 @@ BENCHMARK(DefaultSceneFrame)->Unit(benchmark::kMicrosecond);
 // The carousel's easing step done by a plain loop, once per component of the default scene.
 void PlainEasingLoop(benchmark::State& state) {
     HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
-    auto scene = loadDefault(platform);
+    auto scene = testing::loadDefaultScene(platform.resources);
     size_t components = 0;
     for (auto* o : scene->objects()) components += o->components().size();
     std::vector<float> angle(components, 10.0f), target(components, 315.0f);
@@ -67,7 +57,7 @@ BENCHMARK(PlainEasingLoop)->Unit(benchmark::kMicrosecond);
 
 void DefaultSceneLoad(benchmark::State& state) {
     HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
-    for (auto _ : state) benchmark::DoNotOptimize(loadDefault(platform));
+    for (auto _ : state) benchmark::DoNotOptimize(testing::loadDefaultScene(platform.resources));
 }
 BENCHMARK(DefaultSceneLoad)->Unit(benchmark::kMillisecond);
 

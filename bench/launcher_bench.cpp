@@ -10,15 +10,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/registration.hpp"
 #include "core/camera_animator.hpp"
 #include "core/settings_file.hpp"
 #include "engine/engine.hpp"
 #include "engine/number_format.hpp"
-#include "engine/scene_loader.hpp"
 #include "platform/files/temp_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/xdg/xdg_packages.hpp"
+#include "tests/support/default_scene.hpp"
 
 namespace cruscotto {
 namespace {
@@ -26,15 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int appCount = 200;
-
-std::string scenePath() { return std::string(CRUSCOTTO_ASSETS_DIR) + "/scenes/dashboard.json"; }
-
-std::unique_ptr<Scene> loadDefault(HeadlessPlatform& platform) {
-    ComponentRegistry registry;
-    registerAllComponents(registry);
-    SceneLoader loader(registry, platform.resources, platform.json);
-    return loader.loadFile(scenePath());
-}
 
 // On the disk the data directory would live on, not a memory file system.
 struct TempTree : TempDir {
@@ -91,7 +81,7 @@ void writeSettings(const std::string& dir, const std::string& packagePrefix) {
 
 void runStartUp(benchmark::State& state, HeadlessPlatform& platform, int apps) {
     for (auto _ : state) {
-        Engine engine(loadDefault(platform), platform.services());
+        Engine engine(testing::loadDefaultScene(platform.resources), platform.services());
         engine.frame(1.0 / 60);
         auto* c = CameraAnimator::getInstance();
         if (!c || c->installedAppCount != apps || !c->solouna)
@@ -147,7 +137,7 @@ void StartUpToFirstFrameDesktopApps(benchmark::State& state) {
     Services services = platform.services();
     services.bridgeIn = &bridge;
     for (auto _ : state) {
-        Engine engine(loadDefault(platform), services);
+        Engine engine(testing::loadDefaultScene(platform.resources), services);
         engine.frame(1.0 / 60);
         auto* c = CameraAnimator::getInstance();
         if (!c || c->installedAppCount != appCount || !c->solouna)
@@ -164,7 +154,7 @@ void SaveData(benchmark::State& state) {
     FileStorage storage(tree.path, flush);
     Services services = platform.services();
     services.storageIn = &storage;
-    Engine engine(loadDefault(platform), services);
+    Engine engine(testing::loadDefaultScene(platform.resources), services);
     engine.frame(1.0 / 60);
     CameraAnimator* c = CameraAnimator::getInstance();
     std::vector<double> micros;

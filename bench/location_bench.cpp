@@ -1,20 +1,23 @@
 // The speedometer's sampling on a frame with an accepted step (which rewrites the settings file,
-// with and without the flush to the device), a frame of the map tile's per-frame work, and the
-// frame where a 512 x 512 map reply is decoded into the surface's texture.
+// with and without the flush to the device), a frame of the map tile's per-frame work, the
+// frames where a 512 x 512 map reply is decoded into the surface's texture, and reading a GPX
+// track of 20,000 to 80,000 points (linear: the time per point stays flat).
 #include <benchmark/benchmark.h>
-#include <spng.h>
 
 #include <filesystem>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "core/camera_animator.hpp"
 #include "displays/digit_controller.hpp"
 #include "engine/engine.hpp"
+#include "engine/number_format.hpp"
 #include "location/map_tile.hpp"
 #include "location/tachimetro.hpp"
 #include "platform/files/file_storage.hpp"
 #include "platform/files/temp_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "platform/replay/track_reader.hpp"
 
 namespace cruscotto {
 namespace {
@@ -54,7 +57,7 @@ void SpeedometerAcceptedStep(benchmark::State& state) {
     bool up = true;
     platform.location.reading = {south, 12.5f, 0, 0, 0};
     for (int i = 0; i < 10; ++i) engine.frame(1.0);
-    const float before = t.overallDistance;
+    const double before = t.overallDistance;
     for (auto _ : state) {
         platform.location.reading.latitude = up ? north : south;
         up = !up;
@@ -62,7 +65,7 @@ void SpeedometerAcceptedStep(benchmark::State& state) {
         if (platform.events.lines().size() > 10000) platform.events.clear();
     }
     if (t.overallDistance <= before) state.SkipWithError("no step was accepted");
-    state.counters["metres"] = double(t.overallDistance - before);
+    state.counters["metres"] = t.overallDistance - before;
 }
 BENCHMARK(SpeedometerAcceptedStep)->Arg(0)->ArgName("flush")->Unit(benchmark::kMicrosecond);
 BENCHMARK(SpeedometerAcceptedStep)->Arg(1)->ArgName("flush")->Unit(benchmark::kMicrosecond);
@@ -83,43 +86,18 @@ void MapTileFrame(benchmark::State& state) {
     for (int i = 0; i < 600; ++i) engine.frame(1.0 / 60);
     // The reading wanders below the refresh distance, so the heading changes every frame.
     int i = 0;
-    const auto requests = platform.http.requested().size();
+    const auto requests = platform.http.requestCount();
     for (auto _ : state) {
         platform.location.reading.longitude = 12.5f + float(i++ % 8) * 0.000004f;
         engine.frame(1.0 / 60);
         if (platform.events.lines().size() > 10000) platform.events.clear();
     }
-    if (platform.http.requested().size() != requests) state.SkipWithError("a request went out");
+    if (platform.http.requestCount() != requests) state.SkipWithError("a request went out");
 }
 BENCHMARK(MapTileFrame)->Unit(benchmark::kMicrosecond);
 
-std::string mapPng(int side) {
-    std::vector<std::uint8_t> px(size_t(side) * side * 4);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            // Streets on a ground colour: runs of flat colour, as map tiles compress.
-            const bool street = x % 64 < 6 || y % 48 < 5 || (x + y) % 97 < 3;
-            std::uint8_t* p = &px[(size_t(y) * side + size_t(x)) * 4];
-            p[0] = street ? 255 : 236, p[1] = street ? 255 : 232, p[2] = street ? 255 : 222,
-            p[3] = 255;
-        }
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr{};
-    ihdr.width = ihdr.height = std::uint32_t(side);
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    spng_set_ihdr(ctx, &ihdr);
-    int err = spng_encode_image(ctx, px.data(), px.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    size_t size = 0;
-    void* buf = err ? nullptr : spng_get_png_buffer(ctx, &size, &err);
-    spng_ctx_free(ctx);
-    std::string out(static_cast<char*>(buf), size);
-    free(buf);
-    return out;
-}
-
-// The frame in which a map reply arrives: decoded and handed to the surface's texture.
+// A map request and its reply through the scripted client, which decodes the picture at once:
+// the request goes out, then the reply is handed to the surface's texture.
 void MapTileReplyFrame(benchmark::State& state) {
     HeadlessPlatform platform("");
     auto scene = std::make_unique<Scene>();
@@ -131,7 +109,7 @@ void MapTileReplyFrame(benchmark::State& state) {
     platform.config.mapServiceUrl = "http://maps.test/osm/service";
     platform.http.route("map", "http://maps.test/osm/service");
     ScriptedHttp::Reply reply;
-    reply.body = mapPng(512);
+    reply.body = bench::mapPng(512);
     platform.http.answer("map", reply);
     for (int i = 0; i < 5; ++i) engine.frame(1.0 / 60);
     bool in = true;
@@ -150,6 +128,50 @@ void MapTileReplyFrame(benchmark::State& state) {
     state.counters["png_bytes"] = double(reply.body.size());
 }
 BENCHMARK(MapTileReplyFrame)->Unit(benchmark::kMicrosecond);
+
+// A track as a GPS logger writes it: one point a second, each with its elevation and time.
+std::string gpxTrack(int points) {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<gpx version=\"1.1\" creator=\"bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+        "<trk><name>drive</name><trkseg>\n";
+    const long start = 1714557600;  // 2024-05-01 10:00:00 UTC
+    for (int i = 0; i < points; ++i) {
+        const long t = start + i;
+        const long day = t % 86400;
+        auto two = [](long v) { return (v < 10 ? "0" : "") + numbers::integer(v); };
+        out += "<trkpt lat=\"" + numbers::general(42.5 + i * 1e-5) + "\" lon=\"" +
+               numbers::general(12.5 + i * 1e-5) + "\"><ele>" + numbers::general(100.0 + i % 50) +
+               "</ele><time>2024-05-" + two(1 + (t - start + 36000) / 86400) + "T" +
+               two(day / 3600) + ":" + two(day % 3600 / 60) + ":" + two(day % 60) +
+               "Z</time></trkpt>\n";
+    }
+    return out + "</trkseg></trk></gpx>\n";
+}
+
+void GpxRead(benchmark::State& state) {
+    const int points = int(state.range(0));
+    const std::string text = gpxTrack(points);
+    size_t read = 0;
+    for (auto _ : state) {
+        Track t = readTrack(text);
+        read = t.points.size();
+        benchmark::DoNotOptimize(t.points.data());
+        if (t.skipped) state.SkipWithError(t.firstProblem.c_str());
+    }
+    if (read != size_t(points)) state.SkipWithError("points were lost");
+    state.SetComplexityN(points);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+    state.counters["ns_per_point"] =
+        benchmark::Counter(double(points), benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(GpxRead)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 }  // namespace cruscotto

@@ -16,8 +16,8 @@ namespace cruscotto {
 
 class SceneObject;
 
-using FieldRef = std::variant<float*, int*, bool*, std::string*, Color*, Vec3*, SceneObject**,
-                              TextureRef*, AudioClipRef*, std::vector<SceneObject*>*,
+using FieldRef = std::variant<float*, double*, int*, bool*, std::string*, Color*, Vec3*,
+                              SceneObject**, TextureRef*, AudioClipRef*, std::vector<SceneObject*>*,
                               std::vector<std::string>*, std::vector<TextureRef>*>;
 
 class Fields {

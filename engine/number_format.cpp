@@ -218,6 +218,15 @@ std::optional<T> parseReal(std::string_view text) {
     return negative ? -value : value;
 }
 
+template <typename T>
+std::string fixedReal(T value, std::string_view pattern, int significantDigits) {
+    Pattern p = parsePattern(pattern);
+    if (auto text = nonFinite(value)) return *text;
+    Decimal d = exactDecimal(value);
+    roundToDigits(d, significantDigits);
+    return fixedFormat(d, p);
+}
+
 }  // namespace
 
 std::string general(float value) { return generalFormat(value, 7); }
@@ -229,13 +238,8 @@ std::string integer(std::int64_t value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string fixed(float value, std::string_view pattern) {
-    Pattern p = parsePattern(pattern);
-    if (auto text = nonFinite(value)) return *text;
-    Decimal d = exactDecimal(value);
-    roundToDigits(d, 7);
-    return fixedFormat(d, p);
-}
+std::string fixed(float value, std::string_view pattern) { return fixedReal(value, pattern, 7); }
+std::string fixed(double value, std::string_view pattern) { return fixedReal(value, pattern, 15); }
 
 std::string fixed(int value, std::string_view pattern) {
     Pattern p = parsePattern(pattern);

@@ -31,6 +31,8 @@ std::string integer(std::int64_t value);
 // NaN and infinities print as in general(). Throws std::invalid_argument for any other pattern (a
 // programming error, not bad input).
 std::string fixed(float value, std::string_view pattern);
+// The same for a double-precision value, first taken in its 15-significant-digit general form.
+std::string fixed(double value, std::string_view pattern);
 std::string fixed(int value, std::string_view pattern);
 
 // Strict 32-bit integer: optional white space, an optional sign ("+" or "-"), decimal digits,

@@ -54,7 +54,8 @@ void eachMember(const Json& object, F f) {
 Json parse(const JsonReader& reader, const std::string& text, const std::string& fileName) {
     JsonReading r = reader.read(text);
     if (!r.error.empty()) throw SceneLoadError(fileName + ": " + r.error);
-    return std::move(r.root);
+    // Read through many times over: looked up in memory, not walked in the text each time.
+    return r.root.inMemory();
 }
 
 std::string typeOf(const Json& component) {
@@ -453,7 +454,7 @@ private:
             eachMember(c, [&](const std::string& k, const Json&) {
                 if (k != "type" && k != "fields") refuse({ip.file, ip.at(k)}, "unknown key");
             });
-            const std::string& type = c["type"].text();
+            const std::string type = c["type"].text();
             auto made = registry_.create(type);
             if (!made) refuse({ip.file, ip.at("type")}, "unknown component type \"" + type + "\"");
             Component& comp = o.obj.addComponent(std::move(made));
@@ -499,6 +500,7 @@ private:
         void assign(float* t, const Json& v, const Place& p) {
             *t = float(b_.number(v, p_.vars, p));
         }
+        void assign(double* t, const Json& v, const Place& p) { *t = b_.number(v, p_.vars, p); }
         void assign(int* t, const Json& v, const Place& p) {
             double d = b_.number(v, p_.vars, p);
             if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)

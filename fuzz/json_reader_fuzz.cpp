@@ -1,10 +1,13 @@
 // The JSON reader against nlohmann's own tree: whatever it accepts must read back the same
-// strings, numbers whose text parses to the same value, the last of equal keys; whatever it
-// refuses reads as all-empty.
+// strings, numbers whose text parses to the same value, the last of equal keys, alike through
+// lookups, through members and elements, and once copied into memory; whatever it refuses
+// reads as all-empty.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
 
 #include "platform/json/nlohmann_json_reader.hpp"
@@ -18,16 +21,40 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
+// What a lookup found against what iterating found, one level deep (the walk below goes on
+// through the iteration only, so each value is compared once).
+void alike(const JsonValue& looked, const JsonValue& iterated) {
+    check(looked.kind() == iterated.kind() && looked.text() == iterated.text() &&
+          looked.size() == iterated.size());
+}
+
 void same(const JsonValue& ours, const Json& theirs) {
     switch (theirs.type()) {
-        case Json::value_t::object:
+        case Json::value_t::object: {
             check(ours.kind() == JsonValue::Kind::object && ours.text().empty());
-            for (auto& [key, value] : theirs.items()) same(ours[std::string_view(key)], value);
+            const auto members = ours.members();
+            check(members.size() == ours.size());
+            std::map<std::string_view, std::size_t> last;
+            for (std::size_t i = 0; i < members.size(); ++i) last[members[i].first] = i;
+            check(last.size() == theirs.size());
+            for (auto& [key, i] : last) {
+                auto found = theirs.find(std::string(key));
+                check(found != theirs.end());
+                same(members[i].second, *found);
+                alike(ours[key], members[i].second);
+            }
             return;
-        case Json::value_t::array:
+        }
+        case Json::value_t::array: {
             check(ours.kind() == JsonValue::Kind::array && ours.size() == theirs.size());
-            for (std::size_t i = 0; i < theirs.size(); ++i) same(ours[i], theirs[i]);
+            const auto elements = ours.elements();
+            check(elements.size() == theirs.size());
+            for (std::size_t i = 0; i < theirs.size(); ++i) {
+                same(elements[i], theirs[i]);
+                alike(ours[i], elements[i]);
+            }
             return;
+        }
         case Json::value_t::string:
             check(ours.kind() == JsonValue::Kind::string);
             check(ours.text() == theirs.get_ref<const std::string&>());
@@ -65,5 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(!theirs.is_discarded());
     same(reading.root, theirs);
+    same(reading.root.inMemory(), theirs);
     return 0;
 }

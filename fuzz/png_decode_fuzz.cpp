@@ -1,5 +1,6 @@
 // The map's PNG path on any reply body: the decoder either refuses it with a reason or gives an
-// image within the dimension cap whose pixels fill it exactly, which a texture then takes.
+// image within the dimension cap whose pixels fill it exactly, which a texture then takes. The
+// icons' path too: shrunk row by row into a small box, the picture fits the box.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,5 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     map.replace(std::move(*image));
     check(map.revision() != before);
     check(map.image().rgba.size() == size_t(map.image().width) * size_t(map.image().height) * 4);
+
+    constexpr int box = 16;
+    auto icon = decoder.decode(std::span(data, size), why, {cap, cap, box, box});
+    check(icon.has_value() || !why.empty());
+    if (icon) {
+        check(icon->width > 0 && icon->height > 0 && icon->width <= box && icon->height <= box);
+        check(icon->rgba.size() == size_t(icon->width) * size_t(icon->height) * 4);
+    }
     return 0;
 }

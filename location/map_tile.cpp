@@ -1,7 +1,7 @@
 #include "location/map_tile.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <span>
 
 #include "engine/number_format.hpp"
 #include "engine/scene.hpp"
@@ -111,8 +111,19 @@ std::string MapTile::requestUrl() const {
            "&format=image/png" + "&srs=EPSG:4326" + "&layers=OSM-WMS" + "&version=1.1.1";
 }
 
+ReplyLimits MapTile::replyLimits() const {
+    // A map picture compresses well: even twice the size asked for stays far below this.
+    constexpr long mostBytes = 4 << 20;
+    // The service may answer larger than asked, but not so large that decoding it is a burden.
+    auto twice = [](int side) { return int(std::clamp(2LL * side, 0LL, 1LL << 16)); };
+    PictureLimits picture;
+    picture.maxWidth = twice(imgWidth);
+    picture.maxHeight = twice(imgHegiht);
+    return ReplyLimits::image(mostBytes, picture);
+}
+
 Task MapTile::SendRequest() {
-    HttpRequestRef request = services().http().get(requestUrl());
+    HttpRequestRef request = services().http().get(requestUrl(), replyLimits());
     waitingForMapService = true;
     co_await untilDone(request);
     waitingForMapService = false;
@@ -120,23 +131,20 @@ Task MapTile::SendRequest() {
         log("WWW error: " + request->error);
         co_return;
     }
-    showMap(request->body);
+    if (!request->picture) {
+        // The surface keeps the map it has.
+        log("WWW error: the map reply is not a usable PNG image: " + request->pictureError);
+        co_return;
+    }
+    showMap(std::move(*request->picture));
 }
 
-void MapTile::showMap(const std::string& body) {
-    std::string why;
-    auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
-    auto image = services().images().decode(bytes, why);
-    if (!image) {
-        // The surface keeps the map it has.
-        log("WWW error: the map reply is not a usable PNG image: " + why);
-        return;
-    }
+void MapTile::showMap(Image image) {
     if (!renderer) throw MissingObject("MapArea has no renderer");
     if (mapTexture)
-        mapTexture->replace(std::move(*image));
+        mapTexture->replace(std::move(image));
     else
-        mapTexture = std::make_shared<Texture>("map", std::move(*image));
+        mapTexture = std::make_shared<Texture>("map", std::move(image));
     renderer->setTexture("_MainTex", mapTexture);
 }
 

@@ -35,6 +35,8 @@ public:
     Task SendRequest();
     // The GetMap URL for the current centre and scale.
     std::string requestUrl() const;
+    // What a map reply may be: a picture at most twice the size asked for.
+    ReplyLimits replyLimits() const;
 
     SceneObject* WorkingProgress = nullptr;
     int imgWidth = 512;
@@ -46,7 +48,7 @@ public:
 
 private:
     void showBusy();
-    void showMap(const std::string& body);
+    void showMap(Image image);
 
     float oldlat = 0, oldlon = 0;
     float oldscale = 0.25f;

@@ -41,6 +41,8 @@ void Tachimetro::CalcolaTachimetro() {
     const bool noReference = lonA == 0 && latA == 0;
     const bool same = r.longitude == lonA && r.latitude == latA;
     if (!noReference && !same) {
+        // Not a step, and not the reference either: the way back from a glitch is no step.
+        if (!isPlausible(r)) return;
         const float d = CalculateDistances(lonA, latA, r.longitude, r.latitude);
         lastTimeInSeconds = timer;
         CalculateSpeed();
@@ -57,6 +59,20 @@ void Tachimetro::CalcolaTachimetro() {
     }
     lonA = r.longitude;
     latA = r.latitude;
+}
+
+// A receiver glitch jumps kilometres in a second; a road vehicle cannot. After a long gap
+// (tunnel, no fix) the time is long too, so a real jump still counts.
+bool Tachimetro::isPlausible(const LocationReading& r) {
+    const float reach = distanceIMetersBetweenEarthCoordinates(latA, lonA, r.latitude, r.longitude);
+    if (reach <= maxPlausibleSpeed * timer) return true;
+    if (r.longitude != ignoredLon || r.latitude != ignoredLat) {
+        ignoredLon = r.longitude;
+        ignoredLat = r.latitude;
+        log("VVV ::: reading ignored, " + numbers::general(reach) + " m away in " +
+            numbers::general(timer) + " s");
+    }
+    return false;
 }
 
 void Tachimetro::updateLancetta(float value) {
@@ -116,13 +132,14 @@ Task Tachimetro::Overall() {
 
 void Tachimetro::writeOdometer() {
     scene().require("KILOMETRI").requireTextMesh().text =
-        numbers::fixed(overallDistance / 1000.0f, "0000.00") + " Km";
+        numbers::fixed(overallDistance / 1000, "0000.00") + " Km";
 }
 
 void Tachimetro::save() {
     CameraAnimator* controller = CameraAnimator::getInstance();
     if (!controller) throw MissingComponent("no dashboard controller (CameraAnimator) to save to");
-    controller->SaveKilometers(overallDistance);
+    // The settings file keeps seven digits, as a float holds them.
+    controller->SaveKilometers(float(overallDistance));
 }
 
 }  // namespace cruscotto

@@ -31,7 +31,8 @@ public:
     Task Overall();
 
     float lonA = 0, latA = 0;
-    float overallDistance = 0;
+    // Double precision: a float's spacing at 200,000 km is 16 m, and would swallow short steps.
+    double overallDistance = 0;
     float lastDistanceInMeters = 0;
     float timer = 0;
     float lastTimeInSeconds = 0;
@@ -45,9 +46,14 @@ private:
 
     void locationStarted(const LocationReading& reading) override;
 
+    // A reading further from the reference than this speed could take it is a glitch (m/s).
+    static constexpr float maxPlausibleSpeed = 100;
+    bool isPlausible(const LocationReading& r);
+
     bool firstTime = true;
     float maxAccelerationFilter = 10;
     float compassRotation = 0;
+    float ignoredLon = 0, ignoredLat = 0;  // the latest reading ignored as a glitch
 };
 
 }  // namespace cruscotto

@@ -2,9 +2,24 @@
 // HTTP GET requests, waited for by stepped tasks (co_await untilDone(request)). Backends fill
 // the request on the main thread when they are polled, once per frame.
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/image_decoder.hpp"
+
 namespace cruscotto {
+
+// What a reply may be, so that each request holds no more than its reply needs.
+struct ReplyLimits {
+    // A longer body fails the request (0: only the client's overall cap applies).
+    long maxBytes = 0;
+    // Set for a picture: the client decodes the body within these limits, off the frame,
+    // before the request is done.
+    std::optional<PictureLimits> picture;
+
+    static ReplyLimits text(long maxBytes) { return {maxBytes, std::nullopt}; }
+    static ReplyLimits image(long maxBytes, PictureLimits limits) { return {maxBytes, limits}; }
+};
 
 struct HttpRequest {
     std::string url;
@@ -12,8 +27,11 @@ struct HttpRequest {
     // Empty on success; otherwise what went wrong (an HTTP status of 400 or more is an error).
     std::string error;
     long status = 0;
-    // The body, as text and as bytes alike.
+    // The body, as text and as bytes alike; a picture's body is dropped once it is decoded.
     std::string body;
+    // For a picture that came without error: the decoded image, or none with the reason.
+    std::optional<Image> picture;
+    std::string pictureError;
 };
 using HttpRequestRef = std::shared_ptr<HttpRequest>;
 
@@ -21,7 +39,7 @@ class HttpClient {
 public:
     virtual ~HttpClient() = default;
     // Issues a GET and returns at once; the request is done in a later poll (or at once).
-    virtual HttpRequestRef get(const std::string& url) = 0;
+    virtual HttpRequestRef get(const std::string& url, const ReplyLimits& limits) = 0;
     // Moves requests along without blocking; the engine calls it once per frame.
     virtual void poll() = 0;
 };

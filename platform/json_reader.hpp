@@ -8,7 +8,7 @@
 namespace cruscotto {
 
 struct JsonReading {
-    // The empty value when the text is not JSON.
+    // The missing value when the text is not JSON.
     JsonValue root;
     // Why the text is not JSON; empty when it is.
     std::string error;

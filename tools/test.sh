@@ -1,35 +1,36 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds everything and runs every test: the normal build, the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, and each fuzz target for a bounded time.
+# Sets up a fresh Debian machine, builds everything and runs every test: the source format, the
+# normal build, the AddressSanitizer + UndefinedBehaviorSanitizer build, and the fixed fuzz run.
+# Each build is configured with every option it relies on, whatever an earlier configure left in
+# the cache (tools/run.sh shares build/), and warnings are errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-packages.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # nproc follows taskset
 export SDL_AUDIODRIVER=dummy
 
+# The sources as clang-format writes them; the version is pinned, as others format differently.
+unformatted=$(git ls-files --cached --others --exclude-standard -z -- '*.cpp' '*.hpp' '*.h' '*.c' |
+  xargs -0 -r -n 16 -P "$jobs" sh -c \
+    'for f; do [ ! -f "$f" ] || clang-format-14 --dry-run -Werror "$f" >/dev/null 2>&1 || echo "$f"; done' sh)
+if [ -n "$unformatted" ]; then
+  echo "not clang-formatted (run clang-format-14 -i on them):"
+  echo "$unformatted" | sort
+  exit 1
+fi
+
 # Tests against real daemons (gpsd fed by gpsfake) can lose a race on a loaded machine; a test
-# that fails is run once more, so a real fault still fails twice.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ninja -C build
-(cd build && ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2)
+# that fails is run once more, so a real fault still fails twice. A run that finds no test fails.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRUSCOTTO_TESTS=ON \
+  -DCRUSCOTTO_BENCH=ON -DCRUSCOTTO_SANITIZE=OFF -DCRUSCOTTO_FUZZ=OFF -DCRUSCOTTO_WERROR=ON
+ninja -C build -j "$jobs"
+(cd build && ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 300 \
+   --repeat until-pass:2)
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRUSCOTTO_SANITIZE=ON -DCRUSCOTTO_BENCH=OFF
-ninja -C build-asan
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRUSCOTTO_TESTS=ON \
+  -DCRUSCOTTO_BENCH=OFF -DCRUSCOTTO_SANITIZE=ON -DCRUSCOTTO_FUZZ=OFF -DCRUSCOTTO_WERROR=ON
+ninja -C build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-   ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2)
+   ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2)
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCRUSCOTTO_FUZZ=ON -DCRUSCOTTO_TESTS=OFF -DCRUSCOTTO_BENCH=OFF
-ninja -C build-fuzz fuzz-all
-for target in build-fuzz/fuzz/*_fuzz; do
-  [ -x "$target" ] || continue
-  name=$(basename "$target")
-  corpus="build-fuzz/corpus/$name"
-  mkdir -p "$corpus"
-  seeds=()
-  [ -d "fuzz/seeds/${name%_fuzz}" ] && seeds=("fuzz/seeds/${name%_fuzz}")
-  echo "fuzzing $name for ${FUZZ_SECONDS:-20} s"
-  "$target" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "${seeds[@]}" \
-    > "build-fuzz/$name.log" 2>&1 || { tail -50 "build-fuzz/$name.log"; exit 1; }
-done
-echo "fuzz targets ran clean"
+tools/fuzz.sh

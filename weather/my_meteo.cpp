@@ -26,6 +26,12 @@ std::string joinUrl(std::string_view base, std::string_view pathAndQuery) {
 
 constexpr Color cyan{0, 1, 1, 1};
 
+// What each reply may weigh: the IP-echo page is a line of markup, the two JSON replies a
+// kilobyte or two, the condition icon a small picture.
+constexpr long ipEchoReplyBytes = 8 << 10;
+constexpr long jsonReplyBytes = 64 << 10;
+constexpr long iconReplyBytes = 1 << 20;
+
 }  // namespace
 
 void MY_METEO::describe(Fields& f) {
@@ -134,7 +140,8 @@ bool MY_METEO::acceptableIconCode(std::string_view code) {
 }
 
 Task MY_METEO::IpCheck() {
-    HttpRequestRef echo = services().http().get(services().config().weatherIpEchoUrl);
+    HttpRequestRef echo = services().http().get(services().config().weatherIpEchoUrl,
+                                                ReplyLimits::text(ipEchoReplyBytes));
     co_await untilDone(echo);
     std::string ip;
     if (!echo->error.empty()) {
@@ -159,7 +166,8 @@ Task MY_METEO::IpCheck() {
 Task MY_METEO::SendRequest() {
     if (currentIP.empty()) co_return;
     HttpRequestRef geo = services().http().get(joinUrl(services().config().weatherGeolocationUrl,
-                                                       "/json.gp?ip=" + percentEncode(currentIP)));
+                                                       "/json.gp?ip=" + percentEncode(currentIP)),
+                                               ReplyLimits::text(jsonReplyBytes));
     co_await untilDone(geo);
     JsonValue place;
     if (readReply(*geo, "geolocation", place)) {
@@ -170,16 +178,20 @@ Task MY_METEO::SendRequest() {
     }
 
     const AppConfig& config = services().config();
-    HttpRequestRef weather = services().http().get(joinUrl(
-        config.weatherServiceUrl,
-        "/data/2.5/weather?" + weatherQuery() + "&APPID=" + percentEncode(config.weatherApiKey)));
+    HttpRequestRef weather = services().http().get(
+        joinUrl(config.weatherServiceUrl, "/data/2.5/weather?" + weatherQuery() +
+                                              "&APPID=" + percentEncode(config.weatherApiKey)),
+        ReplyLimits::text(jsonReplyBytes));
     co_await untilDone(weather);
     JsonValue now;
     if (readReply(*weather, "weather", now) && !showWeather(now)) co_return;
 
     // After a failed request this is the previous run's icon code.
-    HttpRequestRef icon = services().http().get(joinUrl(
-        services().config().weatherIconUrl, "/img/w/" + percentEncode(conditionImage) + ".png"));
+    // Only a successful download matters (the app shows its own picture): no decoding.
+    HttpRequestRef icon =
+        services().http().get(joinUrl(services().config().weatherIconUrl,
+                                      "/img/w/" + percentEncode(conditionImage) + ".png"),
+                              ReplyLimits::text(iconReplyBytes));
     co_await untilDone(icon);
     if (!icon->error.empty()) {
         logError(icon->error);
@@ -273,13 +285,7 @@ void MY_METEO::logError(std::string_view error) const {
 }
 
 std::string MY_METEO::hidden(std::string text) const {
-    const std::string& key = services().config().weatherApiKey;
-    for (const std::string& secret : {key, percentEncode(key)}) {
-        if (secret.empty()) continue;
-        for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
-            text.replace(at, secret.size(), "***");
-    }
-    return text;
+    return maskSecret(text, services().config().weatherApiKey);
 }
 
 }  // namespace cruscotto

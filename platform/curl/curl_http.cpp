@@ -2,9 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/number_format.hpp"
+#include "platform/curl/picture_worker.hpp"
 
 namespace cruscotto {
 
@@ -12,6 +14,7 @@ struct CurlHttp::Transfer {
     HttpRequestRef request;
     CURL* easy = nullptr;
     long maxBody = 0;
+    std::optional<PictureLimits> picture;
     bool tooLarge = false;
     char errorText[CURL_ERROR_SIZE] = {};
 };
@@ -19,11 +22,18 @@ struct CurlHttp::Transfer {
 size_t CurlHttp::collect(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<CurlHttp::Transfer*>(user);
     const size_t n = size * count;
-    if (t->request->body.size() + n > size_t(t->maxBody)) {
+    std::string& body = t->request->body;
+    if (body.size() + n > size_t(t->maxBody)) {
         t->tooLarge = true;
         return 0;  // curl ends the transfer with a write error
     }
-    t->request->body.append(data, n);
+    if (body.empty()) {
+        // Room for the declared length at once, so the body is not copied as it grows.
+        curl_off_t declared = -1;
+        curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+        if (declared > 0) body.reserve(size_t(std::min<curl_off_t>(declared, t->maxBody)));
+    }
+    body.append(data, n);
     return n;
 }
 
@@ -46,7 +56,8 @@ long millis(double seconds) { return seconds > 0 ? long(seconds * 1000) : 0; }
 
 }  // namespace
 
-CurlHttp::CurlHttp(HttpConfig limits) : limits_(limits) {
+CurlHttp::CurlHttp(HttpConfig limits, ImageDecoder& pictures)
+    : limits_(limits), pictures_(std::make_unique<PictureWorker>(pictures)) {
     // Once per process; curl's global state is ours alone on the main thread.
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)initialised;
@@ -62,12 +73,15 @@ CurlHttp::~CurlHttp() {
     curl_multi_cleanup(multi_);
 }
 
-HttpRequestRef CurlHttp::get(const std::string& url) {
+HttpRequestRef CurlHttp::get(const std::string& url, const ReplyLimits& reply) {
     auto request = std::make_shared<HttpRequest>();
     request->url = url;
     auto t = std::make_unique<Transfer>();
     t->request = request;
-    t->maxBody = limits_.maxBodyBytes;
+    // The request's own cap, under the overall one.
+    t->maxBody =
+        reply.maxBytes > 0 ? std::min(reply.maxBytes, limits_.maxBodyBytes) : limits_.maxBodyBytes;
+    t->picture = reply.picture;
     CURL* easy = curl_easy_init();
     if (!easy || !multi_) {
         if (easy) curl_easy_cleanup(easy);
@@ -90,7 +104,7 @@ HttpRequestRef CurlHttp::get(const std::string& url) {
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, millis(limits_.totalTimeoutSeconds));
     // A declared length over the cap fails before the body comes; collect() caps the rest,
     // after decompression, so a small compressed bomb is refused too.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits_.maxBodyBytes));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t->maxBody));
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Cruscotto/1.0");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
@@ -106,7 +120,10 @@ HttpRequestRef CurlHttp::get(const std::string& url) {
     return request;
 }
 
+size_t CurlHttp::pending() const { return transfers_.size() + pictures_->pending(); }
+
 void CurlHttp::poll() {
+    pictures_->collect();
     if (transfers_.empty()) return;
     int running = 0;
     curl_multi_perform(multi_, &running);
@@ -135,9 +152,12 @@ void CurlHttp::finish(void* handle, int result) {
         curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
         r.error = versionText(version) + " " + numbers::integer(r.status);
     }
-    r.done = true;
     curl_multi_remove_handle(multi_, easy);
     curl_easy_cleanup(easy);
+    if (t->picture && r.error.empty())
+        pictures_->decode(t->request, *t->picture);  // done once decoded
+    else
+        r.done = true;
 }
 
 }  // namespace cruscotto

@@ -14,11 +14,12 @@ constexpr auto fixGoesStale = std::chrono::seconds(5);
 constexpr int maxReportsPerPoll = 64;
 }  // namespace
 
-GpsdLocation::GpsdLocation(std::string host, std::string port, bool enabledByUser)
+GpsdLocation::GpsdLocation(std::string host, std::string port, bool enabledByUser, Log* log)
     : host_(std::move(host)),
       port_(std::move(port)),
       enabled_(enabledByUser),
-      data_(std::make_unique<gps_data_t>()) {}
+      data_(std::make_unique<gps_data_t>()),
+      check_("gpsd", log) {}
 
 GpsdLocation::~GpsdLocation() { disconnect(); }
 
@@ -79,11 +80,12 @@ void GpsdLocation::take() {
     const gps_data_t& d = *data_;
     if (!(d.set & MODE_SET)) return;
     const gps_fix_t& f = d.fix;
-    if (f.mode < MODE_2D || !(d.set & LATLON_SET) || !std::isfinite(f.latitude) ||
-        !std::isfinite(f.longitude)) {
+    if (f.mode < MODE_2D || !(d.set & LATLON_SET)) {
         status_ = LocationStatus::initializing;
         return;
     }
+    // Checked as doubles: 1e308 would be an infinity as a float.
+    if (!check_.pass(f.latitude, f.longitude)) return;
     status_ = LocationStatus::running;
     lastFix_ = Clock::now();
     reading_.latitude = float(f.latitude);

@@ -10,11 +10,13 @@
 //                 (back to initializing when no fix came for five seconds: receiver unplugged)
 //   failed        the user disabled location, or the latest connection attempt to gpsd failed
 //                 (retried while started; the next success goes back to initializing)
-// A lost fix or connection keeps the last reading: it is the last known position.
+// A lost fix or connection keeps the last reading: it is the last known position. A report whose
+// position is out of range (LocationCheck) is dropped: reading and status stay as they were.
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "platform/location_check/location_check.hpp"
 #include "platform/location_service.hpp"
 
 struct gps_data_t;
@@ -23,7 +25,7 @@ namespace cruscotto {
 
 class GpsdLocation final : public LocationService {
 public:
-    GpsdLocation(std::string host, std::string port, bool enabledByUser = true);
+    GpsdLocation(std::string host, std::string port, bool enabledByUser = true, Log* log = nullptr);
     ~GpsdLocation() override;
     GpsdLocation(const GpsdLocation&) = delete;
     GpsdLocation& operator=(const GpsdLocation&) = delete;
@@ -35,6 +37,7 @@ public:
     void poll() override;
 
     bool connected() const { return connected_; }
+    long dropped() const { return check_.dropped(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -49,6 +52,7 @@ private:
     LocationStatus status_ = LocationStatus::stopped;
     LocationReading reading_;
     std::unique_ptr<gps_data_t> data_;
+    LocationCheck check_;
     Clock::time_point nextAttempt_{};
     Clock::time_point lastFix_{};
 };

@@ -1,10 +1,19 @@
 #include "platform/headless/event_log.hpp"
 
+#include "engine/url_encoding.hpp"
+
 namespace cruscotto {
 
 void EventLog::emit(std::string line) {
-    if (echo) echo(line);
-    lines_.push_back(std::move(line));
+    for (auto& secret : secrets_) line = maskSecret(line, secret);
+    if (sink_)
+        sink_(line);
+    else
+        lines_.push_back(std::move(line));
+}
+
+void EventLog::addSecret(std::string secret) {
+    if (!secret.empty()) secrets_.push_back(std::move(secret));
 }
 
 std::vector<std::string> EventLog::logLines() const {

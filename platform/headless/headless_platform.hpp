@@ -36,12 +36,12 @@ public:
     HeadlessLog log{events};
     RecordedAudio audio{events};
     RecordedUrls urls{events};
-    ScriptedHttp http{events};
+    SpngDecoder decoder;
+    ScriptedHttp http{events, decoder};
     ScriptedClock clock;
     ScriptedDevice device;
     ScriptedLocation location;
     SeededRandom random;
-    SpngDecoder decoder;
     NlohmannJsonReader json;
     FileResources resources;
     AppConfig config;

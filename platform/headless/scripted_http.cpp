@@ -1,6 +1,9 @@
 #include "platform/headless/scripted_http.hpp"
 
 #include <algorithm>
+#include <span>
+
+#include "engine/number_format.hpp"
 
 namespace cruscotto {
 
@@ -15,40 +18,43 @@ void ScriptedHttp::answer(const std::string& service, Reply reply) {
     replies_[service] = std::move(reply);
 }
 
-void ScriptedHttp::addSecret(std::string secret) {
-    if (!secret.empty()) secrets_.push_back(std::move(secret));
-}
-
-std::string ScriptedHttp::masked(std::string text) const {
-    for (auto& s : secrets_)
-        for (size_t at = text.find(s); at != std::string::npos; at = text.find(s, at + 3))
-            text.replace(at, s.size(), "***");
-    return text;
-}
-
 std::string ScriptedHttp::serviceOf(const std::string& url) const {
     for (auto& [base, service] : routes_)
         if (url.rfind(base, 0) == 0) return service;
     return {};
 }
 
-HttpRequestRef ScriptedHttp::get(const std::string& url) {
+HttpRequestRef ScriptedHttp::get(const std::string& url, const ReplyLimits& limits) {
     auto req = std::make_shared<HttpRequest>();
     req->url = url;
-    std::string shown = masked(url);
-    events_.emit("get: " + shown);
-    requested_.push_back(shown);
+    events_.emit("get: " + url);
+    ++requestCount_;
+    req->done = true;
     auto it = replies_.find(serviceOf(url));
     if (it == replies_.end()) {
         req->error = "offline";
-    } else {
-        req->status = it->second.status;
-        req->body = it->second.body;
-        req->error = it->second.error;
-        if (req->error.empty() && req->status >= 400)
-            req->error = "HTTP/1.1 " + std::to_string(req->status);
+        return req;
     }
-    req->done = true;
+    const Reply& reply = it->second;
+    req->status = reply.status;
+    req->error = reply.error;
+    if (!req->error.empty()) return req;
+    if (limits.maxBytes > 0 && reply.body.size() > size_t(limits.maxBytes)) {
+        // As the network client says it.
+        req->error = "reply body larger than " + numbers::integer(limits.maxBytes) + " bytes";
+        return req;
+    }
+    req->body = reply.body;
+    if (req->status >= 400) {
+        req->error = "HTTP/1.1 " + numbers::integer(req->status);
+        return req;
+    }
+    if (limits.picture) {
+        auto bytes =
+            std::span(reinterpret_cast<const std::uint8_t*>(req->body.data()), req->body.size());
+        req->picture = pictures_.decode(bytes, req->pictureError, *limits.picture);
+        if (req->picture) req->body.clear();
+    }
     return req;
 }
 

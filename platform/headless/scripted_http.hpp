@@ -1,13 +1,15 @@
 #pragma once
 // HTTP client of the headless runtime: answers from the script, never the network. A URL is
 // served by the service whose base URL it starts with (ip, geo, weather, icon, map); every
-// GET becomes a "get: URL" event, with secrets masked.
+// GET becomes a "get: URL" event. Replies keep to the request's size cap, and a picture is
+// decoded at once, so a scripted run stays the same from frame to frame.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/headless/event_log.hpp"
 #include "platform/http_client.hpp"
+#include "platform/image_decoder.hpp"
 
 namespace cruscotto {
 
@@ -19,27 +21,25 @@ public:
         std::string error;  // non-empty: the request fails with this text
     };
 
-    explicit ScriptedHttp(EventLog& events) : events_(events) {}
+    ScriptedHttp(EventLog& events, ImageDecoder& pictures) : events_(events), pictures_(pictures) {}
 
     void route(std::string service, std::string baseUrl);
     void answer(const std::string& service, Reply reply);
-    // Texts never to appear in an event (an API key); shown as "***".
-    void addSecret(std::string secret);
 
-    HttpRequestRef get(const std::string& url) override;
+    HttpRequestRef get(const std::string& url, const ReplyLimits& limits) override;
     void poll() override {}
 
-    std::string masked(std::string text) const;
-    const std::vector<std::string>& requested() const { return requested_; }
+    // GETs issued so far.
+    long requestCount() const { return requestCount_; }
 
 private:
     std::string serviceOf(const std::string& url) const;
 
     EventLog& events_;
+    ImageDecoder& pictures_;
     std::vector<std::pair<std::string, std::string>> routes_;  // base URL, service
     std::map<std::string, Reply> replies_;
-    std::vector<std::string> secrets_;
-    std::vector<std::string> requested_;
+    long requestCount_ = 0;
 };
 
 }  // namespace cruscotto

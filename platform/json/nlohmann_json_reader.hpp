@@ -1,7 +1,9 @@
 #pragma once
-// The JSON reader on nlohmann/json's SAX parser, which hands over the text of every number that
-// is not a plain integer; integers are cut from the input itself. Nesting deeper than
-// maxDepth is refused as not JSON, so a hostile reply cannot make the tree unreasonably deep.
+// The JSON reader on nlohmann/json's SAX parser, used to check the reply and nothing more: the
+// reply is then kept as its own text and values are found in it on demand, so reading one
+// holds about twice its size whatever its shape, and every number keeps the text it had.
+// Nesting deeper than maxDepth is refused as not JSON, so a hostile reply cannot make a
+// lookup walk unreasonably deep.
 #include <cstddef>
 
 #include "platform/json_reader.hpp"

@@ -6,12 +6,16 @@
 
 namespace cruscotto {
 
-ReplayLocation::ReplayLocation(Track track, double speed, bool loop, bool enabledByUser, Now now)
+ReplayLocation::ReplayLocation(Track track, double speed, bool loop, bool enabledByUser, Now now,
+                               Log* log)
     : track_(std::move(track)),
       speed_(speed > 0 && std::isfinite(speed) ? speed : 1),
       loop_(loop),
       enabled_(enabledByUser),
-      now_(std::move(now)) {
+      now_(std::move(now)),
+      check_("replay", log) {
+    std::erase_if(track_.points,
+                  [this](const TrackPoint& p) { return !check_.pass(p.latitude, p.longitude); });
     if (!now_)
         now_ = [] {
             return std::chrono::duration<double>(

@@ -1,9 +1,11 @@
 #pragma once
 // Location replayed from a recorded track (platform/replay/track_reader.hpp), at real time or
 // faster by a factor, looping at the end if asked. Each reading is the latest point whose time
-// has come; the start request runs the clock from zero. An empty track fails the start.
+// has come; the start request runs the clock from zero. An empty track fails the start. Points
+// out of range (LocationCheck) are dropped from the track before it plays.
 #include <functional>
 
+#include "platform/location_check/location_check.hpp"
 #include "platform/location_service.hpp"
 #include "platform/replay/track_reader.hpp"
 
@@ -13,7 +15,8 @@ class ReplayLocation final : public LocationService {
 public:
     // Seconds from any fixed origin; the steady clock unless a test gives its own.
     using Now = std::function<double()>;
-    ReplayLocation(Track track, double speed, bool loop, bool enabledByUser = true, Now now = {});
+    ReplayLocation(Track track, double speed, bool loop, bool enabledByUser = true, Now now = {},
+                   Log* log = nullptr);
 
     bool isEnabledByUser() override { return enabled_; }
     void start(float desiredAccuracyMetres, float updateDistanceMetres) override;
@@ -22,6 +25,7 @@ public:
     void poll() override;
 
     const Track& track() const { return track_; }
+    long dropped() const { return check_.dropped(); }
 
 private:
     Track track_;
@@ -29,6 +33,7 @@ private:
     bool loop_;
     bool enabled_;
     Now now_;
+    LocationCheck check_;
     double startedAt_ = 0;
     LocationStatus status_ = LocationStatus::stopped;
     LocationReading reading_;

@@ -1,10 +1,17 @@
 #include "platform/replay/track_reader.hpp"
 
+#include <expat.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <optional>
 
 #include "engine/number_format.hpp"
+#include "platform/location_check/location_check.hpp"
 
 namespace cruscotto {
 
@@ -14,6 +21,16 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 void skip(Track& t, std::string why) {
     if (t.skipped++ == 0) t.firstProblem = std::move(why);
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() &&
+           (s.front() == ' ' || s.front() == '\n' || s.front() == '\r' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
 }
 
 // A number made of digits and at most one point: no sign, blank, group separator or exponent.
@@ -56,11 +73,11 @@ long daysFromCivil(int y, int m, int d) {
     return era * 146097 + doe - 719468;
 }
 
-bool validDate(int y, int m, int d) { return y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= 31; }
-
-bool validPosition(double lat, double lon) {
-    return std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= 90 &&
-           std::fabs(lon) <= 180;
+bool validDate(int y, int m, int d) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap);
 }
 
 // Appends a point, or merges it into the last one when it belongs to the same epoch.
@@ -207,48 +224,6 @@ void nmeaSentence(Track& t, NmeaState& st, std::string_view line) {
 
 // ---- GPX ----
 
-std::optional<std::string_view> attribute(std::string_view tag, std::string_view name) {
-    size_t from = 0;
-    while ((from = tag.find(name, from)) != std::string_view::npos) {
-        const bool starts = from > 0 && (tag[from - 1] == ' ' || tag[from - 1] == '\t' ||
-                                         tag[from - 1] == '\n' || tag[from - 1] == '\r');
-        size_t at = from + name.size();
-        while (at < tag.size() && tag[at] == ' ') ++at;
-        if (starts && at < tag.size() && tag[at] == '=') {
-            ++at;
-            while (at < tag.size() && tag[at] == ' ') ++at;
-            if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\'')) return std::nullopt;
-            const char quote = tag[at];
-            const size_t end = tag.find(quote, at + 1);
-            if (end == std::string_view::npos) return std::nullopt;
-            return tag.substr(at + 1, end - at - 1);
-        }
-        from = at;
-    }
-    return std::nullopt;
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() &&
-           (s.front() == ' ' || s.front() == '\n' || s.front() == '\r' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() &&
-           (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::optional<std::string_view> element(std::string_view content, std::string_view name) {
-    const std::string open = "<" + std::string(name) + ">";
-    const std::string close = "</" + std::string(name) + ">";
-    size_t a = content.find(open);
-    if (a == std::string_view::npos) return std::nullopt;
-    a += open.size();
-    size_t b = content.find(close, a);
-    if (b == std::string_view::npos) return std::nullopt;
-    return trimmed(content.substr(a, b - a));
-}
-
 // ISO 8601 as GPX writes it: 2024-05-01T10:20:30(.5)(Z|+02:00), as seconds since 1970.
 std::optional<double> isoTime(std::string_view s) {
     auto y = fixedDigits(s, 0, 4), mo = fixedDigits(s, 5, 2), d = fixedDigits(s, 8, 2);
@@ -278,30 +253,147 @@ std::optional<double> isoTime(std::string_view s) {
     return std::nullopt;
 }
 
-void gpxPoint(Track& t, std::string_view tag, std::string_view content) {
-    auto latText = attribute(tag, "lat"), lonText = attribute(tag, "lon");
-    if (!latText || !lonText) return skip(t, "point without lat/lon");
-    auto lat = signedNumber(trimmed(*latText)), lon = signedNumber(trimmed(*lonText));
-    if (!lat || !lon || !validPosition(*lat, *lon)) return skip(t, "point without a valid lat/lon");
-    TrackPoint p{0, *lat, *lon, 0};
-    bool hasAltitude = false;
-    if (auto ele = element(content, "ele")) {
-        auto v = signedNumber(*ele);
-        if (v && std::fabs(*v) <= 100000) {
-            p.altitude = *v;
-            hasAltitude = true;
+// The text of a point's ele or time child, kept only as long as a value can usefully be.
+struct ChildText {
+    static constexpr size_t maxBytes = 64;
+    bool seen = false;
+    std::string text;
+    void append(std::string_view s) {
+        if (text.size() <= maxBytes) text.append(s.substr(0, maxBytes + 1 - text.size()));
+    }
+    std::optional<std::string_view> value() const {
+        if (!seen || text.size() > maxBytes) return std::nullopt;
+        return trimmed(text);
+    }
+};
+
+// Points are the trkpt and rtept elements, in any namespace, with their position in the lat and
+// lon attributes and their first ele and time children. expat reads the XML, so comments, CDATA
+// and processing instructions are never taken for points; a document that declares entities is
+// refused whole (no entity expansion, no external files).
+class GpxReader {
+public:
+    explicit GpxReader(Track& t) : t_(t), parser_(XML_ParserCreateNS(nullptr, separator)) {
+        if (!parser_) return;
+        XML_SetUserData(parser_, this);
+        XML_SetElementHandler(parser_, onStart, onEnd);
+        XML_SetCharacterDataHandler(parser_, onText);
+        XML_SetEntityDeclHandler(parser_, onEntity);
+        XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+    }
+    ~GpxReader() {
+        if (parser_) XML_ParserFree(parser_);
+    }
+    GpxReader(const GpxReader&) = delete;
+    GpxReader& operator=(const GpxReader&) = delete;
+
+    void read(std::string_view text) {
+        if (!parser_) return skip(t_, "out of memory for the XML parser");
+        // One call over the whole text: expat scans it once (fed in pieces, a long token would
+        // be scanned again with each piece).
+        if (XML_Parse(parser_, text.data(), int(text.size()), XML_TRUE) == XML_STATUS_OK) return;
+        if (refusal_.empty())
+            refusal_ = "not well-formed XML at line " +
+                       numbers::integer(std::int64_t(XML_GetCurrentLineNumber(parser_))) + ": " +
+                       XML_ErrorString(XML_GetErrorCode(parser_));
+        skip(t_, refusal_);
+    }
+
+private:
+    // Between a namespace and a local name in the names expat reports; no name holds a blank.
+    static constexpr XML_Char separator = ' ';
+    enum class Child { none, ele, time };
+
+    static std::string_view localName(const XML_Char* name) {
+        std::string_view n(name);
+        const size_t at = n.rfind(separator);
+        return at == std::string_view::npos ? n : n.substr(at + 1);
+    }
+
+    static void onStart(void* self, const XML_Char* name, const XML_Char** attributes) {
+        static_cast<GpxReader*>(self)->start(localName(name), attributes);
+    }
+    static void onEnd(void* self, const XML_Char*) { static_cast<GpxReader*>(self)->end(); }
+    static void onText(void* self, const XML_Char* s, int length) {
+        static_cast<GpxReader*>(self)->text(std::string_view(s, size_t(length)));
+    }
+    static void onEntity(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                         const XML_Char*, const XML_Char*, const XML_Char*) {
+        auto* r = static_cast<GpxReader*>(self);
+        r->refusal_ = "XML that declares entities (refused, never expanded)";
+        XML_StopParser(r->parser_, XML_FALSE);
+    }
+
+    void start(std::string_view name, const XML_Char** attributes) {
+        ++depth_;
+        const bool point = name == "trkpt" || name == "rtept";
+        if (point && pointDepth_ > 0) return skip(t_, "point inside a point");
+        if (point) {
+            pointDepth_ = depth_;
+            lat_ = lon_ = std::nullopt;
+            ele_ = time_ = ChildText{};
+            // Attributes without a prefix have no namespace: their names stand as written.
+            for (const XML_Char** a = attributes; a[0]; a += 2) {
+                const std::string_view key(a[0]);
+                if (key == "lat") lat_ = a[1];
+                if (key == "lon") lon_ = a[1];
+            }
+        } else if (pointDepth_ > 0 && depth_ == pointDepth_ + 1) {
+            ChildText* c = name == "ele" ? &ele_ : name == "time" ? &time_ : nullptr;
+            if (c && !c->seen) {
+                c->seen = true;
+                child_ = c;
+            }
         }
     }
-    auto when = element(content, "time");
-    std::optional<double> time = when ? isoTime(*when) : std::nullopt;
-    if (time) {
-        p.time = *time;
-    } else {
-        // Undated points play one second apart.
-        p.time = t.points.empty() ? 0 : t.points.back().time + 1;
+
+    void end() {
+        if (child_ && depth_ == pointDepth_ + 1) child_ = nullptr;
+        if (depth_ == pointDepth_) {
+            finishPoint();
+            pointDepth_ = 0;
+        }
+        --depth_;
     }
-    addPoint(t, p, hasAltitude);
-}
+
+    void text(std::string_view s) {
+        if (child_ && depth_ == pointDepth_ + 1) child_->append(s);
+    }
+
+    void finishPoint() {
+        if (!lat_ || !lon_) return skip(t_, "point without lat/lon");
+        auto lat = signedNumber(trimmed(*lat_)), lon = signedNumber(trimmed(*lon_));
+        if (!lat || !lon || !LocationCheck::usable(*lat, *lon))
+            return skip(t_, "point without a valid lat/lon");
+        TrackPoint p{0, *lat, *lon, 0};
+        bool hasAltitude = false;
+        if (auto ele = ele_.value()) {
+            auto v = signedNumber(*ele);
+            if (v && std::fabs(*v) <= 100000) {
+                p.altitude = *v;
+                hasAltitude = true;
+            }
+        }
+        auto when = time_.value();
+        std::optional<double> time = when ? isoTime(*when) : std::nullopt;
+        if (time) {
+            p.time = *time;
+        } else {
+            // Undated points, and points whose time is not a real one, play one second apart.
+            p.time = t_.points.empty() ? 0 : t_.points.back().time + 1;
+        }
+        addPoint(t_, p, hasAltitude);
+    }
+
+    Track& t_;
+    XML_Parser parser_;
+    std::string refusal_;
+    int depth_ = 0;       // of the innermost open element, the root being 1
+    int pointDepth_ = 0;  // of the open point, 0 when none is open
+    std::optional<std::string> lat_, lon_;
+    ChildText ele_, time_;
+    ChildText* child_ = nullptr;  // the child of the open point whose text is being read
+};
 
 }  // namespace
 
@@ -321,32 +413,14 @@ Track readNmea(std::string_view text) {
 
 Track readGpx(std::string_view text) {
     Track t;
-    size_t from = 0;
-    for (;;) {
-        const size_t trk = text.find("<trkpt", from), rte = text.find("<rtept", from);
-        const size_t at = std::min(trk, rte);
-        if (at == std::string_view::npos) break;
-        const std::string_view name = at == trk ? "trkpt" : "rtept";
-        const size_t tagEnd = text.find('>', at);
-        if (tagEnd == std::string_view::npos) {
-            skip(t, "unfinished point");
-            break;
-        }
-        std::string_view tag = text.substr(at, tagEnd - at);
-        std::string_view content;
-        from = tagEnd + 1;
-        if (tag.empty() || tag.back() != '/') {
-            const std::string close = "</" + std::string(name) + ">";
-            const size_t closeAt = text.find(close, from);
-            if (closeAt == std::string_view::npos) {
-                skip(t, "unfinished point");
-                break;
-            }
-            content = text.substr(from, closeAt - from);
-            from = closeAt + close.size();
-        }
-        gpxPoint(t, tag, content);
+    if (text.size() > maxTrackBytes) {
+        skip(t, "file larger than the replay cap");
+        return t;
     }
+    // Blanks and a byte-order mark before the first tag are no XML, but are harmless.
+    const size_t start = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    if (start == std::string_view::npos) return t;
+    GpxReader(t).read(text.substr(start));
     return t;
 }
 
@@ -363,19 +437,32 @@ Track readTrack(std::string_view text) {
 
 Track readTrackFile(const std::string& path) {
     Track t;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        skip(t, "cannot open " + path);
+    auto refuse = [&](const std::string& why) {
+        t.unreadable = true;
+        skip(t, path + ": " + why);
         return t;
-    }
+    };
+    // Not blocking on open, so a FIFO named by mistake is refused instead of waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return refuse(std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return refuse(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
+    if (st.st_size > off_t(maxTrackBytes)) return refuse("larger than the replay cap (64 MiB)");
     std::string text;
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, size_t(in.gcount()));
-        if (text.size() > maxTrackBytes) {
-            skip(t, path + " is larger than the replay cap");
-            return t;
-        }
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return refuse(std::strerror(errno));
+        if (n == 0) break;
+        text.append(buffer, size_t(n));
+        // It may have grown since fstat.
+        if (text.size() > maxTrackBytes) return refuse("larger than the replay cap (64 MiB)");
     }
     return readTrack(text);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Reads a recorded track for replay: an NMEA 0183 log (RMC and GGA sentences, any talker) or a
-// GPX file (trkpt and rtept points), chosen by the content. Bad lines and points are skipped
-// and counted; nothing in the input can make the reader allocate more than the caps below.
+// GPX file (trkpt and rtept points, read with expat), chosen by the content. Bad lines and points
+// are skipped and counted; nothing in the input can make the reader allocate more than the caps
+// below, and the time it takes is linear in the input.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@ struct Track {
     std::vector<TrackPoint> points;
     int skipped = 0;           // lines or points that were not usable
     std::string firstProblem;  // why the first of them was skipped
+    bool unreadable = false;   // the file itself could not be read (firstProblem says why)
 };
 
 inline constexpr size_t maxTrackBytes = 64u << 20;

@@ -7,14 +7,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "platform/png/spng_decoder.hpp"
 
 namespace cruscotto {
 
 namespace {
 
 constexpr long long maxIconFileBytes = 8 << 20;
+// No icon needs more pixels than this; a larger file would cost seconds and gigabytes.
+constexpr int maxIconSide = 1024;
 
 bool isFile(const std::string& path) {
     struct stat st;
@@ -50,6 +55,25 @@ struct Surface {
     cairo_surface_t* s;
     ~Surface() { cairo_surface_destroy(s); }
 };
+
+std::optional<std::vector<std::uint8_t>> pngOf(const Image& image) {
+    Surface surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height)};
+    if (cairo_surface_status(surface.s) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    cairo_surface_flush(surface.s);
+    unsigned char* data = cairo_image_surface_get_data(surface.s);
+    const int stride = cairo_image_surface_get_stride(surface.s);
+    // Cairo keeps native-endian ARGB with the colour premultiplied by alpha.
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = &image.rgba[(size_t(y) * size_t(image.width) + x) * 4];
+            const std::uint32_t a = p[3];
+            auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+            const std::uint32_t argb = a << 24 | pre(p[0]) << 16 | pre(p[1]) << 8 | pre(p[2]);
+            std::memcpy(data + size_t(y) * size_t(stride) + size_t(x) * 4, &argb, 4);
+        }
+    cairo_surface_mark_dirty(surface.s);
+    return pngOf(surface.s);
+}
 struct Context {
     cairo_t* c;
     ~Context() { cairo_destroy(c); }
@@ -210,7 +234,8 @@ std::optional<std::vector<std::uint8_t>> XdgIcons::render(const std::string& fil
     if (!endsWith(file, ".png")) return std::nullopt;
     auto bytes = readBytes(file);
     if (!bytes) return std::nullopt;
-    // At most the wanted size: the file as it is (the decoder checks it). Larger: scaled down.
+    // At most the wanted size: the file as it is (the decoder checks it). Larger: refused past
+    // the cap from its header, else decoded straight down to the wanted size, row by row.
     const std::uint8_t* b = bytes->data();
     if (bytes->size() < 24 || b[0] != 0x89 || b[1] != 'P' || b[2] != 'N' || b[3] != 'G')
         return std::nullopt;
@@ -220,21 +245,11 @@ std::optional<std::vector<std::uint8_t>> XdgIcons::render(const std::string& fil
     };
     const std::uint32_t w = be32(16), h = be32(20);
     if (w <= std::uint32_t(size_) && h <= std::uint32_t(size_)) return bytes;
-    Surface source{cairo_image_surface_create_from_png(file.c_str())};
-    if (cairo_surface_status(source.s) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-    const double scale = double(size_) / double(std::max(w, h));
-    const int sw = std::max(1, int(std::lround(w * scale)));
-    const int sh = std::max(1, int(std::lround(h * scale)));
-    Surface scaled{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh)};
-    {
-        Context cr{cairo_create(scaled.s)};
-        cairo_scale(cr.c, scale, scale);
-        cairo_set_source_surface(cr.c, source.s, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr.c), CAIRO_FILTER_GOOD);
-        cairo_paint(cr.c);
-    }
-    cairo_surface_flush(scaled.s);
-    return pngOf(scaled.s);
+    SpngDecoder decoder(maxIconSide);
+    std::string error;
+    auto shown = decoder.decode(*bytes, error, {maxIconSide, maxIconSide, size_, size_});
+    if (!shown) return std::nullopt;
+    return pngOf(*shown);
 }
 
 std::vector<std::uint8_t> XdgIcons::generated(const std::string& label, const std::string& key) {

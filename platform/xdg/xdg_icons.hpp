@@ -1,8 +1,9 @@
 #pragma once
 // Icons of desktop entries as PNG bytes near a wanted size: the XDG icon theme lookup (the
 // given theme and what it inherits, then hicolor, then pixmaps), SVG rasterised with librsvg,
-// large PNGs scaled down with cairo, and a generated tile (the initial on a colour taken from the
-// name) for an app with no icon at all. Only PNG and SVG files are read; XPM is skipped.
+// large PNGs decoded straight down to the wanted size (none past 1024 pixels a side, checked in
+// the header first), and a generated tile (the initial on a colour taken from the name) for an
+// app with no icon at all. Only PNG and SVG files are read; XPM is skipped.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,7 +20,7 @@ public:
     // The file for an icon name (or an absolute path), none when no theme has it.
     std::optional<std::string> find(const std::string& iconName);
     // PNG bytes of the file, rasterised or scaled to the wanted size as needed; none when the
-    // file cannot be read as PNG or SVG.
+    // file cannot be read as PNG or SVG, or is a PNG of more than 1024 pixels a side.
     std::optional<std::vector<std::uint8_t>> render(const std::string& file);
     // A tile with the label's initial, coloured from key.
     std::vector<std::uint8_t> generated(const std::string& label, const std::string& key);

@@ -107,6 +107,62 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"[window]\nheight = true\nwidth = 800\n", "window.height"},
                       Refusal{"[window\nwidth = 800\n", ":1:"}));
 
+// Values a key's type allows that would do harm: no time-out at all, a conversion of infinity,
+// a position off the globe, a replay that never moves or runs backwards, a port that is none.
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, ConfigRefusalTest,
+    ::testing::Values(
+        Refusal{"[http]\nconnect_timeout_seconds = 0\n",
+                "http.connect_timeout_seconds: expected a number from 0.001 to 3600"},
+        Refusal{"[http]\nconnect_timeout_seconds = -5\n", "http.connect_timeout_seconds: "},
+        Refusal{"[http]\nconnect_timeout_seconds = nan\n", "http.connect_timeout_seconds: "},
+        Refusal{"[http]\ntotal_timeout_seconds = inf\n", "http.total_timeout_seconds: "},
+        Refusal{"[http]\ntotal_timeout_seconds = 1e300\n", "http.total_timeout_seconds: "},
+        Refusal{"[http]\ntotal_timeout_seconds = 0.0\n", "http.total_timeout_seconds: "},
+        Refusal{"[location]\nfixed_latitude = 90.5\n",
+                "location.fixed_latitude: expected a number from -90 to 90"},
+        Refusal{"[location]\nfixed_latitude = -inf\n", "location.fixed_latitude: "},
+        Refusal{"[location]\nfixed_longitude = -180.01\n",
+                "location.fixed_longitude: expected a number from -180 to 180"},
+        Refusal{"[location]\nfixed_longitude = nan\n", "location.fixed_longitude: "},
+        Refusal{"[location]\nreplay_speed = 0\n",
+                "location.replay_speed: expected a number above 0, at most 1000"},
+        Refusal{"[location]\nreplay_speed = -2\n", "location.replay_speed: "},
+        Refusal{"[location]\nreplay_speed = inf\n", "location.replay_speed: "},
+        Refusal{"[location]\ngpsd_port = 0\n",
+                "location.gpsd_port: expected an integer from 1 to 65535"},
+        Refusal{"[location]\ngpsd_port = 65536\n", "location.gpsd_port: "},
+        Refusal{"[location]\ngpsd_port = \"65536\"\n", "location.gpsd_port: "},
+        Refusal{"[location]\ngpsd_port = \"0\"\n", "location.gpsd_port: "},
+        Refusal{"[location]\ngpsd_port = \"\"\n", "location.gpsd_port: expected a port number"},
+        Refusal{"[location]\ngpsd_port = \"29 47\"\n", "location.gpsd_port: "},
+        Refusal{"[location]\ngpsd_port = \"-1\"\n", "location.gpsd_port: "},
+        Refusal{"[location]\ngpsd_port = 2947.5\n", "location.gpsd_port: "}));
+
+TEST_F(ConfigTest, EdgesOfTheRangesAndAPortAsANumberAreAccepted) {
+    std::string path = write("config.toml", R"([http]
+connect_timeout_seconds = 0.001
+total_timeout_seconds = 3600
+[location]
+fixed_latitude = -90
+fixed_longitude = 180
+replay_speed = 0.25
+gpsd_port = 2948
+)");
+    auto r = loader().load(path);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.config.app.http.connectTimeoutSeconds, 0.001);
+    EXPECT_EQ(r.config.app.http.totalTimeoutSeconds, 3600);
+    EXPECT_EQ(r.config.app.location.fixedLatitude, -90);
+    EXPECT_EQ(r.config.app.location.fixedLongitude, 180);
+    EXPECT_EQ(r.config.app.location.replaySpeed, 0.25);
+    EXPECT_EQ(r.config.app.location.gpsdPort, "2948");
+
+    r = loader().load(write("string.toml", "[location]\ngpsd_port = \"65535\"\n"));
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.config.app.location.gpsdPort, "65535");
+}
+
 TEST_F(ConfigTest, AChoiceKeyTakesOnlyItsWords) {
     using Source = LocationConfig::Source;
     std::vector<ConfigKey> keys = {choiceKey("location.source", &LocationConfig::source,

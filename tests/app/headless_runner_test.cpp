@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tests/support/played_script.hpp"
+#include "tests/support/png_writer.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace cruscotto {
 namespace {
 
 using testing::PlayedScript;
 using testing::playScript;
+using testing::TempDir;
 
 TEST(HeadlessRunner, EightForwardPressesShowEveryPageAndAngle) {
     std::string script = "frame\ndigit DIGIT_PAGE_NUM\n";
@@ -87,6 +92,41 @@ INSTANTIATE_TEST_SUITE_P(
                 "error: line 1: CameraAnimator has no field \"nope\"\n"},
         BadLine{"digit AppGear\n", "error: line 1: \"AppGear\" is not a seven-segment digit\n"},
         BadLine{"print @Nothing\n", "error: line 1: no object carries Nothing\n"}));
+
+// The key stands in the weather URL percent-encoded, and an error text may carry it in any
+// form a URL gives it: no line shows any of them.
+TEST(HeadlessRunner, TheWeatherKeyShowsInNoFormInAnyLine) {
+    TempDir dir("cruscotto-runner-key");
+    testing::writeText(dir.file("echo.html"), "<body>Current IP Address: 203.0.113.7</body>");
+    HeadlessOptions options = testing::defaultSceneOptions();
+    const std::string key = "ab+c/d= e%f";
+    options.config.weatherApiKey = key;
+    PlayedScript r = playScript("http ip " + dir.file("echo.html") +
+                                    "\n"
+                                    "http weather error:refused APPID=ab%2bc%2Fd%3D+e%25f\n"
+                                    "dt 1\n"
+                                    "frame 905\n",
+                                options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto gets = r.matching("get: " + options.config.weatherServiceUrl);
+    ASSERT_EQ(gets.size(), 1u);
+    EXPECT_NE(gets[0].find("&APPID=***"), std::string::npos) << gets[0];
+    EXPECT_TRUE(r.has("log: WWW error: refused APPID=***"));
+    for (const char* form : {"ab+c/d= e%f", "ab%2Bc%2Fd%3D%20e%25f", "ab%2bc%2fd%3d%20e%25f",
+                             "ab%2Bc%2Fd%3D+e%25f", "ab%2bc%2Fd%3D+e%25f"})
+        for (auto& line : r.lines) EXPECT_EQ(line.find(form), std::string::npos) << line;
+}
+
+TEST(HeadlessRunner, PrintsEventsAsTheyHappenAndKeepsNone) {
+    std::ostringstream out, err;
+    HeadlessRunner runner(testing::defaultSceneOptions(), out);
+    std::istringstream script("frame\npress ForwardButton\nframe\nrelease\nframe 100\n");
+    ASSERT_EQ(runner.run(script, err), 0) << err.str();
+    EXPECT_NE(out.str().find("sound: forward 0.7\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("log: VVV::: CameraAnimator:Animate();\n"), std::string::npos);
+    // However long the run, nothing of what was printed stays behind.
+    EXPECT_TRUE(runner.platform().events.lines().empty());
+}
 
 }  // namespace
 }  // namespace cruscotto

@@ -55,21 +55,9 @@ struct SkinRig {
         forward.pressSensitive = true;
         w.attach<AnimateForward>(forward);
     }
-    void click(SceneObject& button) {
-        w.engine->pressButton(button);
-        w.frames(1);
-        w.engine->releaseButton(true);
-        w.frames(1);
-    }
     std::string shownSkin() const {
         auto t = dashboard.renderer()->material.mainTexture;
         return t ? t->name() : "-";
-    }
-    std::vector<std::string> errors() const {
-        std::vector<std::string> out;
-        for (const auto& l : w.logLines())
-            if (l.rfind("error:", 0) == 0) out.push_back(l);
-        return out;
     }
 };
 
@@ -81,7 +69,7 @@ TEST(ButtonEvents, ElevenSkinClicksWrapToZeroAndStoreEachIndex) {
         const int index = click % 11;
         SCOPED_TRACE(index);
         r.w.clearEvents();
-        r.click(r.skinButton);
+        r.w.click(r.skinButton);
         EXPECT_EQ(r.skins.textIndex, index);
         EXPECT_EQ(r.controller.skinID, index);
         EXPECT_EQ(r.shownSkin(), "skin_" + numbers::integer(index + 1));
@@ -94,7 +82,7 @@ TEST(ButtonEvents, TheRestoredSkinShowsAndTheNextClickGoesOnFromIt) {
     r.controller.skinID = 3;  // as the settings file left it
     r.w.frames(1);
     EXPECT_EQ(r.shownSkin(), "skin_4");
-    r.click(r.skinButton);
+    r.w.click(r.skinButton);
     EXPECT_EQ(r.controller.skinID, 4);
     EXPECT_EQ(r.shownSkin(), "skin_5");
 }
@@ -135,7 +123,7 @@ TEST_P(SkinWithoutPicture, ShowsSkinZeroAndTheRestoreCompletes) {
     r.w.frames(2);
     EXPECT_EQ(r.controller.nextAngle, 315);
     EXPECT_NE(r.controller.degreeAngle, 0);
-    EXPECT_TRUE(r.errors().empty());
+    EXPECT_TRUE(r.w.errors().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,9 +139,7 @@ TEST(ButtonEvents, BadStoredIndexLogsOneLine) {
     SkinRig r;
     r.controller.skinID = 99;
     r.w.frames(1);
-    int lines = 0;
-    for (const auto& l : r.w.logLines()) lines += l.find("99") != std::string::npos;
-    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(r.w.logLinesWith("99").size(), 1u);
 }
 
 TEST(ButtonEvents, SkinButtonGoesRoundTheLoadedPicturesWhenSomeAreMissing) {
@@ -161,7 +147,7 @@ TEST(ButtonEvents, SkinButtonGoesRoundTheLoadedPicturesWhenSomeAreMissing) {
     r.w.frames(1);
     std::vector<std::string> shown;
     for (int click = 0; click < 11; ++click) {
-        r.click(r.skinButton);
+        r.w.click(r.skinButton);
         shown.push_back(r.shownSkin());
     }
     const std::vector<std::string> expected = {"skin_2",  "skin_4", "skin_5", "skin_6",
@@ -169,20 +155,20 @@ TEST(ButtonEvents, SkinButtonGoesRoundTheLoadedPicturesWhenSomeAreMissing) {
                                                "skin_11", "skin_1", "skin_2"};
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(r.controller.skinID, 1);
-    EXPECT_TRUE(r.errors().empty());
+    EXPECT_TRUE(r.w.errors().empty());
 }
 
 TEST(ButtonEvents, NightModeButtonFirstGivesWhiteLightThenBlack) {
     SkinRig r;
     r.w.frames(1);
     r.w.clearEvents();
-    r.click(r.nightButton);
+    r.w.click(r.nightButton);
     EXPECT_EQ(r.w.scene().ambientLight, colors::white);
     EXPECT_FALSE(r.nightLight.activeSelf());
     EXPECT_EQ(r.w.events(),
               (std::vector<std::string>{"sound: forward 0.7", "log: nightMode =True"}));
     r.w.clearEvents();
-    r.click(r.nightButton);
+    r.w.click(r.nightButton);
     EXPECT_EQ(r.w.scene().ambientLight, colors::black);
     EXPECT_TRUE(r.nightLight.activeSelf());
     EXPECT_EQ(r.w.events(),

@@ -31,12 +31,6 @@ protected:
             w.attach<AnimateForward>(b);
         }
     }
-    void tap(const char* button) {
-        w.engine->press(w.scene().require(button));
-        w.frames(1);
-        w.engine->release(true);
-        w.frames(1);
-    }
     // The carousel's clips; the launch clip of the selector's start-up page is not one of them.
     std::vector<std::string> sounds() const {
         std::vector<std::string> out;
@@ -82,7 +76,7 @@ TEST_F(Carousel, EightForwardPressesWalkThePagesAndComeBackToZero) {
     const float angles[] = {315, 270, 225, 180, 135, 90, 45, 0};
     const char* pages[] = {"1", "2", "3", "4", "5", "6", "7", "8"};
     for (int i = 0; i < 8; ++i) {
-        tap("ForwardButton");
+        w.tap(w.scene().require("ForwardButton"));
         EXPECT_EQ(c->pageNum, i == 7 ? 0 : -(i + 1));
         EXPECT_EQ(c->nextAngle, angles[i]);
         EXPECT_EQ(page(), pages[i]);
@@ -96,10 +90,10 @@ TEST_F(Carousel, EightForwardPressesWalkThePagesAndComeBackToZero) {
 TEST_F(Carousel, AfterARestartTheCounterStartsAtZeroWhateverTheRestoredPage) {
     c->nextAngle = 180;
     w.frames(1);
-    tap("ForwardButton");
+    w.tap(w.scene().require("ForwardButton"));
     EXPECT_EQ(c->nextAngle, 315.0f);
-    tap("RewindButton");
-    tap("RewindButton");
+    w.tap(w.scene().require("RewindButton"));
+    w.tap(w.scene().require("RewindButton"));
     EXPECT_EQ(c->nextAngle, 45.0f);
     EXPECT_EQ(page(), "7");
 }

@@ -37,12 +37,6 @@ struct BackgroundRig {
         }
         w.add("Cornice_7", &background);  // no renderer
     }
-    void tap() {
-        w.engine->press(background);
-        w.frames(1);
-        w.engine->release(true);
-        w.frames(1);
-    }
     static std::string name(const SceneObject& o) {
         auto t = o.renderer()->material.mainTexture;
         return t ? t->name() : "-";
@@ -56,20 +50,20 @@ TEST(ChangeMaterialTexure, NineTapsCycleThePicturesOverTheBackgroundAndEveryFram
     EXPECT_EQ(BackgroundRig::name(*r.frames[0]), "-");
     const int expected[] = {2, 3, 4, 5, 6, 7, 8, 9, 1};
     for (int n : expected) {
-        r.tap();
+        r.w.tap(r.background);
         const std::string want = "Background" + numbers::integer(n);
         EXPECT_EQ(BackgroundRig::name(r.background), want);
         for (auto* f : r.frames) EXPECT_EQ(BackgroundRig::name(*f), want) << f->name();
     }
-    for (const auto& l : r.w.logLines()) EXPECT_EQ(l.rfind("error:", 0), std::string::npos) << l;
+    EXPECT_EQ(r.w.errors(), std::vector<std::string>{});
 }
 
 TEST(ChangeMaterialTexure, ATapWhileADashboardControlIsHeldChangesNothing) {
     BackgroundRig r;
     r.w.frames(1);
-    r.tap();
+    r.w.tap(r.background);
     r.controller.GUI_BUTTON_DOWN = true;
-    r.tap();
+    r.w.tap(r.background);
     EXPECT_EQ(r.changer.textIndex, 1);
     EXPECT_EQ(BackgroundRig::name(r.background), "Background2");
     EXPECT_EQ(BackgroundRig::name(*r.frames[2]), "Background2");
@@ -78,19 +72,17 @@ TEST(ChangeMaterialTexure, ATapWhileADashboardControlIsHeldChangesNothing) {
 TEST(ChangeMaterialTexure, MissingPicturesAreLoggedAndTheTapsGoRoundTheOthers) {
     BackgroundRig r({"Background1", "Background2", "Background4"});
     r.w.frames(1);
-    std::vector<std::string> failed;
-    for (const auto& l : r.w.logLines())
-        if (l.rfind("VVV::: FAILED", 0) == 0) failed.push_back(l);
+    const auto failed = r.w.logLinesStarting("VVV::: FAILED");
     EXPECT_EQ(failed.size(), 6u);
     EXPECT_EQ(failed.front(), "VVV::: FAILED  Loaded Texture : 3");
     std::vector<std::string> shown;
     for (int i = 0; i < 4; ++i) {
-        r.tap();
+        r.w.tap(r.background);
         shown.push_back(BackgroundRig::name(r.background));
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"Background2", "Background4", "Background1",
                                                "Background2"}));
-    for (const auto& l : r.w.logLines()) EXPECT_EQ(l.rfind("error:", 0), std::string::npos) << l;
+    EXPECT_EQ(r.w.errors(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/registration.hpp"
 #include "core/button_events.hpp"
 #include "core/camera_animator.hpp"
 #include "core/change_material_texure.hpp"
@@ -19,7 +18,7 @@
 #include "displays/digit_controller.hpp"
 #include "displays/orologio_analogico.hpp"
 #include "engine/number_format.hpp"
-#include "engine/scene_loader.hpp"
+#include "tests/support/default_scene.hpp"
 #include "tests/support/headless_world.hpp"
 #include "tests/support/png_writer.hpp"
 #include "widgets/auto_rotate.hpp"
@@ -38,11 +37,8 @@ struct DefaultDashboard {
     CameraAnimator* controller = nullptr;
 
     DefaultDashboard() {
-        ComponentRegistry registry;
-        registerAllComponents(registry);
-        SceneLoader loader(registry, w.platform.resources, w.platform.json);
-        w.engine = std::make_unique<Engine>(
-            loader.loadFile(CRUSCOTTO_ASSETS_DIR "/scenes/dashboard.json"), w.platform.services());
+        w.engine = std::make_unique<Engine>(testing::loadDefaultScene(w.platform.resources),
+                                            w.platform.services());
         controller = &w.scene().require("AppGear").component<CameraAnimator>();
     }
     SceneObject& obj(const char* name) { return w.scene().require(name); }
@@ -56,31 +52,13 @@ struct DefaultDashboard {
         for (std::string l; std::getline(in, l);) out.push_back(l);
         return out;
     }
-    void click(const char* button) {
-        w.engine->pressButton(obj(button));
-        w.frames(1);
-        w.engine->releaseButton(true);
-        w.frames(1);
-    }
-    void tap(const char* name) {
-        w.engine->press(obj(name));
-        w.frames(1);
-        w.engine->release(true);
-        w.frames(1);
-    }
-    std::vector<std::string> errors() {
-        std::vector<std::string> out;
-        for (const auto& l : w.logLines())
-            if (l.rfind("error:", 0) == 0 || l.find("FAILED") != std::string::npos)
-                out.push_back(l);
-        return out;
-    }
 };
 
 TEST(DefaultDashboardLook, StartsWithEveryPictureAndNoFailure) {
     DefaultDashboard d;
     d.w.frames(2);
-    EXPECT_EQ(d.errors(), std::vector<std::string>{});
+    EXPECT_EQ(d.w.errors(), std::vector<std::string>{});
+    EXPECT_EQ(d.w.logLinesWith("FAILED"), std::vector<std::string>{});
     EXPECT_EQ(d.obj("ButtonEventHost").component<ButtonEvents>().textures.size(), 11u);
     EXPECT_EQ(d.texture("SkinPlate"), "skin_1");
     EXPECT_EQ(d.texture("DayOfWeek"), "w1_en");  // 2024-01-01 is a Monday
@@ -108,17 +86,16 @@ TEST(DefaultDashboardLook, AStoredSkinWithoutPictureShowsSkinZeroAndEverythingEl
     EXPECT_EQ(d.obj("GEAR_CONTROLLER").component<AutoRotate>().oldStepLogoAzimuth, 135);
     EXPECT_NEAR(d.obj("GEAR_LOGO_WIDGETS").localEulerAngles().y, 135, 1e-3);
     EXPECT_EQ(d.controller->kilometers, 1500);
-    int skinLines = 0;
-    for (const auto& l : d.w.logLines()) skinLines += l.find("99") != std::string::npos;
-    EXPECT_EQ(skinLines, 1);
+    EXPECT_EQ(d.w.logLinesWith("99").size(), 1u);
     // The carousel turns towards the restored page from the restore's own frame: from 0
     // forward through 360.
     EXPECT_FLOAT_EQ(d.controller->degreeAngle, 351);
     d.w.frames(1);
     EXPECT_NEAR(d.controller->degreeAngle, 324.9f, 1e-3);
-    EXPECT_EQ(d.errors(), std::vector<std::string>{});
+    EXPECT_EQ(d.w.errors(), std::vector<std::string>{});
+    EXPECT_EQ(d.w.logLinesWith("FAILED"), std::vector<std::string>{});
     // The next save stores the skin that shows.
-    d.click("ButtonSkin");
+    d.w.click(d.obj("ButtonSkin"));
     EXPECT_EQ(d.settings().at(line.skinID), "1");
     EXPECT_EQ(d.texture("SkinPlate"), "skin_2");
 }
@@ -145,7 +122,7 @@ TEST(DefaultDashboardLook, EachSkinClickIsStored) {
     DefaultDashboard d;
     d.w.frames(1);
     for (int click = 1; click <= 11; ++click) {
-        d.click("ButtonSkin");
+        d.w.click(d.obj("ButtonSkin"));
         const auto lines = d.settings();
         ASSERT_EQ(lines.size(), 100u);
         EXPECT_EQ(lines[line.skinID], numbers::integer(click % 11));
@@ -157,22 +134,22 @@ TEST(DefaultDashboardLook, EachWidgetIsStoredAndTheLogoReleaseStoresItsAngle) {
     DefaultDashboard d;
     d.w.frames(1);
     for (int press = 1; press <= 8; ++press) {
-        d.tap("WidgetButton");
+        d.w.tap(d.obj("WidgetButton"));
         EXPECT_EQ(d.settings().at(line.widgetGearIndex), numbers::integer(press % 8));
     }
-    d.tap("GEAR_CONTROLLER");
+    d.w.tap(d.obj("GEAR_CONTROLLER"));
     EXPECT_EQ(d.settings().at(line.LogoGearAngle), "45");
 }
 
 TEST(DefaultDashboardLook, NightButtonAndToggleSwitchTheLightAndTheNightLight) {
     DefaultDashboard d;
     d.w.frames(1);
-    d.click("ButtonNightMode");
+    d.w.click(d.obj("ButtonNightMode"));
     EXPECT_EQ(d.w.scene().ambientLight, colors::white);
     EXPECT_FALSE(d.obj("NightLight").activeSelf());
-    d.tap("NightModeToggle");  // its own state: white as well on its first use
+    d.w.tap(d.obj("NightModeToggle"));  // its own state: white as well on its first use
     EXPECT_EQ(d.w.scene().ambientLight, colors::white);
-    d.tap("NightModeToggle");
+    d.w.tap(d.obj("NightModeToggle"));
     EXPECT_EQ(d.w.scene().ambientLight, colors::black);
     EXPECT_TRUE(d.obj("NightLight").activeSelf());
 }
@@ -180,7 +157,7 @@ TEST(DefaultDashboardLook, NightButtonAndToggleSwitchTheLightAndTheNightLight) {
 TEST(DefaultDashboardLook, ABackgroundTapDressesEveryFrame) {
     DefaultDashboard d;
     d.w.frames(1);
-    d.tap("Background");
+    d.w.tap(d.obj("Background"));
     EXPECT_EQ(d.texture("Background"), "Background2");
     for (int k = 0; k < 64; ++k) {
         const std::string name = "Cornice_" + numbers::integer(k);

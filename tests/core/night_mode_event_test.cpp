@@ -28,10 +28,7 @@ TEST(NightModeEvent, FirstReleaseGivesWhiteLightAndLogsFalseThenBlack) {
                         {colors::black, true, "log: nightMode =True"}};
     for (const Use& u : uses) {
         w.clearEvents();
-        w.engine->press(toggle);
-        w.frames(1);
-        w.engine->release(true);
-        w.frames(1);
+        w.tap(toggle);
         EXPECT_EQ(w.scene().ambientLight, u.light);
         EXPECT_EQ(nightLight.activeSelf(), u.nightLightOn);
         // No sound, no save.

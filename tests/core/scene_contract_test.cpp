@@ -2,13 +2,11 @@
 // dashboard's components look up.
 #include <gtest/gtest.h>
 
-#include "app/registration.hpp"
 #include "core/camera_animator.hpp"
 #include "displays/digit_controller.hpp"
-#include "engine/scene_loader.hpp"
 #include "platform/files/file_resources.hpp"
-#include "platform/json/nlohmann_json_reader.hpp"
 #include "platform/png/spng_decoder.hpp"
+#include "tests/support/default_scene.hpp"
 
 namespace cruscotto {
 namespace {
@@ -16,26 +14,20 @@ namespace {
 class DefaultScene : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        registry = new ComponentRegistry;
-        registerAllComponents(*registry);
         decoder = new SpngDecoder;
         resources = new FileResources(assetsDir(), *decoder);
-        NlohmannJsonReader json;
-        SceneLoader loader(*registry, *resources, json);
-        scene = loader.loadFile(assetsDir() + "/scenes/dashboard.json").release();
-        missing = new std::vector<std::string>(loader.missingResources());
+        missing = new std::vector<std::string>;
+        scene = testing::loadDefaultScene(*resources, missing).release();
     }
     static void TearDownTestSuite() {
         delete missing;
         delete scene;
         delete resources;
         delete decoder;
-        delete registry;
     }
     // The build's assets: the scenes with the pictures and sounds the content generator made.
     static std::string assetsDir() { return CRUSCOTTO_ASSETS_DIR; }
 
-    static inline ComponentRegistry* registry;
     static inline SpngDecoder* decoder;
     static inline FileResources* resources;
     static inline Scene* scene;
@@ -59,10 +51,15 @@ TEST_P(SceneCarries, TheObject) {
     const Requirement& r = GetParam();
     SceneObject* o = scene->find(r.name);
     ASSERT_NE(o, nullptr) << r.name;
-    if (*r.component)
+    if (*r.component) {
         EXPECT_NE(o->findComponent(r.component), nullptr) << r.name << " lacks " << r.component;
-    if (r.pressable) EXPECT_TRUE(o->pressSensitive) << r.name;
-    if (r.renderer) EXPECT_NE(o->renderer(), nullptr) << r.name;
+    }
+    if (r.pressable) {
+        EXPECT_TRUE(o->pressSensitive) << r.name;
+    }
+    if (r.renderer) {
+        EXPECT_NE(o->renderer(), nullptr) << r.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -53,18 +53,6 @@ std::vector<std::string> fullFile(const std::string& angle = "90", const std::st
     return lines;
 }
 
-bool logHas(const HeadlessWorld& w, const std::string& part) {
-    for (auto& l : w.logLines())
-        if (l.find(part) != std::string::npos) return true;
-    return false;
-}
-
-int logCount(const HeadlessWorld& w, const std::string& part) {
-    int n = 0;
-    for (auto& l : w.logLines()) n += l.find(part) != std::string::npos;
-    return n;
-}
-
 // A dashboard with four app buttons and three installed apps, on Android.
 struct Dashboard {
     explicit Dashboard(const std::string& dataDir = "", bool android = true) {
@@ -309,12 +297,12 @@ TEST_P(MalformedFile, IsRetriedEveryFrameAndKeptAsBrokenBeforeTheFirstSave) {
     Dashboard d(data.path);
     d.w.frames(3);
     EXPECT_FALSE(d.c->solouna);
-    EXPECT_EQ(logCount(d.w, "settings not restored"), 3);
+    EXPECT_EQ(d.w.logLinesWith("settings not restored").size(), 3u);
     EXPECT_EQ(readText(d.path()), original);
 
     d.c->Animate(1);
     EXPECT_EQ(readText(d.path() + ".broken"), original);
-    EXPECT_TRUE(logHas(d.w, "kept as " + d.path() + ".broken"));
+    EXPECT_TRUE(d.w.logged("kept as " + d.path() + ".broken"));
     d.w.frames(1);
     EXPECT_TRUE(d.c->solouna);
 
@@ -324,7 +312,7 @@ TEST_P(MalformedFile, IsRetriedEveryFrameAndKeptAsBrokenBeforeTheFirstSave) {
     // Only a file that failed is kept: the next save leaves the copy alone.
     d.c->Animate(1);
     EXPECT_EQ(readText(d.path() + ".broken"), original);
-    EXPECT_EQ(logCount(d.w, "kept as"), 1);
+    EXPECT_EQ(d.w.logLinesWith("kept as").size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -349,15 +337,15 @@ TEST(SettingsFile, WhenOnlyTheWriteBackFailsTheRestoreCountsAsDone) {
     d.w.frames(1);
     EXPECT_TRUE(d.c->solouna);
     EXPECT_EQ(d.c->nextAngle, 45.0f);
-    EXPECT_EQ(logCount(d.w, "settings not saved, old file kept"), 1);
+    EXPECT_EQ(d.w.logLinesWith("settings not saved, old file kept").size(), 1u);
     d.w.frames(3);
-    EXPECT_EQ(logCount(d.w, "settings not saved"), 1) << "the restore is not repeated";
+    EXPECT_EQ(d.w.logLinesWith("settings not saved").size(), 1u) << "the restore is not repeated";
     EXPECT_NE(d.c->degreeAngle, 0.0f) << "the carousel moves";
 
     // A trigger tries again; its save fails, and the operation stops there.
     d.w.clearEvents();
     EXPECT_THROW(d.c->Animate(1), StorageError);
-    EXPECT_FALSE(logHas(d.w, "CameraAnimator:Animate();"));
+    EXPECT_FALSE(d.w.logged("CameraAnimator:Animate();"));
     EXPECT_EQ(readText(d.path()), original);
 
     fs::remove(settingsIn(data) + ".tmp");
@@ -425,7 +413,7 @@ TEST(SettingsFile, ALineThatFailsStandsPrintableInTheLogLine) {
     Dashboard d(data.path);
     d.w.frames(1);
     ASSERT_FALSE(d.c->solouna);
-    EXPECT_TRUE(logHas(d.w, "line 2 is not a whole number: \"?]0;owned??[2J\""))
+    EXPECT_TRUE(d.w.logged("line 2 is not a whole number: \"?]0;owned??[2J\""))
         << d.w.logLines()[0];
     for (auto& line : d.w.logLines())
         for (char ch : line) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << line;
@@ -449,7 +437,7 @@ TEST(SettingsFile, AFileTooBigToRestoreIsKeptAsideWithoutACopy) {
             rlimit limit{64 << 10, 64 << 10};
             setrlimit(RLIMIT_FSIZE, &limit);
             d.w.frames(2);
-            bool failed = !d.c->solouna && logCount(d.w, "too big to be ours") == 2;
+            bool failed = !d.c->solouna && int(d.w.logLinesWith("too big to be ours").size()) == 2;
             d.c->Animate(1);
             d.w.frames(1);
             _exit(failed && d.c->solouna ? 0 : 1);
@@ -490,15 +478,15 @@ TEST_P(RefusingStorage, EndsTheRestoreOnceTheSaveThatWouldReplaceTheFileFails) {
     forward.pressSensitive = true;
     d.w.attach<AnimateForward>(forward);
     d.w.frames(2);
-    ASSERT_EQ(logCount(d.w, "settings not restored"), 2);
+    ASSERT_EQ(int(d.w.logLinesWith("settings not restored").size()), 2);
 
     d.w.engine->press(forward);
     d.w.frames(1);
     d.w.engine->release(true);
     d.w.frames(60);
     EXPECT_TRUE(d.c->solouna);
-    EXPECT_EQ(logCount(d.w, "settings could not be restored or replaced"), 1);
-    EXPECT_EQ(logCount(d.w, "settings not restored"), 2) << "not retried";
+    EXPECT_EQ(int(d.w.logLinesWith("settings could not be restored or replaced").size()), 1);
+    EXPECT_EQ(int(d.w.logLinesWith("settings not restored").size()), 2) << "not retried";
     EXPECT_EQ(d.c->nextAngle, 315.0f);
     EXPECT_GT(d.c->degreeAngle, 300.0f) << "the carousel moves";
     EXPECT_EQ(d.c->skinID, 1);
@@ -548,7 +536,8 @@ TEST_P(NotAFile, IsNamedOnceAndNeverMovedOrReplaced) {
 
     d.w.frames(3);
     EXPECT_TRUE(d.c->solouna);
-    EXPECT_EQ(logCount(d.w, path + " is " + p.kind + ", not a file; nothing restored"), 1)
+    EXPECT_EQ(
+        int(d.w.logLinesWith(path + " is " + p.kind + ", not a file; nothing restored").size()), 1)
         << ::testing::PrintToString(d.w.logLines());
     EXPECT_EQ(d.c->kilometers, 0.0f);
     for (int i = 0; i < 2; ++i) {

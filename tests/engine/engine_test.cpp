@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "engine/task.hpp"
 #include "tests/engine/engine_world.hpp"
 
@@ -9,6 +12,8 @@ namespace cruscotto {
 namespace {
 
 using testing::EngineWorld;
+
+enum class Wait { nextFrame, zeroSeconds, doneRequest };
 
 // Records what the engine asks of it, in one shared journal.
 class Probe : public Component {
@@ -23,8 +28,12 @@ public:
     void update() override {
         note("update");
         if (throwInUpdate) throw MissingObject("no scene object named \"X\"");
+        if (auto wait = std::exchange(waitInUpdate, std::nullopt)) waitOnce(*wait);
     }
-    void pressed() override { note("press"); }
+    void pressed() override {
+        note("press");
+        if (auto wait = std::exchange(waitOnPress, std::nullopt)) waitOnce(*wait);
+    }
     void released() override { note("release"); }
     void releasedOver() override { note("release-over"); }
 
@@ -52,6 +61,24 @@ public:
         throw ParseError("\"x\" is not a number");
         co_return;
     }
+    Task waitOnce(Wait wait) {
+        note("wait at " + std::to_string(engine().frameCount()));
+        switch (wait) {
+            case Wait::nextFrame:
+                co_await nextFrame();
+                break;
+            case Wait::zeroSeconds:
+                co_await seconds(0);
+                break;
+            case Wait::doneRequest: {
+                auto done = std::make_shared<HttpRequest>();
+                done->done = true;
+                co_await untilDone(done);
+                break;
+            }
+        }
+        note("resumed at " + std::to_string(engine().frameCount()));
+    }
     Task waitRequest(HttpRequestRef r) {
         co_await untilDone(r);
         note("request done");
@@ -59,13 +86,15 @@ public:
 
     std::vector<std::string>* journal = nullptr;
     bool throwInUpdate = false;
+    std::optional<Wait> waitInUpdate;  // begun by the next update, once
+    std::optional<Wait> waitOnPress;   // begun by the next press, once
     bool throwInStart = false;
     bool waitInStart = false;
 };
 
 // The platform's two polls, noted in the same journal.
 struct PolledHttp final : HttpClient {
-    HttpRequestRef get(const std::string& url) override {
+    HttpRequestRef get(const std::string& url, const ReplyLimits&) override {
         auto r = std::make_shared<HttpRequest>();
         r->url = url;
         pending.push_back(r);
@@ -143,6 +172,42 @@ TEST_F(EngineTest, SecondsResumeOnTheFirstFrameThatReachesTheTime) {
     w.frames(1, 0.25);  // 1.25
     EXPECT_EQ(journal.back(), "p waited until 5");
 }
+
+struct WaitCase {
+    bool onPress;  // begun in a press handler, or else in a frame routine
+    Wait wait;
+};
+
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    const char* waits[] = {"nextFrame", "seconds(0)", "untilDone(done)"};
+    *os << waits[int(c.wait)] << (c.onPress ? " on press" : " in update");
+}
+
+class WaitBegunInAFrame : public EngineTest, public ::testing::WithParamInterface<WaitCase> {};
+
+// Even a wait that is over at once (no time, a request already done) gives the frame up.
+TEST_P(WaitBegunInAFrame, ResumesOnTheNextFrameNeverTheSameOne) {
+    auto& p = probe("p");
+    p.object().pressSensitive = true;
+    w.frames(1);
+    journal.clear();
+    if (GetParam().onPress) {
+        p.waitOnPress = GetParam().wait;
+        w.engine->press(p.object());
+    } else {
+        p.waitInUpdate = GetParam().wait;
+    }
+    w.frames(3);
+    std::erase(journal, "p update");
+    std::erase(journal, "p press");
+    EXPECT_EQ(journal, (std::vector<std::string>{"p wait at 2", "p resumed at 3"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaitBegunInAFrame,
+    ::testing::Values(WaitCase{false, Wait::nextFrame}, WaitCase{false, Wait::zeroSeconds},
+                      WaitCase{false, Wait::doneRequest}, WaitCase{true, Wait::nextFrame},
+                      WaitCase{true, Wait::zeroSeconds}, WaitCase{true, Wait::doneRequest}));
 
 TEST_F(EngineTest, RequestWaitsEndWhenTheRequestIsDone) {
     auto& p = probe("p");
@@ -258,7 +323,7 @@ TEST_F(EngineTest, ARequestDoneByThisFramesPollResumesItsTaskInThisFrame) {
     w.engine->services().httpIn = &http;
     auto& p = probe("p");
     w.frames(1);
-    p.waitRequest(http.get("http://127.0.0.1/"));
+    p.waitRequest(http.get("http://127.0.0.1/", ReplyLimits::text(0)));
     auto done = std::make_shared<HttpRequest>();
     done->done = true;
     p.waitRequest(done);

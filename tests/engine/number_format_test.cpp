@@ -122,6 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
         FixedFloatCase{floatInf, "0000.00", "Infinity"},
         FixedFloatCase{-floatInf, "00", "-Infinity"}));
 
+// A double keeps what a float cannot: the odometer at 200,000 km still shows its last 10 m.
+TEST(FixedDouble, PrintsFifteenDigits) {
+    EXPECT_EQ(fixed(200000.0055, "0000.00"), "200000.01");
+    EXPECT_EQ(fixed(200000.0045, "0000.00"), "200000.00");
+    EXPECT_EQ(fixed(12.345, "0000.00"), "0012.35");
+    EXPECT_EQ(fixed(-0.004, "0000.00"), "0000.00");
+}
+
 struct FixedIntCase {
     int value;
     const char* pattern;

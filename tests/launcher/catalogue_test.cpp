@@ -52,10 +52,7 @@ TEST_P(Catalogue, KeepsEveryPackageWithALabelAndAnIconInPackageOrder) {
         }
     EXPECT_EQ(got, p.packages);
     EXPECT_EQ(c.installedAppCount, int(p.packages.size()));
-    std::vector<std::string> catalogueLogs;
-    for (auto& l : w.logLines())
-        if (l.find("GetMyInstalledApps") != std::string::npos) catalogueLogs.push_back(l);
-    EXPECT_EQ(catalogueLogs, p.logs);
+    EXPECT_EQ(w.logLinesWith("GetMyInstalledApps"), p.logs);
     // The first page is shown on every platform: the launch clip once, the index moved on.
     EXPECT_EQ(std::count(w.events().begin(), w.events().end(), "sound: launch 0.7"), 1);
     EXPECT_EQ(c.appSelectorPageIndex, p.packages.size() >= 23 ? 1 : 0);

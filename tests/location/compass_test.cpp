@@ -154,9 +154,7 @@ TEST(Compass, MissingIndicatorIsLoggedAndSendsNoStartRequest) {
     c.GPSIconIndicator = nullptr;
     w.frames(30, 0.1);
     EXPECT_TRUE(w.platform.location.startRequests.empty());
-    bool logged = false;
-    for (auto& l : w.logLines()) logged |= l.find("GPSIconIndicator") != std::string::npos;
-    EXPECT_TRUE(logged);
+    EXPECT_TRUE(w.logged("GPSIconIndicator"));
 }
 
 }  // namespace

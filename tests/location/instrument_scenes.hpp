@@ -1,22 +1,14 @@
 #pragma once
-// The smallest scenes the location instruments need, built in code on the headless fixture.
-#include "core/camera_animator.hpp"
+// The smallest scenes the location instruments need, built in code on the headless fixture; the
+// dashboard controller, which keeps the odometer total and plays the clicks, is the launcher's
+// (addController).
 #include "location/compass.hpp"
 #include "location/map_tile.hpp"
 #include "location/tachimetro.hpp"
 #include "tests/support/headless_world.hpp"
+#include "tests/support/launcher_fixture.hpp"
 
 namespace cruscotto::testing {
-
-// The dashboard controller, which keeps the odometer total and plays the clicks.
-inline CameraAnimator& addController(HeadlessWorld& w) {
-    auto& gear = w.add("AppGear");
-    gear.addAudioSource();
-    w.addDigit("DIGIT_PAGE_NUM");
-    auto& c = w.attach<CameraAnimator>(gear);
-    c.forwardAudio = std::make_shared<AudioClip>(AudioClip{"forward"});
-    return c;
-}
 
 inline Tachimetro& addSpeedometer(HeadlessWorld& w) {
     auto& dial = w.add("TACHIMETRO");

@@ -49,7 +49,8 @@ TEST(InstrumentsOnGpsd, SpeedometerAndCompassFollowTheDrive) {
     const int kmh = numbers::parseInt32(speed.substr(0, 3)).value_or(-1);
     EXPECT_NEAR(kmh, 67, 6) << speed;
     EXPECT_GE(speedometer.overallDistance, 100) << "the odometer did not follow the drive";
-    EXPECT_EQ(controller.kilometers, speedometer.overallDistance);
+    // The controller keeps what the settings file stores: the total as a float.
+    EXPECT_EQ(controller.kilometers, float(speedometer.overallDistance));
     EXPECT_EQ(textOf(w, "KILOMETRI").substr(0, 6), "0000.1");
 
     EXPECT_EQ(textOf(w, "TxtLat").substr(0, 6), "48 07 ");

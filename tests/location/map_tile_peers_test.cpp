@@ -1,6 +1,7 @@
 // The map tile against real peers: libcurl fetching from an HTTP server on 127.0.0.1 that
 // misbehaves in every way a network does, and a real MapServer answering GetMap.
 #include <gtest/gtest.h>
+#include <spng.h>
 
 #include <atomic>
 #include <chrono>
@@ -9,7 +10,9 @@
 
 #include "engine/number_format.hpp"
 #include "platform/curl/curl_http.hpp"
+#include "platform/png/spng_decoder.hpp"
 #include "tests/location/instrument_scenes.hpp"
+#include "tests/platform/curl/held_decoder.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/loopback_server.hpp"
 #include "tests/support/png_writer.hpp"
@@ -27,9 +30,31 @@ std::string png(int side, std::uint32_t rgba) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// A grey picture of one bit per pixel: large in pixels, a few kilobytes as a file.
+std::string bigSheet(int width, int height) {
+    std::vector<std::uint8_t> rows(size_t(width + 7) / 8 * size_t(height), 0);
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr ihdr{};
+    ihdr.width = std::uint32_t(width);
+    ihdr.height = std::uint32_t(height);
+    ihdr.bit_depth = 1;
+    ihdr.color_type = SPNG_COLOR_TYPE_GRAYSCALE;
+    spng_set_ihdr(ctx, &ihdr);
+    int err = spng_encode_image(ctx, rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    size_t size = 0;
+    void* buf = err ? nullptr : spng_get_png_buffer(ctx, &size, &err);
+    spng_ctx_free(ctx);
+    std::string out(static_cast<char*>(buf), size);
+    free(buf);
+    return out;
+}
+
 // A dashboard map fetching through libcurl, run in real time.
 struct LiveMap {
-    explicit LiveMap(const std::string& serviceUrl, HttpConfig limits) : http(limits) {
+    LiveMap(const std::string& serviceUrl, HttpConfig limits) : LiveMap(serviceUrl, limits, png) {}
+    LiveMap(const std::string& serviceUrl, HttpConfig limits, ImageDecoder& decoder)
+        : http(limits, decoder) {
         w.platform.config.mapServiceUrl = serviceUrl;
         w.engine->services().httpIn = &http;
         addController(w);
@@ -51,6 +76,7 @@ struct LiveMap {
         return slowest;
     }
 
+    SpngDecoder png;
     HeadlessWorld w;
     CurlHttp http;
     MapTile* map = nullptr;
@@ -92,9 +118,7 @@ TEST(MapTilePeers, EveryBadReplyKeepsThePreviousMapAndNoFrameStalls) {
         m.map->zoomIn();  // a new scale: the next frame asks again
         slowest = std::max(slowest, m.untilReplied(5));
         EXPECT_FALSE(m.busy()) << line << ": still pending";
-        bool logged = false;
-        for (auto& l : m.w.logLines()) logged |= l.rfind(line, 0) == 0;
-        EXPECT_TRUE(logged) << line;
+        EXPECT_FALSE(m.w.logLinesStarting(line).empty()) << line;
         EXPECT_EQ(m.shown(), first);
         EXPECT_EQ(first->image().rgba[0], 0xff) << "previous map kept after: " << line;
     }
@@ -104,6 +128,45 @@ TEST(MapTilePeers, EveryBadReplyKeepsThePreviousMapAndNoFrameStalls) {
     EXPECT_EQ(m.shown()->image().rgba[1], 0xff) << "a good reply after the bad ones shows";
     // A frame that waited for the network would take as long as the time-out.
     EXPECT_LT(slowest, 0.25);
+}
+
+TEST(MapTilePeers, TheFrameThatReceivesTheReplyDoesNotWaitForItsDecode) {
+    LoopbackServer server;
+    server.serve("/osm/service", Reply::ok(png(8, 0xff0000ff), "image/png"));
+    HeldDecoder decoder;
+    LiveMap m(server.url("/osm/service"), HttpConfig{}, decoder);
+    // Frames run on, the map still pending, while its picture is held in the decoder.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (decoder.started() == 0 && Clock::now() < deadline) {
+        m.w.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(decoder.started(), 1) << "the reply never reached the decoder";
+    m.w.frames(10);
+    EXPECT_TRUE(m.busy());
+    EXPECT_FALSE(m.shown());
+
+    decoder.release();
+    m.untilReplied(5);
+    EXPECT_FALSE(m.busy());
+    ASSERT_TRUE(m.shown());
+    EXPECT_EQ(m.shown()->image().rgba[0], 0xff);
+}
+
+TEST(MapTilePeers, AReplyFarLargerThanAskedIsRefusedFromItsHeader) {
+    LoopbackServer server;
+    const std::string huge = bigSheet(4096, 4096);
+    ASSERT_LT(huge.size(), 64u * 1024);
+    server.serve("/osm/service", Reply::ok(huge, "image/png"));
+    LiveMap m(server.url("/osm/service"), HttpConfig{});
+    m.untilReplied(5);
+    EXPECT_FALSE(m.shown());
+    bool logged = false;
+    for (auto& l : m.w.logLines())
+        logged |= l ==
+                  "WWW error: the map reply is not a usable PNG image: a picture of "
+                  "4096x4096 pixels is larger than 1024x1024";
+    EXPECT_TRUE(logged);
 }
 
 // MapServer as a CGI program behind the loopback server, on a one-layer map made with GDAL.
@@ -197,10 +260,7 @@ TEST_F(MapServerPeer, ServiceExceptionIsLoggedAndTheMapKept) {
     m.untilReplied(25);
     EXPECT_EQ(m.shown(), first);
     EXPECT_EQ(first->image().width, 512);
-    bool logged = false;
-    for (auto& l : m.w.logLines())
-        logged |= l.rfind("WWW error: the map reply is not a usable PNG", 0) == 0;
-    EXPECT_TRUE(logged);
+    EXPECT_FALSE(m.w.logLinesStarting("WWW error: the map reply is not a usable PNG").empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "location/map_zoom_in.hpp"
 #include "location/map_zoom_out.hpp"
+#include "platform/png/spng_decoder.hpp"
 #include "tests/location/instrument_scenes.hpp"
 #include "tests/support/png_writer.hpp"
 
@@ -12,13 +13,15 @@ namespace {
 
 using namespace testing;
 
-// The web client at the platform seam, holding every request until the test answers it.
+// The web client at the platform seam, holding every request until the test answers it; as
+// a client does, it decodes a picture that came without error.
 class HeldHttp final : public HttpClient {
 public:
-    HttpRequestRef get(const std::string& url) override {
+    HttpRequestRef get(const std::string& url, const ReplyLimits& reply) override {
         auto r = std::make_shared<HttpRequest>();
         r->url = url;
         requests.push_back(r);
+        limits.push_back(reply);
         return r;
     }
     void poll() override {}
@@ -27,9 +30,16 @@ public:
         r.body = std::move(body);
         r.error = std::move(error);
         r.status = status;
+        if (r.error.empty() && limits.back().picture) {
+            auto bytes =
+                std::span(reinterpret_cast<const std::uint8_t*>(r.body.data()), r.body.size());
+            r.picture = decoder.decode(bytes, r.pictureError, *limits.back().picture);
+        }
         r.done = true;
     }
     std::vector<HttpRequestRef> requests;
+    std::vector<ReplyLimits> limits;
+    SpngDecoder decoder;
 };
 
 std::string png(int side, std::uint32_t rgba) {
@@ -104,6 +114,49 @@ TEST_F(MapTileTest, ReplyBecomesTheSurfaceTextureAndBadRepliesKeepIt) {
         }
     }
 }
+
+// A reply at most twice the size asked for is shown; a larger one is refused from its header.
+struct SizeCase {
+    int askedWidth, askedHeight;
+    int replyWidth, replyHeight;
+    bool shown;
+};
+
+class MapTileReplySize : public MapTileTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(MapTileReplySize, OnlyAPictureUpToTwiceTheAskedSizeIsShown) {
+    const SizeCase& c = GetParam();
+    map->imgWidth = c.askedWidth;
+    map->imgHegiht = c.askedHeight;
+    w.frames(1);
+    ASSERT_EQ(http.requests.size(), 1u);
+    auto bytes = solidPng(c.replyWidth, c.replyHeight, 0x00ff00ff);
+    http.answer(std::string(bytes.begin(), bytes.end()));
+    w.frames(1);
+    if (c.shown) {
+        ASSERT_TRUE(shown());
+        EXPECT_EQ(shown()->image().width, c.replyWidth);
+        EXPECT_EQ(shown()->image().height, c.replyHeight);
+    } else {
+        EXPECT_FALSE(shown());
+        EXPECT_TRUE(logged("WWW error: the map reply is not a usable PNG image: a picture of " +
+                           std::to_string(c.replyWidth) + "x" + std::to_string(c.replyHeight) +
+                           " pixels is larger than " + std::to_string(2 * c.askedWidth) + "x" +
+                           std::to_string(2 * c.askedHeight)))
+            << w.logLines().back();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, MapTileReplySize,
+    ::testing::Values(SizeCase{512, 512, 1024, 1024, true}, SizeCase{512, 512, 1025, 8, false},
+                      SizeCase{512, 512, 8, 1025, false}, SizeCase{300, 200, 600, 400, true},
+                      SizeCase{300, 200, 601, 10, false}, SizeCase{300, 200, 10, 401, false}),
+    [](const auto& info) {
+        const SizeCase& c = info.param;
+        return "asked" + std::to_string(c.askedWidth) + "x" + std::to_string(c.askedHeight) +
+               "reply" + std::to_string(c.replyWidth) + "x" + std::to_string(c.replyHeight);
+    });
 
 TEST_F(MapTileTest, EmptyErrorTextCountsAsSuccess) {
     w.frames(1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +20,14 @@ using namespace testing;
 // 0.00005° of latitude, about 5.56 m, every two seconds: 10 km/h, gentle enough to accept.
 constexpr float stepDegrees = 0.00005f;
 
+// The odometer through the real settings file: line 69 holds the total in metres.
+std::vector<std::string> fileLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
 class TachimetroTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -35,11 +44,7 @@ protected:
         w.platform.location.reading = {42.5f + float(k) * stepDegrees, 12.5f, 0, 0, 0};
     }
     void twoSeconds() { w.frames(4, 0.5); }
-    int steps() const {
-        int n = 0;
-        for (auto& l : w.logLines()) n += l.rfind("VVV ::: lastDistanceInMeters = ", 0) == 0;
-        return n;
-    }
+    int steps() const { return int(w.logLinesStarting("VVV ::: lastDistanceInMeters = ").size()); }
 
     HeadlessWorld w;
     CameraAnimator* controller = nullptr;
@@ -81,10 +86,7 @@ TEST_F(TachimetroTest, ResetButtonClearsTheShownAndTheStoredTotal) {
     button.pressSensitive = true;
     w.attach<ResetContaKilometri>(button);
     w.clearEvents();
-    w.engine->press(button);
-    w.frames(1);
-    w.engine->release(true);
-    w.frames(1);
+    w.tap(button);
     EXPECT_EQ(textOf(w, "KILOMETRI"), "0000.00 Km");
     EXPECT_EQ(t->overallDistance, 0);
     EXPECT_EQ(t->lastDistanceInMeters, 0);
@@ -110,8 +112,9 @@ TEST_F(TachimetroTest, ZeroReadingIsNoPositionButOneZeroCoordinateIs) {
     w.frames(4, 0.5);
     EXPECT_EQ(steps(), 0);
     EXPECT_EQ(t->latA, 42.5f) << "the reference point stays";
-    w.platform.location.reading = {42.5f, 0.0f, 0, 0, 0};  // the prime meridian
-    w.frames(1, 0.5);
+    // The prime meridian, 1,000 km west: after hours without a fix, so a plausible drive.
+    w.platform.location.reading = {42.5f, 0.0f, 0, 0, 0};
+    w.frames(1, 20000);
     EXPECT_EQ(steps(), 1);
     EXPECT_EQ(t->lonA, 0.0f);
 }
@@ -121,13 +124,65 @@ TEST_F(TachimetroTest, ImplausibleAccelerationAddsNothingAndFreezesTheNeedle) {
     twoSeconds();
     const float total = t->overallDistance;
     const std::string shown = textOf(w, "SPEED");
-    at(200);  // 1.1 km in half a second
+    at(9);  // 44 m in half a second: from 10 to 320 km/h
     w.frames(1, 0.5);
     EXPECT_GE(t->acceleration, 10);
     EXPECT_EQ(t->overallDistance, total);
     EXPECT_EQ(controller->kilometers, total);
     w.frames(4, 0.5);
     EXPECT_EQ(textOf(w, "SPEED"), shown);
+}
+
+// A glitch 50 km away and back: neither the jump nor the way back is a step. The way back used to
+// count: it is slower than the jump (the glitch lasted longer than the step before it), so its
+// acceleration is negative.
+TEST_F(TachimetroTest, GlitchAndTheWayBackAddNothing) {
+    at(1);
+    twoSeconds();
+    const double total = t->overallDistance;
+    const int before = steps();
+    w.platform.location.reading = {42.95f, 12.5f, 0, 0, 0};  // 50 km north, for three seconds
+    w.frames(6, 0.5);
+    EXPECT_EQ(t->latA, 42.5f + stepDegrees) << "the glitch became the reference";
+    at(1);  // back where it was: no step at all
+    w.frames(1, 0.5);
+    EXPECT_EQ(steps(), before);
+    EXPECT_EQ(t->overallDistance, total);
+    EXPECT_EQ(controller->kilometers, float(total));
+    // Driving on counts as before.
+    at(2);
+    w.frames(1, 0.5);
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_NEAR(t->overallDistance - total, 5.56, 0.05);
+    const auto& lines = w.logLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](auto& l) { return l.rfind("VVV ::: reading ignored, ", 0) == 0; }),
+              1);
+}
+
+// The same jump after ten minutes without a fix (a tunnel) is a drive at 300 km/h: it counts.
+TEST_F(TachimetroTest, JumpAfterALongGapCounts) {
+    w.platform.location.reading = {};
+    w.frames(600, 1);
+    w.platform.location.reading = {42.95f, 12.5f, 0, 0, 0};
+    w.frames(1, 0.5);
+    EXPECT_EQ(t->latA, 42.95f);
+    EXPECT_EQ(steps(), 1);
+    EXPECT_NEAR(t->overallDistance, 50040, 100);
+}
+
+// At 200,000 km a float's spacing is 16 m: 5.5 m steps would vanish, and did.
+TEST_F(TachimetroTest, ReachingTwoHundredThousandKilometresKeepsCounting) {
+    t->setKilometers(2e8f);
+    for (int k = 1; k <= 10; ++k) {
+        at(k);
+        twoSeconds();
+    }
+    EXPECT_NEAR(t->overallDistance - 2e8, 10 * 5.56, 0.5);
+    EXPECT_EQ(textOf(w, "KILOMETRI"), "200000.06 Km");
+    // The settings file keeps its seven digits.
+    EXPECT_EQ(fileLines(w.settingsPath())[SettingsRecord::line.kilometers],
+              numbers::general(float(t->overallDistance)));
 }
 
 struct NeedleCase {
@@ -181,20 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DistanceCase{0, 179.5f, 0, -179.5f, 111196.1f},
                       DistanceCase{10, 10, 10, 10, 0}));
 
-// The odometer through the real settings file: line 69 holds the total in metres.
-std::vector<std::string> fileLines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-
 TEST_F(TachimetroTest, AcceptedStepIsInTheSettingsFileAtOnce) {
     at(1);
     twoSeconds();
     auto lines = fileLines(w.settingsPath());
     ASSERT_EQ(lines.size(), 100u);
-    EXPECT_EQ(lines[SettingsRecord::line.kilometers], numbers::general(t->overallDistance));
+    EXPECT_EQ(lines[SettingsRecord::line.kilometers], numbers::general(float(t->overallDistance)));
     EXPECT_GT(t->overallDistance, 5);
 }
 

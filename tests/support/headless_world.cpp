@@ -49,4 +49,32 @@ void HeadlessWorld::frames(int n, double dt) {
     }
 }
 
+void HeadlessWorld::tap(SceneObject& object) {
+    engine->press(object);
+    frames(1);
+    engine->release(true);
+    frames(1);
+}
+
+void HeadlessWorld::click(SceneObject& button) {
+    engine->pressButton(button);
+    frames(1);
+    engine->releaseButton(true);
+    frames(1);
+}
+
+std::vector<std::string> HeadlessWorld::logLinesWith(std::string_view part) const {
+    std::vector<std::string> out;
+    for (auto& l : logLines())
+        if (l.find(part) != std::string::npos) out.push_back(l);
+    return out;
+}
+
+std::vector<std::string> HeadlessWorld::logLinesStarting(std::string_view prefix) const {
+    std::vector<std::string> out;
+    for (auto& l : logLines())
+        if (l.starts_with(prefix)) out.push_back(l);
+    return out;
+}
+
 }  // namespace cruscotto::testing

@@ -3,6 +3,7 @@
 // helpers to build just the objects a behaviour needs.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/settings_file.hpp"
@@ -35,9 +36,18 @@ public:
 
     // Runs n frames of dt seconds (the first runs start-up first); the local clock follows.
     void frames(int n = 1, double dt = 1.0 / 60);
+    // A tap on a press-sensitive object: a press, a frame, a release over it, a frame.
+    void tap(SceneObject& object);
+    // The same on an interface button: press, frame, release over it (a click), frame.
+    void click(SceneObject& button);
 
     // Log lines (without "log: ") and every event since the last clear.
     std::vector<std::string> logLines() const { return platform.events.logLines(); }
+    // The log lines that contain part, or that start with prefix; the engine's error lines.
+    std::vector<std::string> logLinesWith(std::string_view part) const;
+    std::vector<std::string> logLinesStarting(std::string_view prefix) const;
+    std::vector<std::string> errors() const { return logLinesStarting("error:"); }
+    bool logged(std::string_view part) const { return !logLinesWith(part).empty(); }
     const std::vector<std::string>& events() const { return platform.events.lines(); }
     void clearEvents() { platform.events.clear(); }
 

@@ -2,6 +2,7 @@
 // the IP-echo page, the geolocation service, the weather service and its icon host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "engine/scene_object.hpp"
 #include "platform/curl/curl_http.hpp"
+#include "platform/png/spng_decoder.hpp"
 #include "tests/support/headless_world.hpp"
 #include "tests/support/loopback_server.hpp"
 #include "weather/my_meteo.hpp"
@@ -68,7 +70,7 @@ private:
 
 class StationOverHttp : public ::testing::Test {
 protected:
-    StationOverHttp() : assets(makeAssets()), w(assets.string()), http(limits()) {
+    StationOverHttp() : assets(makeAssets()), w(assets.string()), http(limits(), png) {
         echo.serve("/", Reply::ok(echoPage, "text/html"));
         geo.handle("/json.gp", [this](const std::string& path, const std::string& query) {
             geoAsked.add(path + "?" + query);
@@ -83,6 +85,9 @@ protected:
                                              "application/json");
                 case 2:
                     return Reply::ok("<html><body>Maintenance</body></html>", "text/html");
+                case 3:  // 300 K, padded to the size asked for
+                    return Reply::ok(padded(R"({"main":{"temp":300}})", weatherBytes),
+                                     "application/json");
                 default:
                     return Reply::ok(weatherReply, "application/json; charset=utf-8");
             }
@@ -118,6 +123,11 @@ protected:
     }
     ~StationOverHttp() override { fs::remove_all(assets); }
 
+    // text with trailing blanks up to size bytes.
+    static std::string padded(std::string text, size_t size) {
+        text.resize(std::max(size, text.size()), ' ');
+        return text;
+    }
     static HttpConfig limits() {
         HttpConfig l;
         l.connectTimeoutSeconds = 2;
@@ -143,19 +153,16 @@ protected:
         }
         return true;
     }
-    bool logged(const std::string& part) const {
-        for (auto& l : w.logLines())
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
     std::string digits() const { return w.shown(*tens) + " " + w.shown(*units); }
 
     fs::path assets;
     HeadlessWorld w;
+    SpngDecoder png;
     CurlHttp http;
     LoopbackServer echo, geo, weather, icons;
     Asked geoAsked, weatherAsked, iconAsked;
     std::atomic<int> weatherMode{0};
+    std::atomic<size_t> weatherBytes{0};
     SceneObject *tens, *units, *label, *condition, *indicator;
     MY_METEO* meteo;
 };
@@ -182,7 +189,7 @@ TEST_F(StationOverHttp, ShowsTheWeatherAndKeepsItThroughBadReplies) {
     weatherMode = 1;
     meteo->SendRequest();
     ASSERT_TRUE(runUntil([&] { return iconAsked.all().size() == 2 && http.pending() == 0; }));
-    EXPECT_TRUE(logged("WWW error: HTTP/1.1 401"));
+    EXPECT_TRUE(w.logged("WWW error: HTTP/1.1 401"));
     EXPECT_EQ(digits(), "1 4");
     EXPECT_EQ(iconAsked.all().back(), "/img/w/10d.png");
 
@@ -190,16 +197,44 @@ TEST_F(StationOverHttp, ShowsTheWeatherAndKeepsItThroughBadReplies) {
     weatherMode = 2;
     meteo->SendRequest();
     ASSERT_TRUE(runUntil([&] { return iconAsked.all().size() == 3 && http.pending() == 0; }));
-    EXPECT_TRUE(logged("MY_METEO: the weather reply is not JSON"));
+    EXPECT_TRUE(w.logged("MY_METEO: the weather reply is not JSON"));
     EXPECT_EQ(digits(), "1 4");
     EXPECT_EQ(label->textMesh()->text, "Country : IT\nPlace   : Rome");
 
     for (auto& line : w.events()) EXPECT_EQ(line.find(key), std::string::npos) << line;
 }
 
+// Each service's reply has a cap that fits it, far below a picture's: a JSON reply of tens of
+// kilobytes is read, a larger one refused like a failed request.
+TEST_F(StationOverHttp, AWeatherReplyPastItsCapIsRefusedAndTheDisplayKept) {
+    ASSERT_TRUE(runUntil([&] { return iconAsked.all().size() == 1 && http.pending() == 0; }));
+    ASSERT_EQ(digits(), "1 4");
+    weatherMode = 3;
+    weatherBytes = 64 * 1024 + 1;
+    meteo->SendRequest();
+    ASSERT_TRUE(runUntil([&] { return iconAsked.all().size() == 2 && http.pending() == 0; }));
+    EXPECT_TRUE(w.logged("WWW error: reply body larger than 65536 bytes"));
+    EXPECT_EQ(digits(), "1 4");
+
+    weatherBytes = 64 * 1024;
+    meteo->SendRequest();
+    ASSERT_TRUE(runUntil([&] { return iconAsked.all().size() == 3 && http.pending() == 0; }));
+    EXPECT_EQ(digits(), "2 7") << "a reply of 64 KiB is read";
+}
+
+TEST_F(StationOverHttp, AnEchoPagePastItsCapFindsNoAddress) {
+    echo.serve("/", Reply::ok(padded(echoPage, 8 * 1024 + 1), "text/html"));
+    ASSERT_TRUE(runUntil([&] { return w.logged("WWW error: "); }));
+    w.frames(1);
+    EXPECT_TRUE(w.logged("WWW error: reply body larger than 8192 bytes"));
+    EXPECT_EQ(meteo->currentIP, "");
+    EXPECT_EQ(indicator->renderer()->material.color, meteo->offColor);
+    EXPECT_TRUE(geoAsked.all().empty());
+}
+
 TEST_F(StationOverHttp, AnUnreachableEchoPageLeavesTheIndicatorDark) {
     w.platform.config.weatherIpEchoUrl = "http://127.0.0.1:1";
-    ASSERT_TRUE(runUntil([&] { return logged("WWW error: "); }));
+    ASSERT_TRUE(runUntil([&] { return w.logged("WWW error: "); }));
     w.frames(1);
     EXPECT_EQ(meteo->currentIP, "");
     EXPECT_EQ(indicator->renderer()->material.color, meteo->offColor);

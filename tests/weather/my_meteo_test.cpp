@@ -37,7 +37,7 @@ protected:
                                      {"weather", s.weatherServiceUrl},
                                      {"icon", s.weatherIconUrl}})
             w.platform.http.route(service, base);
-        w.platform.http.addSecret(key);
+        w.platform.events.addSecret(key);
 
         tens = &w.addDigit("DIGIT_TEMP1");
         units = &w.addDigit("DIGIT_TEMP2");
@@ -79,16 +79,12 @@ protected:
         meteo->SendRequest();
         w.frames(4);
     }
+    // The URLs of the GETs issued since the last clear, as their events show them.
     std::vector<std::string> requested(const std::string& prefix) const {
         std::vector<std::string> out;
-        for (auto& url : w.platform.http.requested())
-            if (url.starts_with(prefix)) out.push_back(url);
+        for (auto& line : w.events())
+            if (line.starts_with("get: " + prefix)) out.push_back(line.substr(5));
         return out;
-    }
-    bool logged(const std::string& part) const {
-        auto lines = w.logLines();
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](auto& l) { return l.find(part) != std::string::npos; });
     }
     std::string digits() const { return w.shown(*tens) + " " + w.shown(*units); }
 
@@ -181,7 +177,7 @@ TEST_F(Station, AnIpCheckThatFindsTheAddressLightsTheIndicatorAndAsksForTheWeath
     meteo->IP_timer = 0.5f;
     answer("ip", "<html><body>Current IP Address: 93.184.216.34</body></html>");
     w.frames(33);
-    EXPECT_TRUE(logged("IP_TIMER!!!!!"));
+    EXPECT_TRUE(w.logged("IP_TIMER!!!!!"));
     EXPECT_EQ(meteo->currentIP, " 93.184.216.34");
     EXPECT_EQ(meteo->IP_timer, 900);
     EXPECT_EQ(indicator->renderer()->material.color, meteo->onColor);
@@ -214,7 +210,7 @@ TEST_F(Station, WithNoNetworkAtAllNothingIsShown) {
     meteo->IP_timer = 0.1f;
     meteo->METEO_timer = 0.2f;
     w.frames(30);  // every GET fails with "offline"
-    EXPECT_TRUE(logged("WWW error: offline"));
+    EXPECT_TRUE(w.logged("WWW error: offline"));
     EXPECT_EQ(indicator->renderer()->material.color, meteo->offColor);
     EXPECT_TRUE(requested("http://geo.test").empty());
     EXPECT_EQ(digits(), "off off");
@@ -276,7 +272,7 @@ TEST_F(Station, AFailedGeolocationKeepsThePlaceItKnew) {
     meteo->currentCity = "Torino";
     fail("geo", "Could not resolve host: geo.test");
     runOnce();
-    EXPECT_TRUE(logged("WWW error: Could not resolve host: geo.test"));
+    EXPECT_TRUE(w.logged("WWW error: Could not resolve host: geo.test"));
     EXPECT_EQ(requested("http://weather.test"),
               std::vector<std::string>{"http://weather.test/data/2.5/weather?q=Torino&APPID=***"});
 }
@@ -308,7 +304,7 @@ TEST_F(Station, AFailedWeatherRequestStillFetchesThePreviousIcon) {
     meteo->METEO_timer = 30;
     fail("weather", "HTTP/1.1 503");
     runOnce();
-    EXPECT_TRUE(logged("WWW error: HTTP/1.1 503"));
+    EXPECT_TRUE(w.logged("WWW error: HTTP/1.1 503"));
     // No icon code yet: the path has nothing between "/img/w/" and ".png".
     EXPECT_EQ(requested("http://icons.test").back(), "http://icons.test/img/w/.png");
     EXPECT_EQ(meteo->METEO_timer, 30);
@@ -327,8 +323,8 @@ TEST_F(Station, AReplyThatIsNotJsonIsLoggedAndLosesNothing) {
     answer("geo", "Too many requests");
     meteo->currentCity = "Rome";
     runOnce();
-    EXPECT_TRUE(logged("MY_METEO: the geolocation reply is not JSON"));
-    EXPECT_TRUE(logged("MY_METEO: the weather reply is not JSON"));
+    EXPECT_TRUE(w.logged("MY_METEO: the geolocation reply is not JSON"));
+    EXPECT_TRUE(w.logged("MY_METEO: the weather reply is not JSON"));
     EXPECT_EQ(meteo->currentCity, "Rome");
     EXPECT_EQ(digits(), "2 0");
     EXPECT_EQ(meteo->retrievedCity, "Rome");
@@ -372,7 +368,7 @@ TEST_F(Station, AHostileIconCodeIsRefused) {
         answer("icon", "\x89PNG...");
         runOnce();
         EXPECT_EQ(meteo->conditionImage, "") << code;
-        EXPECT_TRUE(logged("MY_METEO: refused the icon code")) << code;
+        EXPECT_TRUE(w.logged("MY_METEO: refused the icon code")) << code;
         EXPECT_EQ(requested("http://icons.test").size(), before) << code;
         EXPECT_NE(condition->renderer()->material.color, cyan) << code;
         // The rest of the reply is shown.
@@ -385,7 +381,7 @@ TEST_F(Station, AHostileIconCodeIsRefused) {
 TEST_F(Station, TheKeyIsSentButNeverShown) {
     fail("weather", std::string("HTTP/1.1 401 for /data/2.5/weather?APPID=") + key);
     runOnce();
-    EXPECT_TRUE(logged("WWW error: HTTP/1.1 401 for /data/2.5/weather?APPID=***"));
+    EXPECT_TRUE(w.logged("WWW error: HTTP/1.1 401 for /data/2.5/weather?APPID=***"));
     for (auto& line : w.events()) EXPECT_EQ(line.find(key), std::string::npos) << line;
 }
 

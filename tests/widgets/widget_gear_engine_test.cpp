@@ -174,10 +174,8 @@ TEST(WidgetGearEngine, ARestoreTheGearRefusesIsLoggedAndTheRestoreCompletes) {
     r.w.frames(2);
     EXPECT_TRUE(r.controller.solouna);
     EXPECT_EQ(r.controller.nextAngle, 45);
-    int refused = 0;
-    for (const auto& l : r.w.logLines())
-        refused += l.rfind("VVV::: CameraAnimator: WidgetGearEngine not restored", 0) == 0;
-    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(r.w.logLinesStarting("VVV::: CameraAnimator: WidgetGearEngine not restored").size(),
+              1u);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <thread>
 
 #include "engine/number_format.hpp"
+#include "platform/png/spng_decoder.hpp"
+#include "tests/platform/curl/held_decoder.hpp"
 #include "tests/support/loopback_server.hpp"
+#include "tests/support/png_writer.hpp"
 
 namespace cruscotto {
 namespace {
@@ -14,6 +17,9 @@ namespace {
 using testing::LoopbackServer;
 using Clock = std::chrono::steady_clock;
 using Reply = LoopbackServer::Reply;
+
+// Any body the client's own cap lets through.
+const ReplyLimits anyText = ReplyLimits::text(0);
 
 HttpConfig testLimits() {
     HttpConfig s;
@@ -69,8 +75,9 @@ protected:
 
 TEST_P(CurlHttpTest, EndsWithTheRightOutcomeWithoutBlockingAFrame) {
     const Case& c = GetParam();
-    CurlHttp http(testLimits());
-    auto r = http.get(server.url(c.path));
+    SpngDecoder png;
+    CurlHttp http(testLimits(), png);
+    auto r = http.get(server.url(c.path), anyText);
     Outcome o = drive(http, r);
     ASSERT_TRUE(o.done) << "request never ended";
     // A poll that waited for the network would take as long as the time-out.
@@ -102,16 +109,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CurlHttp, ErrorStatusKeepsTheBody) {
     LoopbackServer server;
     server.serve("/missing", Reply::withStatus(404, "<h1>none</h1>", "text/html"));
-    CurlHttp http(testLimits());
-    auto r = http.get(server.url("/missing"));
+    SpngDecoder png;
+    CurlHttp http(testLimits(), png);
+    auto r = http.get(server.url("/missing"), anyText);
     ASSERT_TRUE(drive(http, r).done);
     EXPECT_EQ(r->body, "<h1>none</h1>");
 }
 
 TEST(CurlHttp, RefusesSchemesOtherThanHttp) {
-    CurlHttp http(testLimits());
+    SpngDecoder png;
+    CurlHttp http(testLimits(), png);
     for (const char* url : {"file:///etc/hostname", "gopher://127.0.0.1/", "dict://127.0.0.1/"}) {
-        auto r = http.get(url);
+        auto r = http.get(url, anyText);
         ASSERT_TRUE(drive(http, r).done) << url;
         EXPECT_NE(r->error, "") << url;
         EXPECT_EQ(r->body, "") << url;
@@ -121,8 +130,9 @@ TEST(CurlHttp, RefusesSchemesOtherThanHttp) {
 TEST(CurlHttp, RedirectToAnotherSchemeIsRefused) {
     LoopbackServer server;
     server.serve("/sneaky", Reply::redirect("file:///etc/hostname"));
-    CurlHttp http(testLimits());
-    auto r = http.get(server.url("/sneaky"));
+    SpngDecoder png;
+    CurlHttp http(testLimits(), png);
+    auto r = http.get(server.url("/sneaky"), anyText);
     ASSERT_TRUE(drive(http, r).done);
     EXPECT_NE(r->error, "");
     EXPECT_EQ(r->body, "");
@@ -134,8 +144,9 @@ TEST(CurlHttp, ClosedPortIsAnError) {
         LoopbackServer gone;
         port = gone.port();
     }
-    CurlHttp http(testLimits());
-    auto r = http.get("http://127.0.0.1:" + numbers::integer(port) + "/");
+    SpngDecoder png;
+    CurlHttp http(testLimits(), png);
+    auto r = http.get("http://127.0.0.1:" + numbers::integer(port) + "/", anyText);
     ASSERT_TRUE(drive(http, r).done);
     EXPECT_NE(r->error, "");
 }
@@ -144,9 +155,10 @@ TEST(CurlHttp, SlowRequestDoesNotHoldBackAFastOne) {
     LoopbackServer server;
     server.serve("/drip", Reply::streamed(std::string(100, 'x'), 0.05));
     server.serve("/ok", Reply::ok("fine"));
-    CurlHttp http(testLimits());
-    auto slow = http.get(server.url("/drip"));
-    auto fast = http.get(server.url("/ok"));
+    SpngDecoder png;
+    CurlHttp http(testLimits(), png);
+    auto slow = http.get(server.url("/drip"), anyText);
+    auto fast = http.get(server.url("/ok"), anyText);
     ASSERT_TRUE(drive(http, fast).done);
     EXPECT_EQ(fast->body, "fine");
     EXPECT_FALSE(slow->done);
@@ -159,9 +171,130 @@ TEST(CurlHttp, DroppingTheClientWithTransfersRunningIsClean) {
     server.serve("/drip", Reply::streamed(std::string(100, 'x'), 0.05));
     HttpRequestRef r;
     {
-        CurlHttp http(testLimits());
-        r = http.get(server.url("/drip"));
+        SpngDecoder png;
+        CurlHttp http(testLimits(), png);
+        r = http.get(server.url("/drip"), anyText);
         http.poll();
+    }
+    EXPECT_FALSE(r->done);
+}
+
+// Each request has a cap of its own, which the client's overall cap still bounds.
+struct CapCase {
+    const char* name;
+    long requestCap;
+    size_t bodyBytes;
+    bool streamed;      // no declared length: refused while it arrives
+    const char* error;  // "" when the body is taken
+};
+
+class CurlHttpCaps : public ::testing::TestWithParam<CapCase> {};
+
+TEST_P(CurlHttpCaps, ABodyPastTheRequestCapIsRefused) {
+    const CapCase& c = GetParam();
+    LoopbackServer server;
+    const std::string body(c.bodyBytes, 'x');
+    server.serve("/reply", c.streamed ? Reply::streamed(body) : Reply::ok(body));
+    SpngDecoder png;
+    CurlHttp http(testLimits(), png);  // 1000 bytes at most overall
+    auto r = http.get(server.url("/reply"), ReplyLimits::text(c.requestCap));
+    ASSERT_TRUE(drive(http, r).done);
+    if (*c.error) {
+        EXPECT_EQ(r->error, c.error);
+        EXPECT_EQ(r->body, "");
+    } else {
+        EXPECT_EQ(r->error, "");
+        EXPECT_EQ(r->body, body);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CurlHttpCaps,
+                         ::testing::Values(CapCase{"atTheCap", 100, 100, false, ""},
+                                           CapCase{"pastTheCap", 100, 101, false,
+                                                   "reply body larger than 100 bytes"},
+                                           CapCase{"streamedAtTheCap", 100, 100, true, ""},
+                                           CapCase{"streamedPastTheCap", 100, 101, true,
+                                                   "reply body larger than 100 bytes"},
+                                           CapCase{"overallCapBoundsALargerOne", 5000, 1001, false,
+                                                   "reply body larger than 1000 bytes"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::string pngText(int width, int height, std::uint32_t rgba) {
+    auto bytes = testing::solidPng(width, height, rgba);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(CurlHttp, APictureDecodesOffThePollAndIsDoneOnlyOnceDecoded) {
+    LoopbackServer server;
+    server.serve("/map", Reply::ok(pngText(16, 8, 0xff0000ff), "image/png"));
+    testing::HeldDecoder decoder;
+    CurlHttp http(testLimits(), decoder);
+    auto r = http.get(server.url("/map"), ReplyLimits::image(1000, {32, 32}));
+    // Polls go on while the decode is held: none of them waits for it.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (decoder.started() == 0 && Clock::now() < deadline) {
+        http.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(decoder.started(), 1) << "the reply never reached the decoder";
+    for (int i = 0; i < 5; ++i) http.poll();
+    EXPECT_FALSE(r->done) << "done before its picture was decoded";
+    EXPECT_EQ(http.pending(), 1u);
+
+    decoder.release();
+    ASSERT_TRUE(drive(http, r).done);
+    EXPECT_EQ(r->error, "");
+    ASSERT_TRUE(r->picture) << r->pictureError;
+    EXPECT_EQ(r->picture->width, 16);
+    EXPECT_EQ(r->picture->height, 8);
+    EXPECT_EQ(r->picture->rgba[0], 0xff);
+    EXPECT_EQ(r->body, "") << "the bytes are not kept beside the picture";
+    EXPECT_EQ(http.pending(), 0u);
+}
+
+TEST(CurlHttp, APictureOutsideItsLimitsOrAnErrorReplyGivesNoPicture) {
+    LoopbackServer server;
+    server.serve("/wide", Reply::ok(pngText(33, 4, 0xff0000ff), "image/png"));
+    server.serve("/text", Reply::ok("<html>busy</html>", "text/html"));
+    server.serve("/missing", Reply::withStatus(404, "<h1>none</h1>", "text/html"));
+    SpngDecoder png;
+    CurlHttp http(testLimits(), png);
+    const ReplyLimits limits = ReplyLimits::image(1000, {32, 32});
+
+    auto wide = http.get(server.url("/wide"), limits);
+    ASSERT_TRUE(drive(http, wide).done);
+    EXPECT_EQ(wide->error, "");
+    EXPECT_FALSE(wide->picture);
+    EXPECT_EQ(wide->pictureError, "a picture of 33x4 pixels is larger than 32x32");
+
+    auto text = http.get(server.url("/text"), limits);
+    ASSERT_TRUE(drive(http, text).done);
+    EXPECT_FALSE(text->picture);
+    EXPECT_NE(text->pictureError.find("not a PNG image"), std::string::npos) << text->pictureError;
+    EXPECT_EQ(text->body, "<html>busy</html>") << "bytes that are no picture are kept";
+
+    auto missing = http.get(server.url("/missing"), limits);
+    ASSERT_TRUE(drive(http, missing).done);
+    EXPECT_EQ(missing->error, "HTTP/1.1 404");
+    EXPECT_FALSE(missing->picture);
+    EXPECT_EQ(missing->pictureError, "") << "an error reply is not decoded";
+}
+
+TEST(CurlHttp, DroppingTheClientWhileAPictureDecodesIsClean) {
+    LoopbackServer server;
+    server.serve("/map", Reply::ok(pngText(4, 4, 0xff0000ff), "image/png"));
+    testing::HeldDecoder decoder;
+    HttpRequestRef r;
+    {
+        CurlHttp http(testLimits(), decoder);
+        r = http.get(server.url("/map"), ReplyLimits::image(1000, {32, 32}));
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (decoder.started() == 0 && Clock::now() < deadline) {
+            http.poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(decoder.started(), 1);
+        decoder.release();  // the client waits for the decode under way, then stops
     }
     EXPECT_FALSE(r->done);
 }

@@ -1,6 +1,10 @@
 #include "platform/gpsd/gpsd_location.hpp"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -8,6 +12,7 @@
 #include <thread>
 
 #include "engine/number_format.hpp"
+#include "platform/headless/headless_log.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/gps_fake.hpp"
 #include "tests/support/nmea_log.hpp"
@@ -73,8 +78,10 @@ TEST_F(GpsdLocationTest, FollowsTheFixesOfARealGpsd) {
     GpsdLocation g("127.0.0.1", numbers::integer(port));
     g.start(1, 1);
     EXPECT_EQ(g.status(), LocationStatus::initializing);
+    // An epoch may come as a 2D report first (no altitude), then the 3D one.
     double longest = pollUntil(
-        g, [&] { return g.status() == LocationStatus::running; }, 15);
+        g, [&] { return g.status() == LocationStatus::running && g.lastReading().altitude != 0; },
+        15);
     ASSERT_EQ(g.status(), LocationStatus::running);
     const float first = g.lastReading().latitude;
     EXPECT_NEAR(g.lastReading().longitude, driveNorthLongitude, 1e-5);
@@ -109,6 +116,83 @@ TEST_F(GpsdLocationTest, ReconnectsWhenGpsdComesBack) {
         g, [&] { return g.status() == LocationStatus::running; }, 15);
     EXPECT_TRUE(g.connected());
     EXPECT_EQ(g.status(), LocationStatus::running);
+}
+
+// A peer speaking gpsd's protocol with reports a real gpsd never sends (it checks what its
+// receivers say), as a remote or non-conforming gpsd might: what the check is for. One client;
+// its connection waits in the backlog until accepted, so no thread is needed.
+class GpsdPeer {
+public:
+    GpsdPeer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(listener_, 1) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        port_ = ntohs(a.sin_port);
+    }
+    ~GpsdPeer() {
+        if (client_ >= 0) ::close(client_);
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+    void accept() {
+        client_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client_ < 0) throw std::runtime_error("no client came");
+        send(
+            R"({"class":"VERSION","release":"3.22","rev":"3.22","proto_major":3,"proto_minor":14})");
+    }
+    void send(const std::string& line) {
+        const std::string out = line + "\r\n";
+        if (::write(client_, out.data(), out.size()) != ssize_t(out.size()))
+            throw std::runtime_error("cannot write to the client");
+    }
+    // A 3D fix; the coordinates as JSON number text.
+    void fix(const std::string& lat, const std::string& lon) {
+        send(R"({"class":"TPV","device":"/dev/ttyACM0","mode":3,"time":"2024-05-01T12:00:00.000Z",)"
+             R"("lat":)" +
+             lat + R"(,"lon":)" + lon + R"(,"altMSL":545.4})");
+    }
+
+private:
+    int listener_ = -1, client_ = -1, port_ = 0;
+};
+
+TEST(GpsdLocationPeer, PositionsOutOfRangeAreDroppedCountedAndLoggedOnce) {
+    GpsdPeer peer;
+    EventLog events;
+    HeadlessLog log(events);
+    GpsdLocation g("127.0.0.1", numbers::integer(peer.port()), true, &log);
+    g.start(1, 1);
+    ASSERT_TRUE(g.connected());
+    peer.accept();
+    peer.fix("48.1", "11.5");
+    pollUntil(
+        g, [&] { return g.status() == LocationStatus::running; }, 5);
+    ASSERT_EQ(g.lastReading().latitude, 48.1f);
+
+    // 1e308 is finite as a double and an infinity as a float.
+    for (auto [lat, lon] : {std::pair{"95", "500"}, {"1e308", "11.5"}, {"48.1", "-180.5"}})
+        peer.fix(lat, lon);
+    pollUntil(
+        g, [&] { return g.dropped() == 3; }, 5);
+    EXPECT_EQ(g.dropped(), 3);
+    EXPECT_EQ(g.lastReading().latitude, 48.1f);
+    EXPECT_EQ(g.lastReading().longitude, 11.5f);
+    EXPECT_EQ(g.status(), LocationStatus::running);
+
+    peer.fix("48.2", "11.5");
+    pollUntil(
+        g, [&] { return g.lastReading().latitude != 48.1f; }, 5);
+    EXPECT_EQ(g.lastReading().latitude, 48.2f);
+    ASSERT_EQ(events.lines().size(), 1u);
+    EXPECT_EQ(events.lines()[0],
+              "log: location (gpsd): dropped a position out of range (latitude 95, longitude "
+              "500); any more are only counted");
 }
 
 }  // namespace

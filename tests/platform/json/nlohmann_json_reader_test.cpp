@@ -11,15 +11,14 @@ namespace {
 
 using Step = std::variant<const char*, std::size_t>;
 
-const JsonValue& at(const JsonValue& root, const std::vector<Step>& path) {
-    const JsonValue* v = &root;
+JsonValue at(JsonValue v, const std::vector<Step>& path) {
     for (auto& step : path) {
         if (auto* key = std::get_if<const char*>(&step))
-            v = &(*v)[std::string_view(*key)];
+            v = v[std::string_view(*key)];
         else
-            v = &(*v)[std::get<std::size_t>(step)];
+            v = v[std::get<std::size_t>(step)];
     }
-    return *v;
+    return v;
 }
 
 struct TextCase {
@@ -71,6 +70,77 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{R"({"weather":["x"]})", {"weather", "0"}, ""},
         TextCase{R"({"s":"text"})", {"s", "inside"}, ""}));
 
+// "key=text" for a member, "text" for an element, "{n}" and "[n]" for containers of n.
+std::string shown(const JsonValue& v) {
+    if (v.kind() == JsonValue::Kind::object) return "{" + std::to_string(v.size()) + "}";
+    if (v.kind() == JsonValue::Kind::array) return "[" + std::to_string(v.size()) + "]";
+    return v.text();
+}
+
+std::vector<std::string> membersOf(const JsonValue& v) {
+    std::vector<std::string> out;
+    for (auto& [key, value] : v.members()) out.push_back(key + "=" + shown(value));
+    return out;
+}
+
+std::vector<std::string> elementsOf(const JsonValue& v) {
+    std::vector<std::string> out;
+    for (auto& e : v.elements()) out.push_back(shown(e));
+    return out;
+}
+
+using Texts = std::vector<std::string>;
+
+TEST(JsonReader, MembersInTheOrderOfTheTextWithKeysThatStandTwice) {
+    JsonReading r = NlohmannJsonReader().read(
+        R"({ "b" : 1, "a\u0041" :"x", "b":[ 1, {"c":2} ], "o":{}, "e":[] ,"n":null})");
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(membersOf(r.root), (Texts{"b=1", "aA=x", "b=[2]", "o={0}", "e=[0]", "n=null"}));
+    EXPECT_EQ(elementsOf(r.root["b"]), (Texts{"1", "{1}"}));
+    EXPECT_EQ(r.root["b"].elements()[1]["c"].text(), "2");
+    EXPECT_EQ(membersOf(r.root["o"]), Texts{});
+    EXPECT_EQ(elementsOf(r.root["e"]), Texts{});
+    // Each gives only its own kind of container.
+    EXPECT_EQ(elementsOf(r.root), Texts{});
+    EXPECT_EQ(membersOf(r.root["b"]), Texts{});
+    EXPECT_EQ(membersOf(r.root["n"]), Texts{});
+    EXPECT_EQ(elementsOf(r.root["missing"]), Texts{});
+}
+
+// What a scene file is read into: every container in memory, reading as the text did.
+TEST(JsonReader, AValueInMemoryReadsAsTheText) {
+    JsonReading r = NlohmannJsonReader().read(
+        R"({"k":"first","a":[1.50,[true,{"x":"\n"}],{}],"k":"last","o":{"p":-0}})");
+    ASSERT_EQ(r.error, "");
+    JsonValue v = r.root.inMemory();
+    r = JsonReading();
+    EXPECT_EQ(membersOf(v), (Texts{"k=first", "a=[3]", "k=last", "o={1}"}));
+    EXPECT_EQ(v["k"].text(), "last");
+    EXPECT_EQ(elementsOf(v["a"]), (Texts{"1.50", "[2]", "{0}"}));
+    EXPECT_EQ(v["a"][1][0].text(), "true");
+    EXPECT_EQ(v["a"][1][1]["x"].text(), "\n");
+    EXPECT_EQ(v["a"][1][1]["x"].kind(), JsonValue::Kind::string);
+    EXPECT_EQ(v["o"]["p"].kind(), JsonValue::Kind::number);
+    EXPECT_EQ(v["o"]["p"].text(), "-0");
+    EXPECT_TRUE(v["a"][3].missing());
+    EXPECT_TRUE(v["o"]["q"].missing());
+}
+
+// Editing a value read from a reply changes that value alone.
+TEST(JsonReader, AnEditedValueLeavesTheReplyAsItWas) {
+    JsonReading r = NlohmannJsonReader().read(R"({"main":{"temp":1,"temp":2},"list":[1]})");
+    ASSERT_EQ(r.error, "");
+    JsonValue main = r.root["main"];
+    main.set("temp", JsonValue::scalar(JsonValue::Kind::number, "3"));
+    main.add("feels", JsonValue::scalar(JsonValue::Kind::number, "4"));
+    JsonValue list = r.root["list"];
+    list.append(r.root["main"]);
+    EXPECT_EQ(membersOf(main), (Texts{"temp=1", "temp=3", "feels=4"}));
+    EXPECT_EQ(elementsOf(list), (Texts{"1", "{2}"}));
+    EXPECT_EQ(membersOf(r.root["main"]), (Texts{"temp=1", "temp=2"}));
+    EXPECT_EQ(elementsOf(r.root["list"]), Texts{"1"});
+}
+
 TEST(JsonReader, TextThatIsNotJsonReadsAsAllEmptyWithAReason) {
     const std::string cases[] = {
         "",          "<html><body>502 Bad Gateway</body></html>",
@@ -91,9 +161,9 @@ TEST(JsonReader, NestingUpToTheCapIsRead) {
     std::string text = std::string(127, '[') + "\"deep\"" + std::string(127, ']');
     JsonReading r = NlohmannJsonReader().read("{\"x\":" + text + "}");
     ASSERT_EQ(r.error, "");
-    const JsonValue* v = &r.root["x"];
-    for (int i = 0; i < 127; ++i) v = &(*v)[0u];
-    EXPECT_EQ(v->text(), "deep");
+    JsonValue v = r.root["x"];
+    for (int i = 0; i < 127; ++i) v = v[0u];
+    EXPECT_EQ(v.text(), "deep");
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/fixed/fixed_location.hpp"
+#include "platform/headless/headless_log.hpp"
 
 namespace cruscotto {
 namespace {
@@ -80,6 +84,43 @@ TEST(ReplayLocation, EmptyTrackOrDisabledLocationFails) {
     off.poll();
     EXPECT_EQ(off.status(), LocationStatus::failed);
     EXPECT_EQ(off.lastReading().latitude, 0);
+}
+
+// A track handed over from anywhere but the reader: what is out of range never plays.
+TEST(ReplayLocation, PositionsOutOfRangeAreDroppedCountedAndLoggedOnce) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Track t;
+    t.points = {{0, 1, 10, 0},  {1, 95, 10, 0},  {2, nan, 10, 0},
+                {3, 2, 500, 0}, {4, 2, -inf, 0}, {5, -90, -180, 0}};
+    EventLog events;
+    HeadlessLog log(events);
+    double clock = 0;
+    ReplayLocation r(
+        std::move(t), 1, false, true, [&] { return clock; }, &log);
+    EXPECT_EQ(r.dropped(), 4);
+    ASSERT_EQ(r.track().points.size(), 2u);
+    EXPECT_EQ(events.lines(),
+              std::vector<std::string>{"log: location (replay): dropped a position out of range "
+                                       "(latitude 95, longitude 10); any more are only counted"});
+    r.start(1, 1);
+    for (clock = 0; clock < 7; clock += 0.5) {
+        r.poll();
+        EXPECT_LE(std::fabs(r.lastReading().latitude), 90) << clock;
+        EXPECT_LE(std::fabs(r.lastReading().longitude), 180) << clock;
+    }
+    EXPECT_EQ(r.lastReading().latitude, -90);
+}
+
+TEST(FixedLocation, PositionOutOfRangeFailsTheStart) {
+    EventLog events;
+    HeadlessLog log(events);
+    FixedLocation f(42.5, 200, true, &log);
+    f.start(1, 1);
+    EXPECT_EQ(f.status(), LocationStatus::failed);
+    EXPECT_EQ(f.lastReading().longitude, 0);
+    EXPECT_EQ(f.dropped(), 1);
+    EXPECT_EQ(events.lines().size(), 1u);
 }
 
 TEST(FixedLocation, RunsAtItsPositionOnceStarted) {

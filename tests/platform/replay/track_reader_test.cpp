@@ -1,7 +1,9 @@
 #include "platform/replay/track_reader.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "tests/support/nmea_log.hpp"
@@ -119,6 +121,83 @@ std::vector<Case> cases() {
          {{0, 1, 2, 0}},
          5},
         {"gpxUnfinished", "<gpx><trkpt lat=\"1\" lon=\"2\"><ele>3</ele>", {}, 1},
+        // What stands in a comment or CDATA is text, not a point.
+        {"gpxComment",
+         "<gpx><!-- <trkpt lat=\"5\" lon=\"5\"/> --><trkpt lat=\"1\" lon=\"2\"/></gpx>",
+         {{0, 1, 2, 0}},
+         0},
+        {"gpxCdata",
+         "<gpx><trk><name><![CDATA[<trkpt lat=\"5\" lon=\"5\"/>]]></name>"
+         "<trkseg><trkpt lat=\"1\" lon=\"2\"><ele><![CDATA[7]]></ele></trkpt></trkseg></trk></gpx>",
+         {{0, 1, 2, 7}},
+         0},
+        {"gpxCharacterReferences",
+         "<gpx><trkpt lat=\"&#52;2.5\" lon=\"12&#x2E;5\"><name>A &amp; B</name></trkpt></gpx>",
+         {{0, 42.5, 12.5, 0}},
+         0},
+        {"gpxNamespacePrefix",
+         "<g:gpx xmlns:g=\"http://www.topografix.com/GPX/1/1\"><g:trkpt lat=\"1\" lon=\"2\">"
+         "<g:ele>5</g:ele></g:trkpt></g:gpx>",
+         {{0, 1, 2, 5}},
+         0},
+        // Only the point's own ele and time count, the first of each.
+        {"gpxOwnChildrenOnly",
+         "<gpx><trkpt lat=\"1\" lon=\"2\"><extensions><ele>99</ele></extensions><ele>5</ele>"
+         "<ele>6</ele><time>2024-05-01T10:00:00Z</time></trkpt>"
+         "<trkpt lat=\"3\" lon=\"4\"><extensions><time>2024-05-01T11:00:00Z</time></extensions>"
+         "<time>2024-05-01T10:00:03Z</time></trkpt></gpx>",
+         {{0, 1, 2, 5}, {3, 3, 4, 0}},
+         0},
+        {"gpxPointInsideAPoint",
+         "<gpx><trkpt lat=\"1\" lon=\"2\"><trkpt lat=\"3\" lon=\"4\"/></trkpt></gpx>",
+         {{0, 1, 2, 0}},
+         1},
+        // Entities are never expanded: a document that declares any is refused.
+        {"gpxEntityDeclared",
+         "<!DOCTYPE gpx [<!ENTITY a \"1\">]><gpx><trkpt lat=\"&a;\" lon=\"2\"/></gpx>",
+         {},
+         1},
+        {"gpxExternalEntity",
+         "<!DOCTYPE gpx [<!ENTITY x SYSTEM \"/etc/hostname\">]>"
+         "<gpx><trkpt lat=\"1\" lon=\"2\"><ele>&x;</ele></trkpt></gpx>",
+         {},
+         1},
+        {"gpxBillionLaughs",
+         "<!DOCTYPE gpx [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d "
+         "\"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+         "<gpx><trkpt lat=\"1\" "
+         "lon=\"2\"><time>&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;</time></trkpt></gpx>",
+         {},
+         1},
+        {"gpxUndefinedEntity",
+         "<gpx><trkpt lat=\"1\" lon=\"2\"/><trkpt lat=\"&x;\" lon=\"2\"/></gpx>",
+         {{0, 1, 2, 0}},
+         1},
+        // Points before an XML fault are kept; the fault is counted once.
+        {"gpxBrokenAfterPoints",
+         "<gpx><trkpt lat=\"1\" lon=\"2\"/><trkpt lat=\"3\" lon=\"4\"/><oops></gpx>",
+         {{0, 1, 2, 0}, {1, 3, 4, 0}},
+         1},
+        {"gpxLeadingBlanksAndByteOrderMark",
+         "\xEF\xBB\xBF \n<?xml version=\"1.0\"?><gpx><trkpt lat=\"1\" lon=\"2\"/></gpx>",
+         {{0, 1, 2, 0}},
+         0},
+        // 31 February is no date: the point plays as an undated one, a second after the last;
+        // taken for 2 March, it made the next point go back in time.
+        {"gpxImpossibleDate",
+         "<gpx><trkpt lat=\"1\" lon=\"2\"><time>2024-02-28T23:59:59Z</time></trkpt>"
+         "<trkpt lat=\"3\" lon=\"4\"><time>2024-02-31T00:00:00Z</time></trkpt>"
+         "<trkpt lat=\"5\" lon=\"6\"><time>2024-02-29T00:00:01Z</time></trkpt></gpx>",
+         {{0, 1, 2, 0}, {1, 3, 4, 0}, {2, 5, 6, 0}},
+         0},
+        {"nmeaImpossibleDates",
+         nmea("GPRMC,120000,A,4807.038,N,01131.000,E,0,0,290224,,") + "\n" +
+             nmea("GPRMC,120001,A,4808.038,N,01131.000,E,0,0,290223,,") + "\n" +
+             nmea("GPRMC,120002,A,4809.038,N,01131.000,E,0,0,310424,,") + "\n" +
+             nmea("GPRMC,120003,A,4810.038,N,01131.000,E,0,0,300424,,") + "\n",
+         {{0, munichLat, munichLon, 0}, {86400 * 61 + 3, 48 + 10.038 / 60, munichLon, 0}},
+         2},
         {"empty", "", {}, 0},
     };
 }
@@ -156,7 +235,24 @@ TEST(TrackReader, DatedNmeaKeepsTheTimeOfDay) {
 TEST(TrackReader, FileThatCannotBeOpenedSaysSo) {
     Track t = readTrackFile("/nonexistent/track.nmea");
     EXPECT_TRUE(t.points.empty());
+    EXPECT_TRUE(t.unreadable);
     EXPECT_NE(t.firstProblem.find("/nonexistent/track.nmea"), std::string::npos);
+    EXPECT_NE(t.firstProblem.find("No such file"), std::string::npos) << t.firstProblem;
+}
+
+// A folder or a FIFO named as the track is refused at once (a FIFO used to be waited on).
+TEST(TrackReader, WhatIsNoRegularFileIsUnreadable) {
+    const std::string folder = ::testing::TempDir() + "track_reader_folder";
+    const std::string fifo = ::testing::TempDir() + "track_reader_fifo";
+    std::filesystem::create_directories(folder);
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& path : {folder, fifo}) {
+        Track t = readTrackFile(path);
+        EXPECT_TRUE(t.unreadable) << path;
+        EXPECT_EQ(t.firstProblem, path + ": not a regular file");
+    }
+    std::filesystem::remove(fifo);
 }
 
 TEST(TrackReader, ReadsAFile) {
@@ -165,6 +261,7 @@ TEST(TrackReader, ReadsAFile) {
     Track t = readTrackFile(path);
     ASSERT_EQ(t.points.size(), 1u);
     EXPECT_EQ(t.points[0].longitude, 2);
+    EXPECT_FALSE(t.unreadable);
 }
 
 }  // namespace

@@ -129,8 +129,9 @@ TEST(XdgPackages, TheCatalogueListsTheShownEntriesInLabelOrderWithIconsNear192) 
                             (std::uint32_t(img.rgba[mid + 2]) << 8) | img.rgba[mid + 3];
         EXPECT_EQ(got, k.rgba) << ids[k.app];
     }
-    EXPECT_EQ(d.packages.icon({"alpha.desktop"}), d.tree.themed)
-        << "a themed PNG of the size goes as it is";
+    EmulatedPackage alpha;
+    alpha.packageName = "alpha.desktop";
+    EXPECT_EQ(d.packages.icon(alpha), d.tree.themed) << "a themed PNG of the size goes as it is";
     EXPECT_EQ(d.bridge.liveReferences(), 0u);
 }
 

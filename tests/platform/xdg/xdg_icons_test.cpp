@@ -1,0 +1,140 @@
+// Icon files turned into pictures of the size shown, read by the real PNG decoder.
+#include "platform/xdg/xdg_icons.hpp"
+
+#include <gtest/gtest.h>
+#include <spng.h>
+
+#include <functional>
+
+#include "platform/png/spng_decoder.hpp"
+#include "tests/support/png_writer.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace cruscotto {
+namespace {
+
+using namespace testing;
+
+using Paint = std::function<std::uint32_t(int x, int y)>;  // RGBA
+
+std::vector<std::uint8_t> encode(int width, int height, bool interlaced, const Paint& paint) {
+    std::vector<std::uint8_t> px(size_t(width) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = paint(x, y);
+            std::uint8_t* p = &px[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            p[0] = std::uint8_t(c >> 24), p[1] = std::uint8_t(c >> 16), p[2] = std::uint8_t(c >> 8),
+            p[3] = std::uint8_t(c);
+        }
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr ihdr{};
+    ihdr.width = std::uint32_t(width);
+    ihdr.height = std::uint32_t(height);
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    ihdr.interlace_method = interlaced ? SPNG_INTERLACE_ADAM7 : SPNG_INTERLACE_NONE;
+    spng_set_ihdr(ctx, &ihdr);
+    int err = spng_encode_image(ctx, px.data(), px.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    size_t size = 0;
+    void* buf = err ? nullptr : spng_get_png_buffer(ctx, &size, &err);
+    spng_ctx_free(ctx);
+    if (!buf) throw std::runtime_error(spng_strerror(err));
+    std::vector<std::uint8_t> out(static_cast<std::uint8_t*>(buf),
+                                  static_cast<std::uint8_t*>(buf) + size);
+    free(buf);
+    return out;
+}
+
+// A grey picture of one bit per pixel: large in pixels, small as a file.
+std::vector<std::uint8_t> bigSheet(int width, int height) {
+    std::vector<std::uint8_t> rows(size_t(width + 7) / 8 * size_t(height), 0);
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr ihdr{};
+    ihdr.width = std::uint32_t(width);
+    ihdr.height = std::uint32_t(height);
+    ihdr.bit_depth = 1;
+    ihdr.color_type = SPNG_COLOR_TYPE_GRAYSCALE;
+    spng_set_ihdr(ctx, &ihdr);
+    int err = spng_encode_image(ctx, rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    size_t size = 0;
+    void* buf = err ? nullptr : spng_get_png_buffer(ctx, &size, &err);
+    spng_ctx_free(ctx);
+    if (!buf) throw std::runtime_error(spng_strerror(err));
+    std::vector<std::uint8_t> out(static_cast<std::uint8_t*>(buf),
+                                  static_cast<std::uint8_t*>(buf) + size);
+    free(buf);
+    return out;
+}
+
+Image decoded(const std::vector<std::uint8_t>& png) {
+    std::string error;
+    auto image = SpngDecoder().decode(png, error);
+    if (!image) throw std::runtime_error(error);
+    return *image;
+}
+
+const std::uint8_t* at(const Image& img, int x, int y) {
+    return &img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4];
+}
+
+class XdgIconFiles : public ::testing::Test {
+protected:
+    std::optional<Image> render(const std::string& name, const std::vector<std::uint8_t>& png) {
+        writeBytes(dir.file(name), png);
+        auto bytes = icons.render(dir.file(name));
+        if (!bytes) return std::nullopt;
+        return decoded(*bytes);
+    }
+    TempDir dir{"cruscotto-icons"};
+    XdgIcons icons{{}, "none", 192};
+};
+
+TEST_F(XdgIconFiles, AFileOfMoreThan1024PixelsASideIsRefusedFromItsHeader) {
+    for (auto [w, h] : {std::pair{1025, 16}, {16, 1025}, {4096, 4096}}) {
+        const auto png = bigSheet(w, h);
+        EXPECT_FALSE(render("huge.png", png)) << w << "x" << h;
+    }
+    auto largest = render("largest.png", bigSheet(1024, 1024));
+    ASSERT_TRUE(largest);
+    EXPECT_EQ(largest->width, 192);
+}
+
+TEST_F(XdgIconFiles, ALargeIconComesDownToTheSizeShownKeepingItsShapeAndColours) {
+    // Red on the left half, blue on the right.
+    auto img = render("wide.png", encode(1000, 500, false, [](int x, int) {
+                          return x < 500 ? 0xff0000ffu : 0x0000ffffu;
+                      }));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, 192);
+    EXPECT_EQ(img->height, 96);
+    for (int y : {0, 48, 95}) {
+        EXPECT_EQ(at(*img, 0, y)[0], 255);
+        EXPECT_EQ(at(*img, 95, y)[2], 0);
+        EXPECT_EQ(at(*img, 96, y)[2], 255);
+        EXPECT_EQ(at(*img, 191, y)[0], 0);
+        EXPECT_EQ(at(*img, 191, y)[3], 255);
+    }
+}
+
+TEST_F(XdgIconFiles, AnInterlacedIconWithTransparencyComesDownAsWell) {
+    // Transparent red above row 301, opaque green below; interlaced rows arrive out of order.
+    auto img = render("interlaced.png", encode(600, 600, true, [](int, int y) {
+                          return y < 301 ? 0xff000000u : 0x00ff00ffu;
+                      }));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, 192);
+    EXPECT_EQ(img->height, 192);
+    EXPECT_EQ(at(*img, 50, 10)[3], 0);
+    EXPECT_EQ(at(*img, 50, 180)[3], 255);
+    EXPECT_EQ(at(*img, 50, 180)[1], 255);
+    // Target row 96 holds source rows 300 to 303: a quarter transparent, which lends it no red.
+    const std::uint8_t* edge = at(*img, 50, 96);
+    EXPECT_NEAR(edge[3], 191, 1);
+    EXPECT_EQ(edge[0], 0);
+    EXPECT_NEAR(edge[1], 255, 2);
+}
+
+}  // namespace
+}  // namespace cruscotto
