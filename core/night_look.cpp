@@ -53,7 +53,7 @@ void NightLook::update() {
     notePresses(now);
     if (!automatic) return;
     takeFix();
-    const auto minute = (long long)std::floor(now / 60);
+    const auto minute = static_cast<long long>(std::floor(now / 60));
     if (decided && minute == checkedMinute) return;
     checkedMinute = minute;
     check(now);
