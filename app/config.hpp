@@ -59,6 +59,18 @@ template <>
 inline LocationConfig& Config::section<LocationConfig>() {
     return app.location;
 }
+template <>
+inline UnitsConfig& Config::section<UnitsConfig>() {
+    return app.units;
+}
+template <>
+inline LookConfig& Config::section<LookConfig>() {
+    return app.look;
+}
+template <>
+inline DisplayConfig& Config::section<DisplayConfig>() {
+    return app.display;
+}
 
 using Environment = std::function<const char*(const char*)>;
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/backlight_source.hpp"
 #include "app/desktop_device.hpp"
 #include "app/location_source.hpp"
 #include "app/registration.hpp"
@@ -38,6 +39,7 @@ struct DesktopRuntime::State {
     FileResources resources;
     CurlHttp http;
     std::unique_ptr<LocationService> location;
+    std::unique_ptr<Backlight> backlight;
     std::unique_ptr<SdlAudio> audio;
     std::unique_ptr<SdlWindow> window;
     MeshLibrary meshes;
@@ -66,6 +68,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     std::string note;
     p.location = makeLocationService(config.app.location, p.log, note);
     if (!note.empty()) p.log.write(note);
+    p.backlight = makeBacklight(config.app.display, p.log);
 
     WindowOptions w;
     w.width = config.window.width;
@@ -101,6 +104,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     s.imagesIn = &p.decoder;
     s.jsonIn = &p.json;
     s.locationIn = p.location.get();
+    s.backlightOut = p.backlight.get();
     s.configIn = &p.config.app;
     p.engine = std::make_unique<Engine>(std::move(scene), s);
     p.pointer = std::make_unique<PointerInput>(*p.engine, p.picker);

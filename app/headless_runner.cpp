@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -250,9 +251,16 @@ void HeadlessRunner::addInputVerbs() {
 void HeadlessRunner::addWorldVerbs() {
     verbs_["location"] = [this](const std::string& a) {
         auto w = words(a);
-        if (w.size() != 2) throw ScriptError("location takes LAT LON");
+        if (w.size() != 2 && w.size() != 3) throw ScriptError("location takes LAT LON [ERROR_M]");
+        const float error = w.size() == 3 ? parseNumber(w[2], "horizontal error") : 0;
+        if (!(error >= 0)) throw ScriptError("the horizontal error must not be negative");
         platform_.location.reading.latitude = parseNumber(w[0], "latitude");
         platform_.location.reading.longitude = parseNumber(w[1], "longitude");
+        platform_.location.reading.horizontalAccuracy = error;
+    };
+    verbs_["location-fix"] = [this](const std::string& a) {
+        if (a != "lost" && a != "fresh") throw ScriptError("location-fix takes lost or fresh");
+        platform_.location.fixCurrent = a == "fresh";
     };
     verbs_["location-status"] = [this](const std::string& a) {
         static const std::map<std::string, LocationStatus> names = {
@@ -269,11 +277,23 @@ void HeadlessRunner::addWorldVerbs() {
         platform_.location.enabled = a == "yes";
     };
     verbs_["clock"] = [this](const std::string& a) {
-        int y, mo, d, h, mi, s;
-        char tail;
-        if (std::sscanf(a.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6 ||
-            !platform_.clock.set(y, mo, d, h, mi, s))
-            throw ScriptError(fmt::format("bad clock \"{}\" (YYYY-MM-DD HH:MM:SS)", a));
+        int y, mo, d, h, mi, s, used = 0;
+        bool good =
+            std::sscanf(a.c_str(), "%d-%d-%d %d:%d:%d%n", &y, &mo, &d, &h, &mi, &s, &used) == 6;
+        // The offset, when there is one: a sign, two digits, a colon, two digits.
+        const std::string offset = good ? trim(a.substr(size_t(used))) : "";
+        int offsetSeconds = 0;
+        if (!offset.empty()) {
+            auto digit = [&](size_t i) { return std::isdigit((unsigned char)offset[i]) != 0; };
+            good = offset.size() == 6 && (offset[0] == '+' || offset[0] == '-') && digit(1) &&
+                   digit(2) && offset[3] == ':' && digit(4) && digit(5) && offset[4] < '6';
+            if (good)
+                offsetSeconds = (offset[0] == '-' ? -1 : 1) *
+                                (*numbers::parseInt32(offset.substr(1, 2)) * 3600 +
+                                 *numbers::parseInt32(offset.substr(4, 2)) * 60);
+        }
+        if (!good || !platform_.clock.set(y, mo, d, h, mi, s, offsetSeconds))
+            throw ScriptError(fmt::format("bad clock \"{}\" (YYYY-MM-DD HH:MM:SS [+HH:MM])", a));
     };
     verbs_["language"] = [this](const std::string& a) {
         if (a.empty() || a.find(' ') != std::string::npos)

@@ -33,6 +33,29 @@ struct LocationConfig {
     double fixedLongitude = 0;
 };
 
+// The units the instruments show. Distances follow the speed: kilometres with km/h, miles with
+// mph. What is stored (the odometer total in the settings file) stays in metres.
+struct UnitsConfig {
+    enum class Speed { kmh, mph };
+    enum class Temperature { celsius, fahrenheit };
+    Speed speed = Speed::kmh;
+    Temperature temperature = Temperature::celsius;
+};
+
+// The dashboard's night look: by hand only (the night controls), or also from the sun.
+struct LookConfig {
+    enum class NightMode { manual, automatic };
+    NightMode nightMode = NightMode::manual;
+};
+
+// The screen's brightness with the day and the night look.
+struct DisplayConfig {
+    // A /sys/class/backlight/NAME folder, "auto" (the first one there) or "none".
+    std::string backlight = "auto";
+    int dayBrightness = 100;   // percent
+    int nightBrightness = 30;  // percent
+};
+
 struct AppConfig {
     // Advertising hook.
     std::string adsStoreId = "cruscotto-store";
@@ -41,6 +64,9 @@ struct AppConfig {
     std::string mapServiceUrl = "https://ows.terrestris.de/osm/service";
     HttpConfig http;
     LocationConfig location;
+    UnitsConfig units;
+    LookConfig look;
+    DisplayConfig display;
 
     // Weather station: endpoints as scheme and host (the paths are fixed), and the weather
     // service's API key. There is no built-in key; the key is never logged or shown.

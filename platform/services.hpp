@@ -6,6 +6,7 @@
 #include "platform/android_bridge.hpp"
 #include "platform/app_config.hpp"
 #include "platform/audio.hpp"
+#include "platform/backlight.hpp"
 #include "platform/device_info.hpp"
 #include "platform/errors.hpp"
 #include "platform/http_client.hpp"
@@ -38,6 +39,8 @@ struct Services {
     const AppConfig* configIn = nullptr;
     AndroidBridge* bridgeIn = nullptr;
     Storage* storageIn = nullptr;
+    // Optional: none where the screen's brightness is not ours to set.
+    Backlight* backlightOut = nullptr;
 
     Log& log() const { return need(logOut, "debug log"); }
     LocalClock& clock() const { return need(clockIn, "local clock"); }

@@ -9,6 +9,7 @@
 #include "platform/headless/event_log.hpp"
 #include "platform/headless/headless_log.hpp"
 #include "platform/headless/recorded_audio.hpp"
+#include "platform/headless/recorded_backlight.hpp"
 #include "platform/headless/recorded_urls.hpp"
 #include "platform/headless/scripted_clock.hpp"
 #include "platform/headless/scripted_device.hpp"
@@ -41,6 +42,7 @@ public:
     ScriptedClock clock;
     ScriptedDevice device;
     ScriptedLocation location;
+    RecordedBacklight backlight;
     SeededRandom random;
     NlohmannJsonReader json;
     FileResources resources;

@@ -110,8 +110,10 @@ bool SdlWindow::pumpEvents(const PointerEvents& p) {
                 mouseDown_ = false;
                 send(p.up, x, y);
                 break;
+            // As on a touch screen, the pointer is where the last press was and follows only a
+            // drag: a mouse passing over the dashboard is not a touch.
             case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
                 toPixels(float(e.motion.x), float(e.motion.y), x, y);
                 send(p.move, x, y);
                 break;
