@@ -19,6 +19,7 @@ SceneObject& Scene::create(std::string name, SceneObject* parent) {
     }
     index_.try_emplace(std::move(name), obj);
     orderDirty_ = true;
+    noteVisibleChange();
     return *obj;
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/math.hpp"
 #include "engine/scene_object.hpp"
+#include "engine/visible.hpp"
 #include "platform/audio.hpp"
 
 namespace cruscotto {
@@ -36,7 +37,7 @@ public:
     const std::vector<SceneObject*>& objects() const;
     const std::vector<SceneObject*>& roots() const { return roots_; }
 
-    Color ambientLight = colors::white;
+    Visible<Color> ambientLight = colors::white;
 
     AudioOut* audioOut = nullptr;
     Engine* engine = nullptr;

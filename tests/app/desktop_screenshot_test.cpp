@@ -186,10 +186,10 @@ TEST_F(DesktopScreenshotTest, ThePageDigitShowsEight) {
 TEST_F(DesktopScreenshotTest, TheSpeedTextIsLegible) {
     SceneObject& speed = object("SPEED");
     TextMesh& text = speed.requireTextMesh();
-    ASSERT_FALSE(text.text.empty());
+    ASSERT_FALSE(text.text->empty());
     Image with = runtime->screenshot();
     std::string shown = text.text;
-    text.text.clear();
+    text.text = std::string();
     Image without = runtime->screenshot();
     text.text = shown;
 
