@@ -1,0 +1,22 @@
+#include "platform/sdl/frame_pacer.hpp"
+
+namespace cruscotto {
+
+FramePacer::FramePacer(double hertz)
+    : period_(std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double>(1.0 / (hertz > 0 ? hertz : 60.0)))) {}
+
+FramePacer::Clock::duration FramePacer::wait(Clock::time_point now) {
+    if (!started_) {
+        started_ = true;
+        deadline_ = now;
+    }
+    deadline_ += period_;
+    if (now >= deadline_) {
+        deadline_ = now;
+        return Clock::duration::zero();
+    }
+    return deadline_ - now;
+}
+
+}  // namespace cruscotto
