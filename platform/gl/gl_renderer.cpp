@@ -1,7 +1,8 @@
 // The OpenGL renderer. Meshes live in one static vertex and index buffer; each object is one
-// draw with its transform, normal matrix and colour in a uniform array. Opaque objects go front
-// to back, so the depth test spares the rasteriser what is hidden (the software renderer pays per
-// pixel), transparent ones back to front, then 3D texts, then the interface on top.
+// draw with its transform, normal matrix and colour in a uniform array. What lies outside the
+// view or wholly behind big opaque boxes is not drawn. Opaque objects go front to back, so the
+// depth test spares the rasteriser what is hidden (the software renderer pays per pixel),
+// transparent ones back to front, then 3D texts, then the interface on top.
 #include "platform/gl/gl_renderer.hpp"
 
 #include <epoxy/gl.h>
@@ -13,6 +14,7 @@
 #include "engine/view/picking.hpp"
 #include "platform/gl/font_atlas.hpp"
 #include "platform/gl/gl_shaders.hpp"
+#include "platform/gl/occlusion_map.hpp"
 #include "platform/gl/texture_cache.hpp"
 
 namespace cruscotto {
@@ -79,14 +81,23 @@ struct GlRenderer::MeshRange {
 struct GlRenderer::Shape {
     const MeshRange* range = nullptr;  // none for an unknown or empty mesh
     Bounds bounds;
+    bool box = false;  // fills its bounds: it hides what lies behind it
 };
 
 struct GlRenderer::Item {
-    const MeshRange* range;
+    const Shape* shape;
     unsigned texture;
     bool transparent, mirrored;
+    float depth;
     float object[MeshProgram::objectRows * 4];
 };
+
+// The model-view-projection matrix an item carries in its first four rows.
+Mat4 GlRenderer::mvp(const Item& it) {
+    Mat4 m;
+    std::memcpy(m.m, it.object, sizeof m.m);
+    return m;
+}
 
 struct GlRenderer::AtlasTexture {
     unsigned id = 0;
@@ -99,6 +110,7 @@ GlRenderer::GlRenderer(MeshLibrary& meshes, FontFiles fonts, LogLine log)
     shaders_ = std::make_unique<GlShaders>(gles_);
     if (!shaders_->error().empty() && log_) log_("renderer: shader: " + shaders_->error());
     uploader_ = std::make_unique<GlUploader>();
+    occlusionMap_ = std::make_unique<OcclusionMap>();
 
     glGenVertexArrays(1, &textVao_);
     glGenBuffers(1, &textVbo_);
@@ -206,6 +218,7 @@ const GlRenderer::Shape& GlRenderer::shape(const Renderer& r, const SceneObject&
     }
     const MeshGeometry& g = meshes_.get(r.mesh);
     slot->bounds = g.bounds;
+    slot->box = r.mesh.primitive == "box";
     if (g.indices.empty()) return *slot;
     auto& range = ranges_[&g];
     if (!range) {
@@ -242,11 +255,11 @@ void GlRenderer::collect(const SceneObject& o, const Mat4& parent, const View& v
     if (const Renderer* r = o.renderer(); r && !r->mesh.primitive.empty()) {
         const Shape& s = shape(*r, o);
         const Mat4 mvp = view.viewProjection() * world;
-        if (s.range && outsideView(mvp, s.bounds)) {
+        if (s.range && cull && outsideView(mvp, s.bounds)) {
             ++stats_.culled;
         } else if (s.range) {
             Item& item = items_.emplace_back();
-            item.range = s.range;
+            item.shape = &s;
             item.texture = textures().get(r->material.mainTexture);
             const Color c = &o == pressed ? brighter(r->material.color) : r->material.color.get();
             item.transparent = r->material.transparent || c.a < 1;
@@ -263,9 +276,7 @@ void GlRenderer::collect(const SceneObject& o, const Mat4& parent, const View& v
             const float rgba[4] = {c.r, c.g, c.b, c.a};
             std::memcpy(item.object + 28, rgba, sizeof rgba);
             const Vec3 centre = transformPoint(world, (s.bounds.min + s.bounds.max) * 0.5f);
-            const float depth = transformPoint(view.view(), centre).z;
-            order_.emplace_back(item.transparent ? -depth : depth,
-                                std::uint32_t(items_.size() - 1));
+            item.depth = transformPoint(view.view(), centre).z;
         }
     }
     if (const TextMesh* t = o.textMesh(); t && !t->text->empty()) {
@@ -287,6 +298,17 @@ void GlRenderer::drawItems(const Scene& scene, const View& view) {
                      GLsizeiptr(meshIndices_.size() * sizeof(std::uint32_t)), meshIndices_.data(),
                      GL_STATIC_DRAW);
         meshBuffersStale_ = false;
+    }
+    // What big opaque boxes hide is not drawn (the carousel's far faces).
+    occlusionMap_->clear();
+    for (const Item& it : items_)
+        if (it.shape->box && !it.transparent) occlusionMap_->addOccluder(mvp(it), it.shape->bounds);
+    for (std::uint32_t i = 0; i < items_.size(); ++i) {
+        const Item& it = items_[i];
+        if (cull && occlusionMap_->hidden(mvp(it), it.shape->bounds))
+            ++stats_.hidden;
+        else
+            order_.emplace_back(it.transparent ? -it.depth : it.depth, i);
     }
     // Opaque first, near to far; then transparent, far to near (their keys are negated depths).
     std::sort(order_.begin(), order_.end(), [&](const auto& a, const auto& b) {
@@ -326,12 +348,13 @@ void GlRenderer::drawItems(const Scene& scene, const View& view) {
             glFrontFace(viewMirrors != it.mirrored ? GL_CCW : GL_CW);
         }
         glUniform4fv(p.object, MeshProgram::objectRows, it.object);
-        glDrawElements(GL_TRIANGLES, GLsizei(it.range->indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(std::size_t(it.range->firstIndex) * 4));
+        const MeshRange& range = *it.shape->range;
+        glDrawElements(GL_TRIANGLES, GLsizei(range.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(std::size_t(range.firstIndex) * 4));
         ++stats_.drawCalls;
-        stats_.vertices += int(it.range->indexCount);
+        ++stats_.objects;
+        stats_.triangles += int(range.indexCount / 3);
     }
-    stats_.objects = int(items_.size());
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);

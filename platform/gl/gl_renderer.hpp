@@ -25,6 +25,7 @@ namespace cruscotto {
 
 class FontAtlas;
 class GlShaders;
+class OcclusionMap;
 class TextureCache;
 class TextureUploader;
 
@@ -37,8 +38,9 @@ struct DrawStats {
     int drawCalls = 0;
     int objects = 0;  // meshes drawn
     int culled = 0;   // meshes outside the view, not drawn
+    int hidden = 0;   // meshes wholly behind big opaque boxes, not drawn
     int glyphs = 0;
-    int vertices = 0;
+    int triangles = 0;
     int textureUploads = 0;
     int layouts = 0;  // texts laid out anew
 };
@@ -68,6 +70,9 @@ public:
     // Toward the light, in world space: above the dashboard, from the upper left of the screen.
     Vec3 keyLightDirection{-0.35f, 0.85f, -0.4f};
     Color keyLightColor{0.55f, 0.55f, 0.52f, 1};
+    // Leaves out what lies outside the view or wholly behind big opaque boxes; off, everything
+    // is sent (for comparing the two).
+    bool cull = true;
 
     std::string glVersion() const;
 
@@ -89,6 +94,7 @@ private:
     void collect(const SceneObject& o, const Mat4& parent, const View& view,
                  const SceneObject* pressed);
     void drawItems(const Scene& scene, const View& view);
+    static Mat4 mvp(const Item& it);
     void drawText(const TextBatch& batch, FontAtlas& atlas, const Mat4& matrix);
     void collectInterface(const Scene& scene, const View& view, const SceneObject* pressedButton);
 
@@ -113,6 +119,7 @@ private:
     // This frame's meshes, kept to reuse their memory.
     std::vector<Item> items_;
     std::vector<std::pair<float, std::uint32_t>> order_;
+    std::unique_ptr<OcclusionMap> occlusionMap_;
 
     std::array<std::unique_ptr<FontAtlas>, 2> fonts_;
     std::unordered_map<const FontAtlas*, std::unique_ptr<AtlasTexture>> atlasTextures_;

@@ -21,7 +21,14 @@ bool TextLayout::update(FontAtlas& atlas, const std::string& text, TextAlign ali
     quads_.clear();
     const float lh = atlas.lineHeight();
     if (text.empty() || lh <= 0) return true;
-    const std::u32string chars = utf8::decode(text);
+    // Into kept buffers: a text that changes every second allocates nothing once it has grown.
+    std::u32string& chars = chars_;
+    chars.clear();
+    for (std::size_t i = 0; i < text.size();) {
+        const utf8::Character c = utf8::at(text, i);
+        chars.push_back(c.codePoint);
+        i += c.length;
+    }
     const float scale = size / lh;
     std::size_t lines = 1;
     for (char32_t c : chars) lines += c == U'\n';

@@ -39,6 +39,7 @@ private:
     TextAlign align_ = TextAlign::center;
     float size_ = 0;
     bool laidOut_ = false;
+    std::u32string chars_;
     std::vector<GlyphQuad> quads_;
 };
 

@@ -11,16 +11,15 @@ class FramePacer {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // A rate of 0 or less (unknown) is taken as 60 Hz.
-    explicit FramePacer(double hertz);
+    // A rate of 0 or less (unknown) is taken as 60 Hz; the first frame begins at start.
+    explicit FramePacer(double hertz, Clock::time_point start = Clock::now());
     Clock::duration period() const { return period_; }
     // Called once a frame ends, at `now`: how long to wait before the next one begins.
     Clock::duration wait(Clock::time_point now);
 
 private:
     Clock::duration period_;
-    Clock::time_point deadline_{};
-    bool started_ = false;
+    Clock::time_point deadline_;
 };
 
 }  // namespace cruscotto

@@ -247,6 +247,24 @@ TEST_F(DesktopScreenshotTest, TheClockDigitsShowWhatTheClockHolds) {
     }
 }
 
+TEST_F(DesktopScreenshotTest, WhatIsLeftOutCouldNotHaveBeenSeen) {
+    // At rest, between two pages and part way round: the frame drawn with everything sent to
+    // the GPU and the one drawn without what is culled are the same to the bit.
+    SceneObject& drum = object("AppGear");
+    int hidden = 0;
+    for (float angle : {0.f, 22.5f, 45.f, 100.f, 200.f, 333.f}) {
+        drum.setLocalEulerAngles({angle, 0, 0});
+        runtime->renderer().cull = false;
+        Image all = runtime->screenshot();
+        runtime->renderer().cull = true;
+        Image culled = runtime->screenshot();
+        hidden += runtime->renderer().stats().hidden;
+        EXPECT_EQ(all.rgba, culled.rgba) << angle;
+    }
+    // And the far faces are indeed left out.
+    EXPECT_GT(hidden, 6 * 20);
+}
+
 TEST_F(DesktopScreenshotTest, ATapOnTheForwardButtonTurnsTheCarousel) {
     SceneObject& forward = object("ForwardButton");
     auto& animator = object("AppGear").component<CameraAnimator>();
