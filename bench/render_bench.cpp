@@ -124,6 +124,8 @@ void CarouselTurning(benchmark::State& state) {
     frame.reserve(1 << 16);
     submit.reserve(1 << 16);
     long drawAllocations = 0, frameAllocations = 0, frameBytes = 0;
+    // Frames whose draw allocated though no text in it was laid out anew.
+    long steadyFramesAllocating = 0;
     const double main0 = threadCpu(), process0 = processCpu();
     for (auto _ : state) {
         if (frame.size() == frame.capacity()) break;
@@ -136,6 +138,7 @@ void CarouselTurning(benchmark::State& state) {
         r.renderer().draw(r.engine().scene(), view);
         submit.push_back(threadCpu() - c0);
         drawAllocations += allocations.load() - a1;
+        if (allocations.load() != a1 && r.renderer().stats().layouts == 0) ++steadyFramesAllocating;
         r.window().swap();
         glFinish();
         frameAllocations += allocations.load() - a0;
@@ -152,6 +155,7 @@ void CarouselTurning(benchmark::State& state) {
     state.counters["allocs"] = double(frameAllocations) / n;
     state.counters["alloc_bytes"] = double(frameBytes) / n;
     state.counters["draw_allocs"] = double(drawAllocations) / n;
+    state.counters["steady_allocating"] = double(steadyFramesAllocating);
     const DrawStats& s = r.renderer().stats();
     state.counters["draws"] = s.drawCalls;
     state.counters["objects"] = s.objects;

@@ -24,7 +24,7 @@ SceneObject& Scene::create(std::string name, SceneObject* parent) {
 }
 
 SceneObject* Scene::find(std::string_view name) const {
-    auto it = index_.find(std::string(name));
+    auto it = index_.find(name);
     return it == index_.end() ? nullptr : it->second;
 }
 
