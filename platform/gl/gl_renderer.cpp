@@ -255,12 +255,15 @@ void GlRenderer::collect(const SceneObject& o, const Mat4& parent, const View& v
     if (const Renderer* r = o.renderer(); r && !r->mesh.primitive.empty()) {
         const Shape& s = shape(*r, o);
         const Mat4 mvp = view.viewProjection() * world;
+        // Uploaded whether drawn or not, so a texture that comes into view (a far face turning
+        // to the front, a panel sliding in) is not decoded in the frame that shows it.
+        const unsigned texture = textures().get(r->material.mainTexture);
         if (s.range && cull && outsideView(mvp, s.bounds)) {
             ++stats_.culled;
         } else if (s.range) {
             Item& item = items_.emplace_back();
             item.shape = &s;
-            item.texture = textures().get(r->material.mainTexture);
+            item.texture = texture;
             const Color c = &o == pressed ? brighter(r->material.color) : r->material.color.get();
             item.transparent = r->material.transparent || c.a < 1;
             item.mirrored = linearDeterminant(world) < 0;
