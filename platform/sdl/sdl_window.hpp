@@ -1,8 +1,8 @@
 #pragma once
 // The SDL2 window with an OpenGL 3.3 core context (OpenGL ES 3 where that is all the driver
 // gives, as on KMS/DRM without a desktop), its screen size and pointer, and its events turned
-// into pointer downs, moves and ups. Runs under X11, Wayland, KMS/DRM and SDL's offscreen
-// driver; one window per process.
+// into pointer downs, moves and ups, and the display's refresh rate for pacing. Runs under X11,
+// Wayland, KMS/DRM and SDL's offscreen driver; one window per process.
 #include <functional>
 #include <memory>
 #include <string>
