@@ -92,6 +92,14 @@ bool SdlWindow::pumpEvents(const PointerEvents& p) {
             case SDL_QUIT:
                 running = false;
                 break;
+            // What the window showed may be gone: drawn again even when nothing changed.
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    redraw_ = true;
+                break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE) running = false;
                 break;
@@ -141,7 +149,20 @@ bool SdlWindow::pumpEvents(const PointerEvents& p) {
     return running;
 }
 
+bool SdlWindow::takeRedrawRequest() {
+    bool r = redraw_;
+    redraw_ = false;
+    return r;
+}
+
 void SdlWindow::swap() { SDL_GL_SwapWindow(window_); }
+
+int SdlWindow::refreshRate() const {
+    SDL_DisplayMode mode{};
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
 
 void SdlWindow::keepScreenOn() { SDL_DisableScreenSaver(); }
 
