@@ -68,6 +68,18 @@ template <>
 inline CacheConfig& Config::section<CacheConfig>() {
     return app.cache;
 }
+template <>
+inline UnitsConfig& Config::section<UnitsConfig>() {
+    return app.units;
+}
+template <>
+inline LookConfig& Config::section<LookConfig>() {
+    return app.look;
+}
+template <>
+inline DisplayConfig& Config::section<DisplayConfig>() {
+    return app.display;
+}
 
 using Environment = std::function<const char*(const char*)>;
 

@@ -44,6 +44,18 @@ const std::vector<ConfigKey>& configKeys() {
         key("location.replay_loop", &LocationConfig::replayLoop),
         key("location.fixed_latitude", &LocationConfig::fixedLatitude).between(-90, 90),
         key("location.fixed_longitude", &LocationConfig::fixedLongitude).between(-180, 180),
+        choiceKey("units.speed", &UnitsConfig::speed,
+                  {{"km/h", UnitsConfig::Speed::kmh}, {"mph", UnitsConfig::Speed::mph}}),
+        choiceKey("units.temperature", &UnitsConfig::temperature,
+                  {{"C", UnitsConfig::Temperature::celsius},
+                   {"F", UnitsConfig::Temperature::fahrenheit}}),
+        choiceKey("look.night_mode", &LookConfig::nightMode,
+                  {{"manual", LookConfig::NightMode::manual},
+                   {"auto", LookConfig::NightMode::automatic}}),
+        key("display.backlight", &DisplayConfig::backlight),
+        // Not 0: some panels go dark altogether at 0.
+        key("display.day_brightness", &DisplayConfig::dayBrightness).range(1, 100),
+        key("display.night_brightness", &DisplayConfig::nightBrightness).range(1, 100),
         key("weather.ip_echo_url", &AppConfig::weatherIpEchoUrl),
         key("weather.geolocation_url", &AppConfig::weatherGeolocationUrl),
         key("weather.service_url", &AppConfig::weatherServiceUrl),
@@ -51,9 +63,6 @@ const std::vector<ConfigKey>& configKeys() {
         choiceKey("weather.provider", &AppConfig::weatherProvider,
                   {{"openweathermap", AppConfig::WeatherProvider::openWeatherMap},
                    {"open-meteo", AppConfig::WeatherProvider::openMeteo}}),
-        choiceKey("units.temperature", &AppConfig::temperatureUnit,
-                  {{"C", AppConfig::TemperatureUnit::celsius},
-                   {"F", AppConfig::TemperatureUnit::fahrenheit}}),
         key("weather.api_key", &AppConfig::weatherApiKey)
             .fromEnvironment("CRUSCOTTO_WEATHER_KEY")
             .hidden(),

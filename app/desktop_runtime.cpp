@@ -2,7 +2,9 @@
 
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
+#include "app/backlight_source.hpp"
 #include "app/desktop_device.hpp"
 #include "app/location_source.hpp"
 #include "app/map_source.hpp"
@@ -22,8 +24,10 @@
 #include "platform/linux/system_clock.hpp"
 #include "platform/linux/system_random.hpp"
 #include "platform/png/spng_decoder.hpp"
+#include "platform/sdl/frame_pacer.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_window.hpp"
+#include "platform/visible_revision.hpp"
 
 namespace cruscotto {
 
@@ -55,6 +59,7 @@ struct DesktopRuntime::State {
     CacheFolder cacheFolder;
     BackgroundCache cache;
     MapSource maps;
+    std::unique_ptr<Backlight> backlight;
     std::unique_ptr<SdlAudio> audio;
     std::unique_ptr<SdlWindow> window;
     MeshLibrary meshes;
@@ -62,6 +67,15 @@ struct DesktopRuntime::State {
     std::unique_ptr<Engine> engine;
     Picker picker{meshes};
     std::unique_ptr<PointerInput> pointer;
+
+    // What the frame on the screen was drawn from.
+    struct Drawn {
+        std::uint64_t revision = 0;
+        int width = 0, height = 0;
+        const SceneObject* pressedObject = nullptr;
+        const SceneObject* pressedButton = nullptr;
+        friend bool operator==(const Drawn&, const Drawn&) = default;
+    } drawn;
 
     State(const Config& c, std::ostream& out)
         : config(named(c)),
@@ -88,6 +102,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     std::string note;
     p.location = makeLocationService(config.app.location, p.log, note);
     if (!note.empty()) p.log.write(note);
+    p.backlight = makeBacklight(config.app.display, p.log);
 
     WindowOptions w;
     w.width = config.window.width;
@@ -123,6 +138,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     s.imagesIn = &p.decoder;
     s.jsonIn = &p.json;
     s.locationIn = p.location.get();
+    s.backlightOut = p.backlight.get();
     s.configIn = &p.config.app;
     s.cacheIn = &p.cache;
     s.mapsIn = p.maps.pictures.get();
@@ -153,11 +169,21 @@ bool DesktopRuntime::step(double dt) {
     auto t1 = Clock::now();
     p.engine->frame(dt);
     auto t2 = Clock::now();
-    p.renderer->draw(p.engine->scene(), v, p.pointer->pressedObject(), p.pointer->pressedButton());
-    auto t3 = Clock::now();
-    p.window->swap();
-    auto t4 = Clock::now();
-    times_ = {seconds(t1 - t0), seconds(t2 - t1), seconds(t3 - t2), seconds(t4 - t3)};
+    const State::Drawn now{visibleRevision(), v.width(), v.height(), p.pointer->pressedObject(),
+                           p.pointer->pressedButton()};
+    // Asked every frame, so a request is not left over for a later one.
+    const bool asked = p.window->takeRedrawRequest();
+    times_ = {seconds(t1 - t0), seconds(t2 - t1), 0, 0, false};
+    if (asked || !(now == p.drawn)) {
+        p.renderer->draw(p.engine->scene(), v, now.pressedObject, now.pressedButton);
+        auto t3 = Clock::now();
+        p.window->swap();
+        auto t4 = Clock::now();
+        p.drawn = now;
+        times_.draw = seconds(t3 - t2);
+        times_.swap = seconds(t4 - t3);
+        times_.drawn = true;
+    }
     return running;
 }
 
@@ -169,10 +195,12 @@ Image DesktopRuntime::screenshot() {
 }
 
 int DesktopRuntime::run() {
-    using Clock = std::chrono::steady_clock;
+    using Clock = FramePacer::Clock;
+    FramePacer pacer(state_->window->refreshRate());
     auto last = Clock::now();
-    double dt = 1.0 / 60;
+    double dt = std::chrono::duration<double>(pacer.period()).count();
     while (step(dt)) {
+        std::this_thread::sleep_for(pacer.wait(Clock::now()));
         auto now = Clock::now();
         // A stall (a dragged window, a suspended machine) is one long frame, not a jump.
         dt = std::min(std::chrono::duration<double>(now - last).count(), 0.25);

@@ -36,14 +36,19 @@ public:
     DesktopRuntime(const DesktopRuntime&) = delete;
     DesktopRuntime& operator=(const DesktopRuntime&) = delete;
 
-    // One frame of dt seconds: window events, the engine's frame, drawing, the swap. False
+    // One frame of dt seconds: window events, the engine's frame, then drawing and the swap
+    // when anything seen changed since the frame drawn last (engine/visible.hpp), the pressed
+    // control's highlight or the window's size did, or the window asked to be drawn again. False
     // once the window was closed or Escape pressed.
     bool step(double dt);
-    // Frames with the wall clock until asked to quit; the exit status.
+    // Frames with the wall clock until asked to quit, paced at the display's refresh rate (60 Hz
+    // when unknown) with a sleep whether or not the swap waits for the display; each frame's dt
+    // is the time that really went. The exit status.
     int run();
 
     struct StepTimes {
         double events = 0, update = 0, draw = 0, swap = 0;  // seconds
+        bool drawn = false;
     };
     const StepTimes& lastStep() const { return times_; }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,12 +10,12 @@
 #include <sstream>
 
 #include "app/registration.hpp"
+#include "core/settings_file.hpp"
 #include "displays/digit_controller.hpp"
 #include "engine/number_format.hpp"
 #include "engine/scene_loader.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/files/temp_dir.hpp"
-#include "platform/wall_time.hpp"
 
 namespace cruscotto {
 
@@ -86,6 +87,10 @@ std::optional<FieldRef> findField(Component& c, std::string_view name) {
     return f.found;
 }
 
+void noArgs(const std::string& a, const char* verb) {
+    if (!a.empty()) throw ScriptError(fmt::format("{} takes no argument", verb));
+}
+
 std::string nameOf(const SceneObject* o) { return o ? o->name() : "-"; }
 
 struct FieldText {
@@ -144,7 +149,7 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options, std::ostream& out)
     // The scripted clock, so that ages repeat from run to run.
     maps_ = makeMapSource(
         s, platform_.cacheFolder, platform_.http, platform_.decoder, platform_.log,
-        [this] { return double(secondsOf(platform_.clock.now())); }, false);
+        [this] { return double(utcSeconds(platform_.clock.now())); }, false);
     platform_.maps = maps_.pictures.get();
 
     ComponentRegistry registry;
@@ -152,7 +157,9 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options, std::ostream& out)
     SceneLoader loader(registry, platform_.resources, platform_.json);
     auto scene = loader.loadFile(options_.scenePath);
     engine_ = std::make_unique<Engine>(std::move(scene), platform_.services());
-    addStandardVerbs();
+    addInputVerbs();
+    addWorldVerbs();
+    addQueryVerbs();
 }
 
 HeadlessRunner::~HeadlessRunner() {
@@ -211,10 +218,8 @@ SceneObject& HeadlessRunner::object(const std::string& name) {
         fmt::format("no object carries {}{}", kind, nth ? ":" + std::to_string(nth) : ""));
 }
 
-void HeadlessRunner::addStandardVerbs() {
-    auto noArgs = [](const std::string& a, const char* verb) {
-        if (!a.empty()) throw ScriptError(fmt::format("{} takes no argument", verb));
-    };
+// Frames and what the pointer does.
+void HeadlessRunner::addInputVerbs() {
     verbs_["dt"] = [this](const std::string& a) {
         float v = parseNumber(a, "frame duration");
         if (!(v > 0)) throw ScriptError("the frame duration must be above 0");
@@ -226,11 +231,11 @@ void HeadlessRunner::addStandardVerbs() {
         frames(n);
     };
     verbs_["press"] = [this](const std::string& a) { engine_->press(object(a)); };
-    verbs_["release"] = [this, noArgs](const std::string& a) {
+    verbs_["release"] = [this](const std::string& a) {
         noArgs(a, "release");
         engine_->release(true);
     };
-    verbs_["release-outside"] = [this, noArgs](const std::string& a) {
+    verbs_["release-outside"] = [this](const std::string& a) {
         noArgs(a, "release-outside");
         engine_->release(false);
     };
@@ -254,11 +259,22 @@ void HeadlessRunner::addStandardVerbs() {
         engine_->pressButton(o);
         releaseButtonAfterFrame_ = true;
     };
+}
+
+// What the dashboard finds around it: place, clock, device, network replies, installed apps.
+void HeadlessRunner::addWorldVerbs() {
     verbs_["location"] = [this](const std::string& a) {
         auto w = words(a);
-        if (w.size() != 2) throw ScriptError("location takes LAT LON");
+        if (w.size() != 2 && w.size() != 3) throw ScriptError("location takes LAT LON [ERROR_M]");
+        const float error = w.size() == 3 ? parseNumber(w[2], "horizontal error") : 0;
+        if (!(error >= 0)) throw ScriptError("the horizontal error must not be negative");
         platform_.location.reading.latitude = parseNumber(w[0], "latitude");
         platform_.location.reading.longitude = parseNumber(w[1], "longitude");
+        platform_.location.reading.horizontalAccuracy = error;
+    };
+    verbs_["location-fix"] = [this](const std::string& a) {
+        if (a != "lost" && a != "fresh") throw ScriptError("location-fix takes lost or fresh");
+        platform_.location.fixCurrent = a == "fresh";
     };
     verbs_["location-status"] = [this](const std::string& a) {
         static const std::map<std::string, LocationStatus> names = {
@@ -275,11 +291,23 @@ void HeadlessRunner::addStandardVerbs() {
         platform_.location.enabled = a == "yes";
     };
     verbs_["clock"] = [this](const std::string& a) {
-        int y, mo, d, h, mi, s;
-        char tail;
-        if (std::sscanf(a.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6 ||
-            !platform_.clock.set(y, mo, d, h, mi, s))
-            throw ScriptError(fmt::format("bad clock \"{}\" (YYYY-MM-DD HH:MM:SS)", a));
+        int y, mo, d, h, mi, s, used = 0;
+        bool good =
+            std::sscanf(a.c_str(), "%d-%d-%d %d:%d:%d%n", &y, &mo, &d, &h, &mi, &s, &used) == 6;
+        // The offset, when there is one: a sign, two digits, a colon, two digits.
+        const std::string offset = good ? trim(a.substr(size_t(used))) : "";
+        int offsetSeconds = 0;
+        if (!offset.empty()) {
+            auto digit = [&](size_t i) { return std::isdigit((unsigned char)offset[i]) != 0; };
+            good = offset.size() == 6 && (offset[0] == '+' || offset[0] == '-') && digit(1) &&
+                   digit(2) && offset[3] == ':' && digit(4) && digit(5) && offset[4] < '6';
+            if (good)
+                offsetSeconds = (offset[0] == '-' ? -1 : 1) *
+                                (*numbers::parseInt32(offset.substr(1, 2)) * 3600 +
+                                 *numbers::parseInt32(offset.substr(4, 2)) * 60);
+        }
+        if (!good || !platform_.clock.set(y, mo, d, h, mi, s, offsetSeconds))
+            throw ScriptError(fmt::format("bad clock \"{}\" (YYYY-MM-DD HH:MM:SS [+HH:MM])", a));
     };
     verbs_["language"] = [this](const std::string& a) {
         if (a.empty() || a.find(' ') != std::string::npos)
@@ -321,6 +349,16 @@ void HeadlessRunner::addStandardVerbs() {
             throw ScriptError(fmt::format("cannot read \"{}\"", file));
         platform_.http.answer(service, r);
     };
+    verbs_["apps"] = [this](const std::string& a) {
+        if (a.empty()) throw ScriptError("apps takes FILE");
+        fs::path p = fs::path(a).is_absolute() ? fs::path(a) : fs::path(scriptDir_) / a;
+        std::string error;
+        if (!platform_.packages.loadFile(p.string(), error)) throw ScriptError(error);
+    };
+}
+
+// Questions about the dashboard, answered on the output.
+void HeadlessRunner::addQueryVerbs() {
     verbs_["print"] = [this](const std::string& a) {
         SceneObject& o = object(a);
         auto* r = o.renderer();
@@ -361,13 +399,13 @@ void HeadlessRunner::addStandardVerbs() {
             if (auto* d = child->findComponent<DigitController>()) shown += " " + d->reading();
         say(fmt::format("digits {} ={}", o.name(), shown));
     };
-    verbs_["ambient"] = [this, noArgs](const std::string& a) {
+    verbs_["ambient"] = [this](const std::string& a) {
         noArgs(a, "ambient");
         say("ambient = " + col(engine_->scene().ambientLight));
     };
-    verbs_["settings"] = [this, noArgs](const std::string& a) {
+    verbs_["settings"] = [this](const std::string& a) {
         noArgs(a, "settings");
-        std::ifstream in(dataDir_ + "/settings.txt", std::ios::binary);
+        std::ifstream in(SettingsFile::pathIn(dataDir_), std::ios::binary);
         if (!in) {
             say("settings: none");
             return;
@@ -376,12 +414,6 @@ void HeadlessRunner::addStandardVerbs() {
             if (!l.empty() && l.back() == '\r') l.pop_back();
             say("settings: " + l);
         }
-    };
-    verbs_["apps"] = [this](const std::string& a) {
-        if (a.empty()) throw ScriptError("apps takes FILE");
-        fs::path p = fs::path(a).is_absolute() ? fs::path(a) : fs::path(scriptDir_) / a;
-        std::string error;
-        if (!platform_.packages.loadFile(p.string(), error)) throw ScriptError(error);
     };
 }
 

@@ -47,7 +47,9 @@ public:
     void addVerb(const std::string& name, Verb verb) { verbs_[name] = std::move(verb); }
 
 private:
-    void addStandardVerbs();
+    void addInputVerbs();
+    void addWorldVerbs();
+    void addQueryVerbs();
     void frames(int n);
     SceneObject& object(const std::string& name);
     void say(const std::string& text);

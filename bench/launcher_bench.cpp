@@ -11,7 +11,9 @@
 #include <fstream>
 
 #include "core/camera_animator.hpp"
+#include "core/settings_file.hpp"
 #include "engine/engine.hpp"
+#include "engine/number_format.hpp"
 #include "platform/files/temp_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/xdg/xdg_packages.hpp"
@@ -66,11 +68,15 @@ void writeIcon(const std::string& file, int seed) {
 
 // A settings file binding the first buttons, so start-up also restores and writes back.
 void writeSettings(const std::string& dir, const std::string& packagePrefix) {
-    std::ofstream out(dir + "/settings.txt");
-    out << "90\n0\n";
-    for (int k = 0; k < 64; ++k) out << packagePrefix << k * 3 << "\n";
-    out << "2\n45\n12345\n";
-    for (int i = 69; i < 100; ++i) out << "\n";
+    SettingsRecord stored;
+    stored.nextAngle = 90;
+    for (size_t k = 0; k < SettingsRecord::packageCount; ++k)
+        stored.packages[k] = packagePrefix + numbers::integer(std::int64_t(k * 3));
+    stored.widgetGearIndex = 2;
+    stored.LogoGearAngle = 45;
+    stored.kilometers = 12345;
+    std::ofstream out(SettingsFile::pathIn(dir));
+    for (const std::string& line : stored.toLines()) out << line << "\n";
 }
 
 void runStartUp(benchmark::State& state, HeadlessPlatform& platform, int apps) {

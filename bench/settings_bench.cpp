@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/camera_animator.hpp"
+#include "core/settings_file.hpp"
 #include "displays/digit_controller.hpp"
 #include "engine/engine.hpp"
 #include "platform/files/file_storage.hpp"
@@ -34,7 +35,7 @@ void UnrestorableFileToFirstSave(benchmark::State& state) {
         state.SkipWithError("mkdtemp");
         return;
     }
-    const std::string path = dir + "/settings.txt";
+    const std::string path = SettingsFile::pathIn(dir);
     HeadlessPlatform platform("");
     FileStorage storage(dir, true);
     Services services = platform.services();

@@ -2,13 +2,14 @@
 // The dashboard controller on "AppGear": turns the app carousel page by page, owns the shared
 // sounds and input flags, the start-up order and the first-frame restore, and the record
 // through which the launcher, the widget gear and the odometer reach the settings file.
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/settings_file.hpp"
 #include "engine/component.hpp"
 #include "engine/task.hpp"
+#include "launcher/my_package_info.hpp"
 #include "platform/audio.hpp"
 #include "platform/texture.hpp"
 
@@ -19,17 +20,8 @@ class SceneObject;
 
 class CameraAnimator : public Component {
 public:
-    // One installed app of the catalogue.
-    struct MyPackageInfo {
-        std::int64_t firstInstallTime = 0;
-        std::int64_t lastUpdateTime = 0;
-        std::string packageName;
-        std::int32_t versionCode = 0;
-        std::string versionName;
-        std::string AppLabel;
-        TextureRef icon;
-        std::string AppName;
-    };
+    // One installed app of the catalogue (launcher/my_package_info.hpp).
+    using MyPackageInfo = cruscotto::MyPackageInfo;
 
     static constexpr std::string_view kind = "CameraAnimator";
     std::string_view typeName() const override { return kind; }
@@ -91,16 +83,11 @@ public:
 
 private:
     void playOnce(const AudioClipRef& clip);
-    std::string settingsFilePath();
-    [[noreturn]] void restoreFails(const std::string& why);
+    // The record's values as the controller holds them, without the buttons' packages.
+    SettingsRecord heldSettings() const;
     void pushRestoredValues();
 
-    // The file on disk failed to restore: keep it aside before anything replaces it.
-    bool keepUnrestoredFile = false;
-    // The file on disk failed to restore and no save has replaced it yet.
-    bool fileUnrestored = false;
-    // A save that would have replaced the unrestorable file failed: the restore is not retried.
-    bool restoreGivenUp = false;
+    SettingsFile settingsFile;
     static inline CameraAnimator* instance = nullptr;
 };
 

@@ -13,6 +13,15 @@ void NightModeEvent::describe(Fields& f) {
 void NightModeEvent::released() {
     nightMode = !nightMode;
     log(std::string("nightMode =") + (nightMode ? "True" : "False"));
+    showNightMode();
+}
+
+void NightModeEvent::setNightMode(bool on) {
+    nightMode = on;
+    showNightMode();
+}
+
+void NightModeEvent::showNightMode() {
     scene().ambientLight = nightMode ? colors::black : colors::white;
     if (!NightLight) throw MissingObject("NightModeEvent: NightLight not set");
     NightLight->setActive(nightMode);

@@ -12,8 +12,15 @@ public:
     void describe(Fields& f) override;
     void released() override;
 
+    // Puts the toggle in that state and shows it, as a release that led there would, without
+    // the log line: how the automatic night look switches.
+    void setNightMode(bool on);
+
     bool nightMode = true;
     SceneObject* NightLight = nullptr;
+
+private:
+    void showNightMode();
 };
 
 }  // namespace cruscotto

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/visible.hpp"
+
 namespace cruscotto {
 
 class InterfaceButton {
@@ -16,9 +18,9 @@ public:
     std::vector<Handler> clickHandlers;
     std::vector<Handler> pressActions;    // bound by the scene (pointer down)
     std::vector<Handler> releaseActions;  // bound by the scene (pointer up)
-    std::string caption;
+    Visible<std::string> caption;
     // Placement in screen pixels at 1280x720, origin bottom left.
-    float x = 0, y = 0, width = 76, height = 76;
+    Visible<float> x = 0.f, y = 0.f, width = 76.f, height = 76.f;
 };
 
 }  // namespace cruscotto

@@ -14,7 +14,8 @@ namespace cruscotto::numbers {
 // ("1.234568E+07", "1E-05") when the decimal exponent of the rounded value is 7 or more, or -5
 // or less, so 0.000099999997 prints "0.0001". Negative zero prints as "0"; NaN as "NaN";
 // infinities as "Infinity" and "-Infinity". Reading the text back with parseFloat gives a float
-// that prints the same text (not always the same float: 7 digits do not pin every float).
+// within half a unit of the 7th digit; it need not print the same text (near powers of ten the
+// nearest float to 1E+28 prints 9.999999E+27) nor be the same float.
 std::string general(float value);
 // The same for a double-precision value, with 15 significant digits and exponent form from an
 // exponent of 15.

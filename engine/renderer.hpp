@@ -5,12 +5,14 @@
 #include <string_view>
 
 #include "engine/math.hpp"
+#include "engine/visible.hpp"
 #include "platform/texture.hpp"
 
 namespace cruscotto {
 
 // A primitive or procedural mesh, described for the renderer backend: "box", "cylinder",
-// "plane", "ring", "gear", "needle", "quad", ... with named dimensions.
+// "plane", "ring", "gear", "needle", "quad", ... with named dimensions. Fixed once the scene is
+// loaded: the renderer keeps the geometry it built for it.
 struct MeshShape {
     std::string primitive;
     std::map<std::string, float, std::less<>> params;
@@ -20,13 +22,15 @@ struct MeshShape {
     }
 };
 
+// The fields that are drawn are Visible: a new value draws the next frame.
 struct Material {
-    Color color = colors::white;
-    TextureRef mainTexture;
+    Visible<Color> color = colors::white;
+    Visible<TextureRef> mainTexture;
     std::map<std::string, TextureRef, std::less<>>
         slots;  // named texture slots other than "_MainTex"
-    bool transparent = false;
-    bool unlit = false;  // shows its colour without the scene's lighting (lit segments, needles)
+    Visible<bool> transparent = false;
+    // Shows its colour without the scene's lighting (lit segments, needles).
+    Visible<bool> unlit = false;
 };
 
 class Renderer {

@@ -19,11 +19,12 @@ SceneObject& Scene::create(std::string name, SceneObject* parent) {
     }
     index_.try_emplace(std::move(name), obj);
     orderDirty_ = true;
+    noteVisibleChange();
     return *obj;
 }
 
 SceneObject* Scene::find(std::string_view name) const {
-    auto it = index_.find(std::string(name));
+    auto it = index_.find(name);
     return it == index_.end() ? nullptr : it->second;
 }
 

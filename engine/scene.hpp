@@ -9,6 +9,7 @@
 
 #include "engine/math.hpp"
 #include "engine/scene_object.hpp"
+#include "engine/visible.hpp"
 #include "platform/audio.hpp"
 
 namespace cruscotto {
@@ -36,7 +37,7 @@ public:
     const std::vector<SceneObject*>& objects() const;
     const std::vector<SceneObject*>& roots() const { return roots_; }
 
-    Color ambientLight = colors::white;
+    Visible<Color> ambientLight = colors::white;
 
     AudioOut* audioOut = nullptr;
     Engine* engine = nullptr;
@@ -48,7 +49,14 @@ public:
 private:
     std::vector<std::unique_ptr<SceneObject>> storage_;
     std::vector<SceneObject*> roots_;
-    std::unordered_map<std::string, SceneObject*> index_;
+    // Looked up by string_view as it stands: a lookup every frame allocates nothing.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, SceneObject*, NameHash, std::equal_to<>> index_;
     mutable std::vector<SceneObject*> order_;
     mutable bool orderDirty_ = false;
     unsigned componentRevision_ = 0;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <span>
 #include <sstream>
 
 #include "engine/scene_expression.hpp"
@@ -80,11 +81,6 @@ struct PendingBinding {
     SceneVariables vars;
     Place place;
 };
-
-const std::set<std::string, std::less<>> objectKeys = {
-    "name",   "use",       "repeat",     "active",   "position", "euler",
-    "scale",  "pressable", "mesh",       "material", "text",     "label",
-    "button", "audio",     "components", "children", "comment"};
 
 class Builder {
 public:
@@ -292,150 +288,191 @@ private:
         return s;
     }
 
+    // The object being built from one scene entry, and the variables of its repeat.
+    struct NewObject {
+        SceneObject& obj;
+        const SceneVariables& vars;
+    };
+    using KeyReader = void (Builder::*)(const Json& value, const Place& at, NewObject& o);
+
+    // The keys of an object and what reads each, in the order they are applied: a renderer's
+    // mesh before its material, children before the object's own activity.
+    static std::span<const std::pair<std::string_view, KeyReader>> objectKeyReaders() {
+        static constexpr std::pair<std::string_view, KeyReader> readers[] = {
+            {"position", &Builder::readPosition},     {"euler", &Builder::readEuler},
+            {"scale", &Builder::readScale},           {"pressable", &Builder::readPressable},
+            {"audio", &Builder::readAudio},           {"mesh", &Builder::readMesh},
+            {"material", &Builder::readMaterial},     {"text", &Builder::readText},
+            {"label", &Builder::readLabel},           {"button", &Builder::readButton},
+            {"components", &Builder::readComponents}, {"children", &Builder::readChildren},
+            {"active", &Builder::readActive},
+        };
+        return readers;
+    }
+
+    static bool isObjectKey(std::string_view k) {
+        if (k == "name" || k == "use" || k == "repeat" || k == "comment") return true;
+        for (const auto& [key, read] : objectKeyReaders())
+            if (key == k) return true;
+        return false;
+    }
+
     void createOne(const Json& o, const Place& place, SceneObject* parent,
                    const SceneVariables& vars) {
         eachMember(o, [&](const std::string& k, const Json&) {
-            if (!objectKeys.count(k)) refuse(place, "unknown key \"" + k + "\"");
+            if (!isObjectKey(k)) refuse(place, "unknown key \"" + k + "\"");
         });
         if (!has(o, "name")) refuse(place, "an object needs a name");
         std::string name = text(o["name"], vars, {place.file, place.at("name")});
         Place here{place.file, place.path + "(" + name + ")"};
-        SceneObject& obj = scene_->create(name, parent);
+        NewObject made{scene_->create(name, parent), vars};
+        for (const auto& [key, read] : objectKeyReaders())
+            if (const Json& v = o[key]; !v.missing())
+                (this->*read)(v, Place{here.file, here.at(std::string(key))}, made);
+    }
 
-        auto sub = [&](const char* key) { return Place{here.file, here.at(key)}; };
-        if (const Json& v = o["position"]; !v.missing())
-            obj.setLocalPosition(vec3(v, vars, sub("position")));
-        if (const Json& v = o["euler"]; !v.missing())
-            obj.setLocalEulerAngles(vec3(v, vars, sub("euler")));
-        if (const Json& v = o["scale"]; !v.missing())
-            obj.setLocalScale(vec3(v, vars, sub("scale")));
-        if (const Json& v = o["pressable"]; !v.missing())
-            obj.pressSensitive = boolean(v, sub("pressable"));
-        if (const Json& v = o["audio"]; !v.missing() && boolean(v, sub("audio")))
-            obj.addAudioSource();
-        if (const Json& mesh = o["mesh"]; !mesh.missing()) {
-            Place mp = sub("mesh");
-            if (!isObject(mesh) || !has(mesh, "primitive")) refuse(mp, "a mesh needs a primitive");
-            Renderer& r = obj.addRenderer();
-            eachMember(mesh, [&](const std::string& k, const Json& v) {
-                if (k == "primitive") {
-                    r.mesh.primitive = text(v, vars, {mp.file, mp.at(k)});
-                } else if (isArray(v)) {
-                    Vec3 s = vec3(v, vars, {mp.file, mp.at(k)});
-                    r.mesh.params[k + ".x"] = s.x;
-                    r.mesh.params[k + ".y"] = s.y;
-                    r.mesh.params[k + ".z"] = s.z;
-                } else {
-                    r.mesh.params[k] = float(number(v, vars, {mp.file, mp.at(k)}));
-                }
+    void readPosition(const Json& v, const Place& at, NewObject& o) {
+        o.obj.setLocalPosition(vec3(v, o.vars, at));
+    }
+
+    void readEuler(const Json& v, const Place& at, NewObject& o) {
+        o.obj.setLocalEulerAngles(vec3(v, o.vars, at));
+    }
+
+    void readScale(const Json& v, const Place& at, NewObject& o) {
+        o.obj.setLocalScale(vec3(v, o.vars, at));
+    }
+
+    void readPressable(const Json& v, const Place& at, NewObject& o) {
+        o.obj.pressSensitive = boolean(v, at);
+    }
+
+    void readAudio(const Json& v, const Place& at, NewObject& o) {
+        if (boolean(v, at)) o.obj.addAudioSource();
+    }
+
+    void readMesh(const Json& mesh, const Place& mp, NewObject& o) {
+        if (!isObject(mesh) || !has(mesh, "primitive")) refuse(mp, "a mesh needs a primitive");
+        Renderer& r = o.obj.addRenderer();
+        eachMember(mesh, [&](const std::string& k, const Json& v) {
+            if (k == "primitive") {
+                r.mesh.primitive = text(v, o.vars, {mp.file, mp.at(k)});
+            } else if (isArray(v)) {
+                Vec3 s = vec3(v, o.vars, {mp.file, mp.at(k)});
+                r.mesh.params[k + ".x"] = s.x;
+                r.mesh.params[k + ".y"] = s.y;
+                r.mesh.params[k + ".z"] = s.z;
+            } else {
+                r.mesh.params[k] = float(number(v, o.vars, {mp.file, mp.at(k)}));
+            }
+        });
+    }
+
+    void readMaterial(const Json& material, const Place& mp, NewObject& o) {
+        if (!isObject(material)) refuse(mp, "a material is an object");
+        Renderer& r = o.obj.addRenderer();
+        eachMember(material, [&](const std::string& k, const Json& v) {
+            Place kp{mp.file, mp.at(k)};
+            if (k == "color")
+                r.material.color = color(v, o.vars, kp);
+            else if (k == "texture")
+                r.material.mainTexture = texture(text(v, o.vars, kp));
+            else if (k == "transparent")
+                r.material.transparent = boolean(v, kp);
+            else if (k == "unlit")
+                r.material.unlit = boolean(v, kp);
+            else
+                refuse(kp, "unknown material key");
+        });
+    }
+
+    void readText(const Json& textEntry, const Place& tp, NewObject& o) {
+        if (!isObject(textEntry)) refuse(tp, "a text is an object");
+        TextMesh& t = o.obj.addTextMesh();
+        if (const Json& v = textEntry["text"]; !v.missing())
+            t.text = text(v, o.vars, {tp.file, tp.at("text")});
+        t.style = style(textEntry, o.vars, tp, t.style);
+        eachMember(textEntry, [&](const std::string& k, const Json&) {
+            if (k != "text" && k != "font" && k != "size" && k != "color" && k != "align")
+                refuse({tp.file, tp.at(k)}, "unknown text key");
+        });
+    }
+
+    void readLabel(const Json& label, const Place& lp, NewObject& o) {
+        if (!isObject(label)) refuse(lp, "a label is an object");
+        UiLabel& l = o.obj.addLabel();
+        l.style.size = 18;
+        l.style.align = "left";
+        eachMember(label, [&](const std::string& k, const Json& v) {
+            Place kp{lp.file, lp.at(k)};
+            if (k == "text")
+                l.text = text(v, o.vars, kp);
+            else if (k == "x")
+                l.x = float(number(v, o.vars, kp));
+            else if (k == "y")
+                l.y = float(number(v, o.vars, kp));
+            else if (k != "font" && k != "size" && k != "color" && k != "align")
+                refuse(kp, "unknown label key");
+        });
+        l.style = style(label, o.vars, lp, l.style);
+    }
+
+    void readButton(const Json& button, const Place& bp, NewObject& o) {
+        if (!isObject(button)) refuse(bp, "a button is an object");
+        InterfaceButton& b = o.obj.addButton();
+        eachMember(button, [&](const std::string& k, const Json& v) {
+            Place kp{bp.file, bp.at(k)};
+            if (k == "caption")
+                b.caption = text(v, o.vars, kp);
+            else if (k == "x")
+                b.x = float(number(v, o.vars, kp));
+            else if (k == "y")
+                b.y = float(number(v, o.vars, kp));
+            else if (k == "width")
+                b.width = float(number(v, o.vars, kp));
+            else if (k == "height")
+                b.height = float(number(v, o.vars, kp));
+            else if (k == "press" || k == "release") {
+                if (!isArray(v)) refuse(kp, "expected an array of bindings");
+                for (size_t i = 0; i < v.size(); ++i)
+                    bindings_.push_back({k == "press" ? &b.pressActions : &b.releaseActions,
+                                         v[i],
+                                         o.vars,
+                                         {kp.file, kp.index(i)}});
+            } else {
+                refuse(kp, "unknown button key");
+            }
+        });
+    }
+
+    void readComponents(const Json& components, const Place& cp, NewObject& o) {
+        if (!isArray(components)) refuse(cp, "must be an array");
+        for (size_t i = 0; i < components.size(); ++i) {
+            const Json& c = components[i];
+            Place ip{cp.file, cp.index(i)};
+            if (!isObject(c) || !isString(c["type"])) refuse(ip, "a component needs a type");
+            eachMember(c, [&](const std::string& k, const Json&) {
+                if (k != "type" && k != "fields") refuse({ip.file, ip.at(k)}, "unknown key");
             });
-        }
-        if (const Json& material = o["material"]; !material.missing()) {
-            Place mp = sub("material");
-            if (!isObject(material)) refuse(mp, "a material is an object");
-            Renderer& r = obj.addRenderer();
-            eachMember(material, [&](const std::string& k, const Json& v) {
-                Place kp{mp.file, mp.at(k)};
-                if (k == "color")
-                    r.material.color = color(v, vars, kp);
-                else if (k == "texture")
-                    r.material.mainTexture = texture(text(v, vars, kp));
-                else if (k == "transparent")
-                    r.material.transparent = boolean(v, kp);
-                else if (k == "unlit")
-                    r.material.unlit = boolean(v, kp);
-                else
-                    refuse(kp, "unknown material key");
-            });
-        }
-        if (const Json& textEntry = o["text"]; !textEntry.missing()) {
-            Place tp = sub("text");
-            if (!isObject(textEntry)) refuse(tp, "a text is an object");
-            TextMesh& t = obj.addTextMesh();
-            if (const Json& v = textEntry["text"]; !v.missing())
-                t.text = text(v, vars, {tp.file, tp.at("text")});
-            t.style = style(textEntry, vars, tp, t.style);
-            eachMember(textEntry, [&](const std::string& k, const Json&) {
-                if (k != "text" && k != "font" && k != "size" && k != "color" && k != "align")
-                    refuse({tp.file, tp.at(k)}, "unknown text key");
-            });
-        }
-        if (const Json& label = o["label"]; !label.missing()) {
-            Place lp = sub("label");
-            if (!isObject(label)) refuse(lp, "a label is an object");
-            UiLabel& l = obj.addLabel();
-            l.style.size = 18;
-            l.style.align = "left";
-            eachMember(label, [&](const std::string& k, const Json& v) {
-                Place kp{lp.file, lp.at(k)};
-                if (k == "text")
-                    l.text = text(v, vars, kp);
-                else if (k == "x")
-                    l.x = float(number(v, vars, kp));
-                else if (k == "y")
-                    l.y = float(number(v, vars, kp));
-                else if (k != "font" && k != "size" && k != "color" && k != "align")
-                    refuse(kp, "unknown label key");
-            });
-            l.style = style(label, vars, lp, l.style);
-        }
-        if (const Json& button = o["button"]; !button.missing()) {
-            Place bp = sub("button");
-            if (!isObject(button)) refuse(bp, "a button is an object");
-            InterfaceButton& b = obj.addButton();
-            eachMember(button, [&](const std::string& k, const Json& v) {
-                Place kp{bp.file, bp.at(k)};
-                if (k == "caption")
-                    b.caption = text(v, vars, kp);
-                else if (k == "x")
-                    b.x = float(number(v, vars, kp));
-                else if (k == "y")
-                    b.y = float(number(v, vars, kp));
-                else if (k == "width")
-                    b.width = float(number(v, vars, kp));
-                else if (k == "height")
-                    b.height = float(number(v, vars, kp));
-                else if (k == "press" || k == "release") {
-                    if (!isArray(v)) refuse(kp, "expected an array of bindings");
-                    for (size_t i = 0; i < v.size(); ++i)
-                        bindings_.push_back({k == "press" ? &b.pressActions : &b.releaseActions,
-                                             v[i],
-                                             vars,
-                                             {kp.file, kp.index(i)}});
-                } else {
-                    refuse(kp, "unknown button key");
-                }
-            });
-        }
-        if (const Json& components = o["components"]; !components.missing()) {
-            Place cp = sub("components");
-            if (!isArray(components)) refuse(cp, "must be an array");
-            for (size_t i = 0; i < components.size(); ++i) {
-                const Json& c = components[i];
-                Place ip{cp.file, cp.index(i)};
-                if (!isObject(c) || !isString(c["type"])) refuse(ip, "a component needs a type");
-                eachMember(c, [&](const std::string& k, const Json&) {
-                    if (k != "type" && k != "fields") refuse({ip.file, ip.at(k)}, "unknown key");
-                });
-                const std::string type = c["type"].text();
-                auto made = registry_.create(type);
-                if (!made)
-                    refuse({ip.file, ip.at("type")}, "unknown component type \"" + type + "\"");
-                Component& comp = obj.addComponent(std::move(made));
-                if (const Json& f = c["fields"]; !f.missing()) {
-                    if (!isObject(f))
-                        refuse({ip.file, ip.at("fields")}, "fields must be an object");
-                    fields_.push_back({&comp, f, vars, {ip.file, ip.at("fields")}});
-                }
+            const std::string type = c["type"].text();
+            auto made = registry_.create(type);
+            if (!made) refuse({ip.file, ip.at("type")}, "unknown component type \"" + type + "\"");
+            Component& comp = o.obj.addComponent(std::move(made));
+            if (const Json& f = c["fields"]; !f.missing()) {
+                if (!isObject(f)) refuse({ip.file, ip.at("fields")}, "fields must be an object");
+                fields_.push_back({&comp, f, o.vars, {ip.file, ip.at("fields")}});
             }
         }
-        if (const Json& children = o["children"]; !children.missing()) {
-            Place chp = sub("children");
-            if (!isArray(children)) refuse(chp, "must be an array");
-            for (size_t i = 0; i < children.size(); ++i)
-                create(children[i], {chp.file, chp.index(i)}, &obj, vars);
-        }
-        if (const Json& v = o["active"]; !v.missing()) obj.setActive(boolean(v, sub("active")));
+    }
+
+    void readChildren(const Json& children, const Place& chp, NewObject& o) {
+        if (!isArray(children)) refuse(chp, "must be an array");
+        for (size_t i = 0; i < children.size(); ++i)
+            create(children[i], {chp.file, chp.index(i)}, &o.obj, o.vars);
+    }
+
+    void readActive(const Json& v, const Place& at, NewObject& o) {
+        o.obj.setActive(boolean(v, at));
     }
 
     SceneObject* reference(const Json& v, const SceneVariables& vars, const Place& p) {

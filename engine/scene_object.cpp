@@ -17,8 +17,10 @@ SceneObject& SceneObject::child(int index) const {
 }
 
 void SceneObject::setActive(bool active) {
+    if (active == active_) return;
     active_ = active;
     refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+    noteVisibleChange();
 }
 
 void SceneObject::refreshActive(bool parentActive) {
@@ -27,7 +29,30 @@ void SceneObject::refreshActive(bool parentActive) {
     for (auto* c : children_) c->refreshActive(now);
 }
 
-void SceneObject::setLocalEulerAngles(Vec3 degrees) { rotation_ = quatFromEuler(degrees); }
+// What an inactive object does is not seen; it is drawn anew when it comes back.
+void SceneObject::moved() const {
+    if (activeInHierarchy_) noteVisibleChange();
+}
+
+void SceneObject::setLocalPosition(Vec3 p) {
+    if (p == position_) return;
+    position_ = p;
+    moved();
+}
+
+void SceneObject::setLocalScale(Vec3 s) {
+    if (s == scale_) return;
+    scale_ = s;
+    moved();
+}
+
+void SceneObject::setLocalRotation(Quat q) {
+    if (q == rotation_) return;
+    rotation_ = q;
+    moved();
+}
+
+void SceneObject::setLocalEulerAngles(Vec3 degrees) { setLocalRotation(quatFromEuler(degrees)); }
 Vec3 SceneObject::localEulerAngles() const { return eulerFromQuat(rotation_); }
 Vec3 SceneObject::eulerAngles() const { return eulerFromQuat(worldRotation()); }
 
@@ -74,19 +99,19 @@ AudioSource& SceneObject::requireAudioSource() const {
 }
 
 Renderer& SceneObject::addRenderer() {
-    if (!renderer_) renderer_ = std::make_unique<Renderer>();
+    if (!renderer_) renderer_ = std::make_unique<Renderer>(), noteVisibleChange();
     return *renderer_;
 }
 TextMesh& SceneObject::addTextMesh() {
-    if (!text_) text_ = std::make_unique<TextMesh>();
+    if (!text_) text_ = std::make_unique<TextMesh>(), noteVisibleChange();
     return *text_;
 }
 UiLabel& SceneObject::addLabel() {
-    if (!label_) label_ = std::make_unique<UiLabel>();
+    if (!label_) label_ = std::make_unique<UiLabel>(), noteVisibleChange();
     return *label_;
 }
 InterfaceButton& SceneObject::addButton() {
-    if (!button_) button_ = std::make_unique<InterfaceButton>();
+    if (!button_) button_ = std::make_unique<InterfaceButton>(), noteVisibleChange();
     return *button_;
 }
 AudioSource& SceneObject::addAudioSource() {

@@ -38,12 +38,14 @@ public:
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
 
+    // Setting a transform or the activation to what it already is changes nothing that is
+    // seen (engine/visible.hpp).
     Vec3 localPosition() const { return position_; }
-    void setLocalPosition(Vec3 p) { position_ = p; }
+    void setLocalPosition(Vec3 p);
     Vec3 localScale() const { return scale_; }
-    void setLocalScale(Vec3 s) { scale_ = s; }
+    void setLocalScale(Vec3 s);
     Quat localRotation() const { return rotation_; }
-    void setLocalRotation(Quat q) { rotation_ = q; }
+    void setLocalRotation(Quat q);
     // Degrees, applied Z, then X, then Y about the parent's axes.
     void setLocalEulerAngles(Vec3 degrees);
     // Read back, each angle in [0, 360).
@@ -107,6 +109,7 @@ private:
     friend class Scene;
     [[noreturn]] void throwMissingComponent(std::string_view kind) const;
     void refreshActive(bool parentActive);
+    void moved() const;
 
     Scene* scene_;
     std::string name_;

@@ -3,29 +3,32 @@
 #include <string>
 
 #include "engine/math.hpp"
+#include "engine/visible.hpp"
 
 namespace cruscotto {
 
+// Every field is seen: setting one to a new value draws the next frame (engine/visible.hpp).
 struct TextStyle {
-    std::string font = "sans";  // "sans" or "segments" (seven-segment face); the backend maps it
-    float size = 0.1f;          // 3D: height of a line in scene units; label: pixels at 720p
-    Color color = colors::white;
-    std::string align = "center";  // "left", "center", "right"
+    // "sans" or "segments" (seven-segment face); the backend maps it.
+    Visible<std::string> font = std::string("sans");
+    Visible<float> size = 0.1f;  // 3D: height of a line in scene units; label: pixels at 720p
+    Visible<Color> color = colors::white;
+    Visible<std::string> align = std::string("center");  // "left", "center", "right"
 };
 
 // A 3D text in the scene; "\n" breaks lines.
 class TextMesh {
 public:
-    std::string text;
+    Visible<std::string> text;
     TextStyle style;
 };
 
 // An interface text label, placed in screen pixels (origin bottom left at 1280x720).
 class UiLabel {
 public:
-    std::string text;
+    Visible<std::string> text;
     TextStyle style;
-    float x = 0, y = 0;
+    Visible<float> x = 0.f, y = 0.f;
 };
 
 }  // namespace cruscotto

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "core/camera_animator.hpp"
+#include "core/settings_file.hpp"
 #include "displays/digit_controller.hpp"
 #include "engine/engine.hpp"
-#include "engine/number_format.hpp"
 #include "launcher/app_launcher.hpp"
 #include "platform/files/file_storage.hpp"
 #include "platform/files/temp_dir.hpp"
@@ -35,7 +35,7 @@ std::string readAll(const std::string& path) {
 struct World {
     World() : platform("") {
         std::string dir = makeTempDir("settings-fuzz");
-        path = dir + "/settings.txt";
+        path = SettingsFile::pathIn(dir);
         platform.storage.setDirectory(dir);
         platform.device.setPlatform(PlatformId::android);
         platform.packages.apps.push_back({"app.0", "App 0", ""});
@@ -87,17 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     auto lines = splitLines(readAll(w.path));
-    check(lines.size() == 100);
+    check(lines.size() == SettingsRecord::lineCount);
     // Line 1 is written as a float: a hand-written angle of ten million or more comes back in
     // exponent form, which the next restore refuses (the page steps only write 0 to 315).
     const float angle = w.controller->nextAngle;
     if (angle >= 1e7f || angle <= -1e7f) return 0;
-    check(numbers::parseInt32(lines[0]).has_value());
-    check(numbers::parseInt32(lines[1]).has_value());
-    check(numbers::parseInt32(lines[66]).has_value());
-    check(numbers::parseFloat(lines[67]).has_value());
-    check(numbers::parseFloat(lines[68]).has_value());
-    for (size_t i = 69; i < 100; ++i) check(lines[i].empty());
+    check(SettingsRecord::fromLines(lines).failure.empty());
+    for (size_t i = SettingsRecord::line.kilometers + 1; i < lines.size(); ++i)
+        check(lines[i].empty());
     const int skin = w.controller->skinID;
     check(w.restore());
     check(w.controller->nextAngle == angle && w.controller->skinID == skin);

@@ -23,6 +23,8 @@ void Compass::start() {
     IndicatorColor = offColor;
     GPSIconIndicatorRenderer->material.color = IndicatorColor;
     services().location().start(10, 10);
+    // Dashes until the first poll, not the zeros of a position nobody has read.
+    showCoordinates();
 }
 
 void Compass::update() {
@@ -37,7 +39,8 @@ void Compass::GPSPositioningTimer() {
 }
 
 void Compass::getPosition() {
-    const LocationReading r = services().location().lastReading();
+    LocationService& service = services().location();
+    const LocationReading r = service.lastReading();
     lat = r.latitude;
     lon = r.longitude;
     // Compared as shown to four decimals: a smaller move is no move.
@@ -46,14 +49,27 @@ void Compass::getPosition() {
     if (!GPSIconIndicatorRenderer) throw MissingObject("GPSIconIndicator has no renderer");
     if (lat == 0 && lon == 0) {
         GPSIconIndicatorRenderer->material.color = offColor;
+    } else if (!service.hasCurrentFix()) {
+        // The last known position stays on the texts; the mark says it is not current.
+        GPSIconIndicatorRenderer->material.color = offColor;
     } else if (moved) {
         dir = std::atan2(lon - old_lon, lat - old_lat) * (-57.29578f);
         old_lat = lat;
         old_lon = lon;
         GPSIconIndicatorRenderer->material.color = onColor;
+    } else {
+        // A fix come back where it was lost.
+        GPSIconIndicatorRenderer->material.color = onColor;
     }
-    scene().require("TxtLat").requireTextMesh().text = DecimalToDMS(lat) + (lat < 0 ? " S" : " N");
-    scene().require("TxtLon").requireTextMesh().text = DecimalToDMS(lon) + (lon < 0 ? " W" : " E");
+    showCoordinates();
+}
+
+void Compass::showCoordinates() {
+    const bool none = lat == 0 && lon == 0;
+    scene().require("TxtLat").requireTextMesh().text =
+        none ? std::string(noPosition) : DecimalToDMS(lat) + (lat < 0 ? " S" : " N");
+    scene().require("TxtLon").requireTextMesh().text =
+        none ? std::string(noPosition) : DecimalToDMS(lon) + (lon < 0 ? " W" : " E");
 }
 
 std::string Compass::DecimalToDMS(float v) {

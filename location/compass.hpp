@@ -1,7 +1,8 @@
 #pragma once
 // The compass on "ComapssGear": polls the position every GPSPosTimer seconds, turns the dial to
 // the course between successive positions, shows latitude and longitude in degrees, minutes,
-// seconds and tenths, and lights the GPS indicator once the position has moved.
+// seconds and tenths (dashes while there is no position), and lights the GPS indicator once the
+// position has moved, only while the fix is current.
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,8 @@ public:
     void getPosition();
     // "42 30 00,00" for 42.5: degrees ("###"), minutes, seconds, "," and tenths ("00").
     static std::string DecimalToDMS(float value);
+    // What the coordinate texts show while there is no position.
+    static constexpr std::string_view noPosition = "-- -- --,--";
 
     SceneObject* GPSIconIndicator = nullptr;
     float GPSPosTimer = 2;
@@ -31,6 +34,8 @@ public:
     float dir = 0;
 
 private:
+    void showCoordinates();
+
     Renderer* GPSIconIndicatorRenderer = nullptr;
     Color IndicatorColor{0.5f, 0.5f, 0.5f, 1};
     Color offColor{0.2f, 0.2f, 0.2f, 1};

@@ -98,9 +98,10 @@ void MapTile::showBusy() {
 }
 
 void MapTile::showPositionState() {
-    // All zeros is the location service's way of saying it has no position.
-    const LocationReading r = services().location().lastReading();
-    const int none = r.latitude == 0 && r.longitude == 0 ? 1 : 0;
+    // Without a current fix the reading is where the car was; all zeros, that it never knew.
+    LocationService& location = services().location();
+    const LocationReading r = location.lastReading();
+    const int none = !location.hasCurrentFix() || (r.latitude == 0 && r.longitude == 0) ? 1 : 0;
     if (none == noPosition) return;
     noPosition = none;
     if (noPositionSign) noPositionSign->setActive(none == 1);

@@ -52,7 +52,7 @@ public:
     float lon = 12.5f;
     float scale = 0.001f;
     float timerResetValue = 4;
-    // Shown over the map while the location service has no position; may be none.
+    // Shown over the map while the location service has no current fix; may be none.
     SceneObject* noPositionSign = nullptr;
     // A 3D text that carries the map source's credit; may be none.
     SceneObject* attributionLabel = nullptr;

@@ -1,5 +1,7 @@
 #include "location/tachimetro.hpp"
 
+#include <algorithm>
+
 #include "core/camera_animator.hpp"
 #include "engine/number_format.hpp"
 #include "engine/scene.hpp"
@@ -18,10 +20,21 @@ void Tachimetro::describe(Fields& f) {
     f("speed", speed);
     f("speed0", speed0);
     f("acceleration", acceleration);
+    f("mphDial", mphDial);
     f.action("resetContaKilometri", [this] { resetContaKilometri(); });
 }
 
-void Tachimetro::start() { LocationStartup(location::StartupVoice::speedometer); }
+void Tachimetro::start() {
+    LocationStartup(location::StartupVoice::speedometer);
+    if (mphDial && services().config().units.speed == UnitsConfig::Speed::mph)
+        object().requireRenderer().setTexture("_MainTex", mphDial);
+    // In the configured unit from the first frame, before any total is restored.
+    writeOdometer();
+}
+
+location::SpeedUnits Tachimetro::units() {
+    return location::speedUnits(services().config().units.speed);
+}
 
 // The first reference point.
 void Tachimetro::locationStarted(const LocationReading& r) {
@@ -31,18 +44,49 @@ void Tachimetro::locationStarted(const LocationReading& r) {
 
 void Tachimetro::update() {
     CalcolaTachimetro();
-    if (acceleration < maxAccelerationFilter) updateLancetta(speed);
+    if (speedUnknown)
+        showNoSpeed();
+    else if (acceleration < maxAccelerationFilter)
+        updateLancetta(speed);
 }
 
 void Tachimetro::CalcolaTachimetro() {
     timer += deltaTime();
-    const LocationReading r = services().location().lastReading();
+    LocationService& service = services().location();
+    const LocationReading r = service.lastReading();
+    // The last known position is where the car was: no step measures from or to it.
+    if (!service.hasCurrentFix()) {
+        fixLost = speedUnknown = true;
+        return;
+    }
     if (r.longitude == 0 && r.latitude == 0) return;
+    if (fixLost) {
+        // Measured from here on: the way through the gap is unknown, and a step over it would
+        // give its length an invented duration.
+        fixLost = false;
+        lonA = r.longitude;
+        latA = r.latitude;
+        timer = 0;
+        return;
+    }
     const bool noReference = lonA == 0 && latA == 0;
     const bool same = r.longitude == lonA && r.latitude == latA;
     if (!noReference && !same) {
         // Not a step, and not the reference either: the way back from a glitch is no step.
         if (!isPlausible(r)) return;
+        if (r.horizontalAccuracy > 0 &&
+            distanceIMetersBetweenEarthCoordinates(latA, lonA, r.latitude, r.longitude) <
+                r.horizontalAccuracy) {
+            // Within the fix's own error: standing still. The reference stays, so that a slow
+            // drive adds up until it leaves the error behind, and counts then.
+            if (r.longitude != noiseLon || r.latitude != noiseLat) {
+                noiseLon = r.longitude;
+                noiseLat = r.latitude;
+                speed = speed0 = acceleration = 0;
+                speedUnknown = false;
+            }
+            return;
+        }
         const float d = CalculateDistances(lonA, latA, r.longitude, r.latitude);
         lastTimeInSeconds = timer;
         CalculateSpeed();
@@ -50,6 +94,7 @@ void Tachimetro::CalcolaTachimetro() {
         timer = 0;
         speed0 = speed;
         if (acceleration < maxAccelerationFilter) {
+            speedUnknown = false;
             // The step's distance counts once, here, so the text and the save include it.
             overallDistance += d;
             Overall();
@@ -75,10 +120,25 @@ bool Tachimetro::isPlausible(const LocationReading& r) {
     return false;
 }
 
+// The digits show the true speed (up to what three digits hold); only the needle stops at the
+// dial's end.
 void Tachimetro::updateLancetta(float value) {
-    const float v = value < 0 ? 0.0f : (value > 130 ? 130.0f : value);
-    scene().require("SPEED").requireTextMesh().text = numbers::fixed(v, "000") + " Km/h";
-    const float target = v * (-260.0f) / 130.0f + 230.0f;
+    const location::SpeedUnits u = units();
+    const float shown = std::clamp(value * u.perKmh, 0.0f, 999.0f);
+    scene().require("SPEED").requireTextMesh().text =
+        numbers::fixed(shown, "000") + std::string(u.speedSuffix);
+    easeNeedle(shown);
+}
+
+void Tachimetro::showNoSpeed() {
+    scene().require("SPEED").requireTextMesh().text = "---" + std::string(units().speedSuffix);
+    easeNeedle(0);
+}
+
+void Tachimetro::easeNeedle(float shown) {
+    const float end = units().dialEnd;
+    const float v = std::clamp(shown, 0.0f, end);
+    const float target = v * (-260.0f) / end + 230.0f;
     compassRotation += (target - compassRotation) * 0.1f;
     const Vec3 own = object().eulerAngles();
     scene().require("TACHIMETRO_LANCETTA").setLocalEulerAngles({own.x, compassRotation, own.z});
@@ -131,8 +191,10 @@ Task Tachimetro::Overall() {
 }
 
 void Tachimetro::writeOdometer() {
+    const location::SpeedUnits u = units();
     scene().require("KILOMETRI").requireTextMesh().text =
-        numbers::fixed(overallDistance / 1000, "0000.00") + " Km";
+        numbers::fixed(overallDistance / u.metresPerUnit, "0000.00") +
+        std::string(u.distanceSuffix);
 }
 
 void Tachimetro::save() {

@@ -1,11 +1,15 @@
 #pragma once
 // The speedometer on "TACHIMETRO": turns successive location readings into steps (haversine
 // distance, duration, speed, acceleration); an accepted step moves the needle and the speed
-// text and advances the odometer, whose total the dashboard controller saves.
+// text and advances the odometer, whose total the dashboard controller saves. Without a current
+// fix it shows no speed ("---"), the needle goes back to zero and nothing is counted; a step
+// shorter than the reading's horizontal error is standing still. Km/h and km, or mph and miles
+// on the dial face mphDial, as the config says.
 #include <string_view>
 
 #include "engine/task.hpp"
 #include "location/location_startup.hpp"
+#include "location/speed_units.hpp"
 
 namespace cruscotto {
 
@@ -39,10 +43,16 @@ public:
     float speed = 0;
     float speed0 = 0;
     float acceleration = 0;
+    // The dial face shown when the config asks for mph; none keeps the scene's face.
+    TextureRef mphDial;
 
 private:
     void writeOdometer();
     void save();
+    location::SpeedUnits units();
+    // No current fix: "---" and the needle easing back to the dial's zero.
+    void showNoSpeed();
+    void easeNeedle(float shown);
 
     void locationStarted(const LocationReading& reading) override;
 
@@ -54,6 +64,11 @@ private:
     float maxAccelerationFilter = 10;
     float compassRotation = 0;
     float ignoredLon = 0, ignoredLat = 0;  // the latest reading ignored as a glitch
+    float noiseLon = 0, noiseLat = 0;      // the latest reading taken for standing still
+    // The fix went since the last step: the next current reading is a new reference point.
+    bool fixLost = false;
+    // No speed to show until the next accepted step.
+    bool speedUnknown = false;
 };
 
 }  // namespace cruscotto

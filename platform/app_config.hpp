@@ -52,6 +52,29 @@ struct CacheConfig {
     long maxMegabytes = 200;
 };
 
+// The units the instruments show. Distances follow the speed: kilometres with km/h, miles with
+// mph. What is stored (the odometer total in the settings file) stays in metres.
+struct UnitsConfig {
+    enum class Speed { kmh, mph };
+    enum class Temperature { celsius, fahrenheit };
+    Speed speed = Speed::kmh;
+    Temperature temperature = Temperature::celsius;
+};
+
+// The dashboard's night look: by hand only (the night controls), or also from the sun.
+struct LookConfig {
+    enum class NightMode { manual, automatic };
+    NightMode nightMode = NightMode::manual;
+};
+
+// The screen's brightness with the day and the night look.
+struct DisplayConfig {
+    // A /sys/class/backlight/NAME folder, "auto" (the first one there) or "none".
+    std::string backlight = "auto";
+    int dayBrightness = 100;   // percent
+    int nightBrightness = 30;  // percent
+};
+
 struct AppConfig {
     // Advertising hook.
     std::string adsStoreId = "cruscotto-store";
@@ -62,6 +85,9 @@ struct AppConfig {
     HttpConfig http;
     LocationConfig location;
     CacheConfig cache;
+    UnitsConfig units;
+    LookConfig look;
+    DisplayConfig display;
 
     // Weather station: endpoints as scheme and host (the paths are fixed), and the weather
     // service's API key. There is no built-in key; the key is never logged or shown.
@@ -74,8 +100,6 @@ struct AppConfig {
     // its own (weatherServiceEndpoint()).
     enum class WeatherProvider { openWeatherMap, openMeteo };
     WeatherProvider weatherProvider = WeatherProvider::openWeatherMap;
-    enum class TemperatureUnit { celsius, fahrenheit };
-    TemperatureUnit temperatureUnit = TemperatureUnit::celsius;
 
     static constexpr const char* openWeatherMapUrl = "https://api.openweathermap.org";
     static constexpr const char* openMeteoUrl = "https://api.open-meteo.com";

@@ -1,5 +1,6 @@
 #pragma once
-// The device location service: the four operations the instruments rely on.
+// The device location service: the four operations the instruments rely on, and whether the
+// latest reading is a current fix.
 
 namespace cruscotto {
 
@@ -8,8 +9,9 @@ enum class LocationStatus { stopped, initializing, running, failed };
 struct LocationReading {
     float latitude = 0, longitude = 0;  // degrees, positive north and east; 0, 0 before a fix
     float altitude = 0;                 // metres
-    float horizontalAccuracy = 0;       // metres
-    double timestamp = 0;               // seconds
+    // The fix's horizontal error in metres where the backend knows it; 0 when it does not.
+    float horizontalAccuracy = 0;
+    double timestamp = 0;  // seconds
 };
 
 class LocationService {
@@ -20,8 +22,14 @@ public:
     virtual void start(float desiredAccuracyMetres, float updateDistanceMetres) = 0;
     virtual LocationStatus status() = 0;
     virtual LocationReading lastReading() = 0;
+    // Whether lastReading() is a current fix. Without one it is the last known position (or
+    // zeros): where the device was, not where it is.
+    virtual bool hasCurrentFix() = 0;
     // Moves the backend along without blocking; the engine calls it once per frame.
     virtual void poll() {}
+
+    // A receiver that has reported no fix for this long has lost it.
+    static constexpr double fixGoesStaleSeconds = 3;
 };
 
 }  // namespace cruscotto

@@ -6,6 +6,7 @@
 #include "platform/android_bridge.hpp"
 #include "platform/app_config.hpp"
 #include "platform/audio.hpp"
+#include "platform/backlight.hpp"
 #include "platform/cache.hpp"
 #include "platform/device_info.hpp"
 #include "platform/errors.hpp"
@@ -43,6 +44,8 @@ struct Services {
     // Optional: without them nothing is kept between runs and the map is the WMS service's alone.
     Cache* cacheIn = nullptr;
     MapPictures* mapsIn = nullptr;
+    // Optional: none where the screen's brightness is not ours to set.
+    Backlight* backlightOut = nullptr;
 
     Log& log() const { return need(logOut, "debug log"); }
     LocalClock& clock() const { return need(clockIn, "local clock"); }

@@ -1,5 +1,7 @@
 #include "platform/texture.hpp"
 
+#include "platform/visible_revision.hpp"
+
 namespace cruscotto {
 
 Texture::Texture(std::string name) : name_(std::move(name)) {
@@ -32,6 +34,7 @@ void Texture::replace(Image image) {
     loaded_ = true;
     loader_ = nullptr;
     ++revision_;
+    noteVisibleChange();
 }
 
 }  // namespace cruscotto

@@ -1,23 +1,15 @@
 #pragma once
-// A local clock reading as a count of seconds and back, so that ages (of the kept weather, of
-// a cached tile) can be taken across runs with whatever clock the run has: the system's, or the
-// headless runner's scripted one.
+// The local time of an instant (seconds since 1970-01-01 00:00:00 UTC, as utcSeconds gives them)
+// at a UTC offset: for showing when something kept across runs is from.
 #include <chrono>
 
 #include "platform/local_clock.hpp"
 
 namespace cruscotto {
 
-inline long long secondsOf(const LocalTime& t) {
+inline LocalTime localTimeAt(long long utc, int utcOffsetSeconds) {
     namespace chr = std::chrono;
-    const chr::year_month_day ymd{chr::year(t.year), chr::month(unsigned(t.month)),
-                                  chr::day(unsigned(t.day))};
-    return chr::sys_days(ymd).time_since_epoch().count() * 86400LL + t.hour * 3600LL +
-           t.minute * 60LL + t.second;
-}
-
-inline LocalTime localTimeAt(long long seconds) {
-    namespace chr = std::chrono;
+    const long long seconds = utc + utcOffsetSeconds;
     const long long days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
     const long long rest = seconds - days * 86400;
     const chr::sys_days day{chr::days(days)};
@@ -30,6 +22,7 @@ inline LocalTime localTimeAt(long long seconds) {
     t.minute = int(rest / 60 % 60);
     t.second = int(rest % 60);
     t.dayOfWeek = int(chr::weekday(day).c_encoding());
+    t.utcOffsetSeconds = utcOffsetSeconds;
     return t;
 }
 

@@ -294,8 +294,8 @@ bool MY_METEO::showOpenMeteo(const JsonValue& reply) {
 
 void MY_METEO::showTemperature(float tenthsCelsius) {
     shownTenths = tenthsCelsius;
-    showDegrees(shownDegrees(tenthsCelsius, services().config().temperatureUnit ==
-                                                AppConfig::TemperatureUnit::fahrenheit));
+    showDegrees(shownDegrees(tenthsCelsius, services().config().units.temperature ==
+                                                UnitsConfig::Temperature::fahrenheit));
     showLabel();
 }
 
@@ -328,7 +328,7 @@ void MY_METEO::showDegrees(long long whole) {
         const std::string text = numbers::fixed(int(whole), "00");
         const bool three =
             temperatureHundreds && whole >= 100 &&
-            services().config().temperatureUnit == AppConfig::TemperatureUnit::fahrenheit;
+            services().config().units.temperature == UnitsConfig::Temperature::fahrenheit;
         size_t first = 0;
         if (three) show(temperatureHundreds, digit(text[first++]));
         show(TemeratureDigit1, digit(text[first]));
@@ -339,13 +339,14 @@ void MY_METEO::showDegrees(long long whole) {
 void MY_METEO::showLabel() {
     TextMesh* text = CountryLabel ? CountryLabel->textMesh() : nullptr;
     if (!text) return;
-    text->text = "Country : " + retrievedCountry + "\nPlace   : " + retrievedCity;
+    std::string label = "Country : " + retrievedCountry + "\nPlace   : " + retrievedCity;
     if (weatherOld) {
-        const LocalTime at = localTimeAt(shownAt);
-        text->text += "\nUpdated : " + numbers::fixed(at.day, "00") + "." +
-                      numbers::fixed(at.month, "00") + " " + numbers::fixed(at.hour, "00") + ":" +
-                      numbers::fixed(at.minute, "00");
+        const LocalTime at = localTimeAt(shownAt, services().clock().now().utcOffsetSeconds);
+        label += "\nUpdated : " + numbers::fixed(at.day, "00") + "." +
+                 numbers::fixed(at.month, "00") + " " + numbers::fixed(at.hour, "00") + ":" +
+                 numbers::fixed(at.minute, "00");
     }
+    text->text = std::move(label);
 }
 
 void MY_METEO::showIcon() {
@@ -367,7 +368,7 @@ void MY_METEO::tintCondition() {
     if (r && !shownIcon.empty()) r->material.color = weatherOld ? oldColor : cyan;
 }
 
-long long MY_METEO::now() const { return secondsOf(services().clock().now()); }
+long long MY_METEO::now() const { return utcSeconds(services().clock().now()); }
 
 void MY_METEO::replied() {
     replyShown = true;

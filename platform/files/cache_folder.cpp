@@ -269,7 +269,7 @@ std::vector<std::string> CacheFolder::keysUnder(std::string_view prefix) {
 }
 
 std::vector<std::string> CacheFolder::takeNotes() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(notesMutex_);
     std::vector<std::string> out;
     out.swap(notes_);
     return out;

@@ -53,7 +53,10 @@ private:
     void forgetLocked(const std::string& key);
     void touchLocked(const std::string& key, Entry& e);
     void trimLocked(const std::string& keep);
-    void noteLocked(std::string line) { notes_.push_back(std::move(line)); }
+    void noteLocked(std::string line) {
+        std::lock_guard lock(notesMutex_);
+        notes_.push_back(std::move(line));
+    }
 
     std::mutex mutex_;
     std::string directory_;
@@ -65,6 +68,8 @@ private:
     std::uint64_t nextUse_ = 1;
     long long total_ = 0;
     bool storeFailing_ = false;  // noted once until a store works again
+    // Apart, so that the main thread taking the notes never waits for a write to the disk.
+    std::mutex notesMutex_;
     std::vector<std::string> notes_;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // Location fixed by the config: one position, running as soon as it is asked to start.
-// Useful where there is no receiver; nothing moves, so the speedometer stays at zero. A position
-// out of range is dropped (LocationCheck): the start then fails and the reading stays zeros.
+// Useful where there is no receiver; nothing moves, so the speedometer stays at zero. Once started
+// the position is always a current fix. A position out of range is dropped (LocationCheck): the
+// start then fails, the reading stays zeros and there is no fix.
 #include "platform/location_check/location_check.hpp"
 #include "platform/location_service.hpp"
 
@@ -27,6 +28,7 @@ public:
     LocationReading lastReading() override {
         return status_ == LocationStatus::running ? fix_ : LocationReading{};
     }
+    bool hasCurrentFix() override { return status_ == LocationStatus::running; }
     long dropped() const { return check_.dropped(); }
 
 private:

@@ -2,11 +2,12 @@
 // Draws the scene with OpenGL 3.3 core or OpenGL ES 3 (through libepoxy, in whatever context
 // is current): primitive meshes, one material per object (colour x main texture, lit by the
 // scene's ambient colour and one soft key light, or unlit; opaque or transparent), 3D texts,
-// interface buttons and labels with FreeType. Textures are uploaded once per revision and
-// scaled down past a size cap. One renderer per GL context.
+// interface buttons and labels with FreeType. Meshes stay in GPU buffers from their first frame
+// on; texts are laid out again only when they change; what lies outside the view is not drawn.
+// One renderer per GL context.
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,11 +18,16 @@
 #include "engine/scene.hpp"
 #include "engine/view/mesh_geometry.hpp"
 #include "engine/view/view.hpp"
+#include "platform/gl/text_layout.hpp"
 #include "platform/texture.hpp"
 
 namespace cruscotto {
 
 class FontAtlas;
+class GlShaders;
+class OcclusionMap;
+class TextureCache;
+class TextureUploader;
 
 struct FontFiles {
     std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -30,10 +36,13 @@ struct FontFiles {
 
 struct DrawStats {
     int drawCalls = 0;
-    int objects = 0;
+    int objects = 0;  // meshes drawn
+    int culled = 0;   // meshes outside the view, not drawn
+    int hidden = 0;   // meshes wholly behind big opaque boxes, not drawn
     int glyphs = 0;
-    int vertices = 0;
+    int triangles = 0;
     int textureUploads = 0;
+    int layouts = 0;  // texts laid out anew
 };
 
 class GlRenderer final {
@@ -54,51 +63,70 @@ public:
     // The bound framebuffer's pixels, rows top to bottom (as Image keeps them).
     Image readPixels(int width, int height) const;
 
-    // Texture edge cap; larger pictures are scaled down on upload.
+    // Texture edge cap; larger pictures are scaled down on upload. Read when the first texture
+    // is drawn.
     int maxTextureSize = 2048;
     Color clearColor{0.035f, 0.04f, 0.05f, 1};
     // Toward the light, in world space: above the dashboard, from the upper left of the screen.
     Vec3 keyLightDirection{-0.35f, 0.85f, -0.4f};
     Color keyLightColor{0.55f, 0.55f, 0.52f, 1};
+    // Leaves out what lies outside the view or wholly behind big opaque boxes; off, everything
+    // is sent (for comparing the two).
+    bool cull = true;
 
     std::string glVersion() const;
 
 private:
-    struct BatchVertex;
-    struct GpuTexture;
-    struct DrawItem;
-    struct TextVertex;
+    enum class Font { sans, segments };
+    struct MeshRange;
+    struct Shape;
+    struct Item;
+    struct AtlasTexture;
 
-    unsigned texture(const TextureRef& t);
-    unsigned atlasTexture(FontAtlas& atlas);
+    TextureCache& textures();
     FontAtlas& font(const std::string& name);
+    FontAtlas& font(Font f);
+    unsigned atlasTexture(FontAtlas& atlas);
+    const Shape& shape(const Renderer& r, const SceneObject& o);
+    TextLayout& layout(const void* owner, FontAtlas& atlas, const std::string& text,
+                       TextAlign align, float size);
+    TextBatch& batch(std::vector<std::pair<FontAtlas*, TextBatch>>& batches, FontAtlas& atlas);
     void collect(const SceneObject& o, const Mat4& parent, const View& view,
-                 const SceneObject* pressed, std::vector<DrawItem>& items);
-    void drawItems(std::vector<DrawItem>& items, const Scene& scene, const View& view);
-    void addText(std::vector<TextVertex>& out, FontAtlas& atlas, const std::string& text,
-                 const std::string& align, float lineSize, Color color, const Mat4& transform,
-                 bool flat);
-    void drawText(const std::vector<TextVertex>& vertices, FontAtlas& atlas, const Mat4& matrix);
-    void drawInterface(const Scene& scene, const View& view, const SceneObject* pressedButton);
+                 const SceneObject* pressed);
+    void drawItems(const Scene& scene, const View& view);
+    static Mat4 mvp(const Item& it);
+    void drawText(const TextBatch& batch, FontAtlas& atlas, const Mat4& matrix);
+    void collectInterface(const Scene& scene, const View& view, const SceneObject* pressedButton);
 
     MeshLibrary& meshes_;
     FontFiles fontFiles_;
     LogLine log_;
     DrawStats stats_;
     bool gles_ = false;
-    unsigned meshProgram_ = 0, textProgram_ = 0;
-    unsigned textVao_ = 0, textVbo_ = 0;
-    unsigned batchVao_ = 0, batchVbo_ = 0, batchIbo_ = 0;
-    std::vector<BatchVertex> batchVertices_;
-    std::vector<std::uint32_t> batchIndices_;
-    unsigned whiteTexture_ = 0;
-    std::unordered_map<const Texture*, std::unique_ptr<GpuTexture>> textures_;
-    std::map<std::string, std::unique_ptr<FontAtlas>> fonts_;
-    std::map<const FontAtlas*, std::pair<unsigned, std::uint64_t>> atlasTextures_;
-    std::map<std::string, bool> unknownPrimitivesLogged_;
+    std::unique_ptr<GlShaders> shaders_;
+    std::unique_ptr<TextureUploader> uploader_;
+    std::unique_ptr<TextureCache> textures_;
     long frames_ = 0;
-    // Per-frame text buffers, kept to reuse their memory.
-    std::map<FontAtlas*, std::vector<TextVertex>> sceneText_, interfaceText_;
+
+    // Every mesh's vertices and indices, in one pair of GPU buffers.
+    unsigned meshVao_ = 0, meshVbo_ = 0, meshIbo_ = 0;
+    std::vector<MeshVertex> meshVertices_;
+    std::vector<std::uint32_t> meshIndices_;
+    bool meshBuffersStale_ = false;
+    std::unordered_map<const MeshGeometry*, std::unique_ptr<MeshRange>> ranges_;
+    std::unordered_map<const Renderer*, std::unique_ptr<Shape>> shapes_;
+
+    // This frame's meshes, kept to reuse their memory.
+    std::vector<Item> items_;
+    std::vector<std::pair<float, std::uint32_t>> order_;
+    std::unique_ptr<OcclusionMap> occlusionMap_;
+
+    std::array<std::unique_ptr<FontAtlas>, 2> fonts_;
+    std::unordered_map<const FontAtlas*, std::unique_ptr<AtlasTexture>> atlasTextures_;
+    std::unordered_map<const void*, TextLayout> layouts_;
+    std::vector<std::pair<FontAtlas*, TextBatch>> sceneText_, interfaceText_;
+    unsigned textVao_ = 0, textVbo_ = 0;
+    std::size_t textVboSize_ = 0;
 };
 
 }  // namespace cruscotto

@@ -76,17 +76,25 @@ void GpsdLocation::poll() {
         status_ = LocationStatus::initializing;
 }
 
+bool GpsdLocation::hasCurrentFix() {
+    return fixReported_ &&
+           Clock::now() - lastFix_ < std::chrono::duration<double>(fixGoesStaleSeconds);
+}
+
 void GpsdLocation::take() {
     const gps_data_t& d = *data_;
     if (!(d.set & MODE_SET)) return;
     const gps_fix_t& f = d.fix;
     if (f.mode < MODE_2D || !(d.set & LATLON_SET)) {
+        // The receiver says it has no fix: it is lost now, not in three seconds.
+        fixReported_ = false;
         status_ = LocationStatus::initializing;
         return;
     }
     // Checked as doubles: 1e308 would be an infinity as a float.
     if (!check_.pass(f.latitude, f.longitude)) return;
     status_ = LocationStatus::running;
+    fixReported_ = true;
     lastFix_ = Clock::now();
     reading_.latitude = float(f.latitude);
     reading_.longitude = float(f.longitude);

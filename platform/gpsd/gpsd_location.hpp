@@ -10,8 +10,11 @@
 //                 (back to initializing when no fix came for five seconds: receiver unplugged)
 //   failed        the user disabled location, or the latest connection attempt to gpsd failed
 //                 (retried while started; the next success goes back to initializing)
-// A lost fix or connection keeps the last reading: it is the last known position. A report whose
-// position is out of range (LocationCheck) is dropped: reading and status stay as they were.
+// A lost fix or connection keeps the last reading: it is the last known position. The fix is
+// current while the latest TPV had a 2D or 3D fix and came less than three seconds ago (gpsd
+// reports every second while a receiver delivers). A report whose position is out of range
+// (LocationCheck) is dropped: reading, status and fix stay as they were. eph is the reading's
+// horizontal error.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -34,6 +37,7 @@ public:
     void start(float desiredAccuracyMetres, float updateDistanceMetres) override;
     LocationStatus status() override { return status_; }
     LocationReading lastReading() override { return reading_; }
+    bool hasCurrentFix() override;
     void poll() override;
 
     bool connected() const { return connected_; }
@@ -55,6 +59,7 @@ private:
     LocationCheck check_;
     Clock::time_point nextAttempt_{};
     Clock::time_point lastFix_{};
+    bool fixReported_ = false;  // the latest TPV had a 2D or 3D fix
 };
 
 }  // namespace cruscotto

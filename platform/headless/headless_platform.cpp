@@ -24,6 +24,7 @@ Services HeadlessPlatform::services() {
     s.storageIn = &storage;
     s.cacheIn = &cache;
     s.mapsIn = maps;
+    s.backlightOut = &backlight;
     return s;
 }
 

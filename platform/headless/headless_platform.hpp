@@ -11,6 +11,7 @@
 #include "platform/headless/event_log.hpp"
 #include "platform/headless/headless_log.hpp"
 #include "platform/headless/recorded_audio.hpp"
+#include "platform/headless/recorded_backlight.hpp"
 #include "platform/headless/recorded_urls.hpp"
 #include "platform/headless/scripted_clock.hpp"
 #include "platform/headless/scripted_device.hpp"
@@ -43,6 +44,7 @@ public:
     ScriptedClock clock;
     ScriptedDevice device;
     ScriptedLocation location;
+    RecordedBacklight backlight;
     SeededRandom random;
     NlohmannJsonReader json;
     FileResources resources;

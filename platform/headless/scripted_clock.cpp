@@ -9,11 +9,13 @@ namespace chr = std::chrono;
 
 ScriptedClock::ScriptedClock() { set(2024, 1, 1, 0, 0, 0); }
 
-bool ScriptedClock::set(int year, int month, int day, int hour, int minute, int second) {
+bool ScriptedClock::set(int year, int month, int day, int hour, int minute, int second,
+                        int utcOffsetSeconds) {
     chr::year_month_day ymd{chr::year(year), chr::month(unsigned(month)), chr::day(unsigned(day))};
     if (!ymd.ok() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
-        second > 59)
+        second > 59 || utcOffsetSeconds < -maxOffsetSeconds || utcOffsetSeconds > maxOffsetSeconds)
         return false;
+    offset_ = utcOffsetSeconds;
     base_ = chr::sys_days(ymd).time_since_epoch().count() * 86400LL + hour * 3600 + minute * 60 +
             second;
     elapsed_ = 0;
@@ -34,6 +36,7 @@ LocalTime ScriptedClock::now() {
     lt.minute = int(secs / 60 % 60);
     lt.second = int(secs % 60);
     lt.dayOfWeek = int(chr::weekday(sd).c_encoding());
+    lt.utcOffsetSeconds = offset_;
     return lt;
 }
 

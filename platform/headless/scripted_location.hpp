@@ -1,6 +1,6 @@
 #pragma once
-// Location service of the headless runtime: reading, status and the user's switch are set by
-// the script; start requests are counted.
+// Location service of the headless runtime: reading, status, fix and the user's switch are set
+// by the script; start requests are counted.
 #include <vector>
 
 #include "platform/location_service.hpp"
@@ -12,6 +12,9 @@ public:
     bool enabled = true;
     LocationStatus currentStatus = LocationStatus::stopped;
     LocationReading reading;
+    // A current fix unless the script says it is lost, so that a script that never speaks of
+    // the fix sees every reading as one.
+    bool fixCurrent = true;
     struct StartRequest {
         float accuracy, distance;
     };
@@ -23,6 +26,7 @@ public:
     }
     LocationStatus status() override { return currentStatus; }
     LocationReading lastReading() override { return reading; }
+    bool hasCurrentFix() override { return fixCurrent; }
 };
 
 }  // namespace cruscotto

@@ -16,6 +16,7 @@ LocalTime SystemClock::now() {
     l.minute = tm.tm_min;
     l.second = tm.tm_sec;
     l.dayOfWeek = tm.tm_wday;
+    l.utcOffsetSeconds = int(tm.tm_gmtoff);
     return l;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The local wall clock of the Linux runtime (localtime_r: the system's time zone and DST).
+// The local wall clock of the Linux runtime (localtime_r: the system's time zone and DST, with
+// tm_gmtoff as the offset from UTC).
 #include "platform/local_clock.hpp"
 
 namespace cruscotto {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/number_format.hpp"
-#include "platform/wall_time.hpp"
+#include "platform/local_clock.hpp"
 
 namespace cruscotto::tiles {
 
@@ -64,7 +64,7 @@ std::optional<double> httpDate(std::string_view t) {
     when.hour = *hour;
     when.minute = *minute;
     when.second = *second;
-    return double(secondsOf(when));
+    return double(utcSeconds(when));
 }
 
 double freshUntil(std::string_view cacheControl, std::string_view expires, double now) {

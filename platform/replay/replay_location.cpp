@@ -56,6 +56,8 @@ void ReplayLocation::poll() {
     reading_.horizontalAccuracy = 0;
     reading_.timestamp = p.time + laps * (length + 1);
     status_ = LocationStatus::running;
+    // Three seconds of the dashboard's time after the last point, whatever the replay speed.
+    fixCurrent_ = loop_ || elapsed <= length + LocationService::fixGoesStaleSeconds * speed_;
 }
 
 }  // namespace cruscotto

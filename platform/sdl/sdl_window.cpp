@@ -92,6 +92,14 @@ bool SdlWindow::pumpEvents(const PointerEvents& p) {
             case SDL_QUIT:
                 running = false;
                 break;
+            // What the window showed may be gone: drawn again even when nothing changed.
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    redraw_ = true;
+                break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE) running = false;
                 break;
@@ -110,8 +118,10 @@ bool SdlWindow::pumpEvents(const PointerEvents& p) {
                 mouseDown_ = false;
                 send(p.up, x, y);
                 break;
+            // As on a touch screen, the pointer is where the last press was and follows only a
+            // drag: a mouse passing over the dashboard is not a touch.
             case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
                 toPixels(float(e.motion.x), float(e.motion.y), x, y);
                 send(p.move, x, y);
                 break;
@@ -139,7 +149,20 @@ bool SdlWindow::pumpEvents(const PointerEvents& p) {
     return running;
 }
 
+bool SdlWindow::takeRedrawRequest() {
+    bool r = redraw_;
+    redraw_ = false;
+    return r;
+}
+
 void SdlWindow::swap() { SDL_GL_SwapWindow(window_); }
+
+int SdlWindow::refreshRate() const {
+    SDL_DisplayMode mode{};
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
 
 void SdlWindow::keepScreenOn() { SDL_DisableScreenSaver(); }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The SDL2 window with an OpenGL 3.3 core context (OpenGL ES 3 where that is all the driver
 // gives, as on KMS/DRM without a desktop), its screen size and pointer, and its events turned
-// into pointer downs, moves and ups. Runs under X11, Wayland, KMS/DRM and SDL's offscreen
-// driver; one window per process.
+// into pointer downs, moves and ups, and the display's refresh rate for pacing. Runs under X11,
+// Wayland, KMS/DRM and SDL's offscreen driver; one window per process.
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,7 +39,11 @@ public:
 
     // Handles every waiting event; false once the window was closed or Escape pressed.
     bool pumpEvents(const PointerEvents& pointer);
+    // Whether the window asked to be drawn again (shown, uncovered, resized) since the last call.
+    bool takeRedrawRequest();
     void swap();
+    // The display's refresh rate in Hz, 0 when SDL cannot tell.
+    int refreshRate() const;
     void keepScreenOn();
     const std::string& contextDescription() const { return context_; }
 
@@ -52,6 +56,7 @@ private:
     PointerPosition pointer_;
     long fingerId_ = -1;
     bool mouseDown_ = false;
+    bool redraw_ = true;
     std::string context_;
 };
 

@@ -137,7 +137,31 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"[location]\ngpsd_port = \"\"\n", "location.gpsd_port: expected a port number"},
         Refusal{"[location]\ngpsd_port = \"29 47\"\n", "location.gpsd_port: "},
         Refusal{"[location]\ngpsd_port = \"-1\"\n", "location.gpsd_port: "},
-        Refusal{"[location]\ngpsd_port = 2947.5\n", "location.gpsd_port: "}));
+        Refusal{"[location]\ngpsd_port = 2947.5\n", "location.gpsd_port: "},
+        // A backlight at 0 turns some panels off altogether.
+        Refusal{"[display]\nnight_brightness = 0\n",
+                "display.night_brightness: expected an integer from 1 to 100"},
+        Refusal{"[display]\nday_brightness = 101\n", "display.day_brightness: "},
+        Refusal{"[units]\nspeed = \"kmh\"\n", "units.speed: expected one of km/h, mph"},
+        Refusal{"[units]\ntemperature = \"K\"\n", "units.temperature: expected one of C, F"},
+        Refusal{"[look]\nnight_mode = \"sunset\"\n",
+                "look.night_mode: expected one of manual, auto"}));
+
+// Units, the night look and the backlight, as the car-PC example config sets them.
+TEST_F(ConfigTest, TheExampleConfigLoadsWithAutoNightAndTheBacklight) {
+    auto r = loader().load(CRUSCOTTO_SOURCE_DIR "/packaging/config.example.toml");
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.config.app.look.nightMode, LookConfig::NightMode::automatic);
+    EXPECT_EQ(r.config.app.display.backlight, "auto");
+    EXPECT_EQ(r.config.app.display.dayBrightness, 100);
+    EXPECT_EQ(r.config.app.display.nightBrightness, 25);
+    EXPECT_EQ(r.config.app.units.speed, UnitsConfig::Speed::kmh);
+
+    r = loader().load(write("us.toml", "[units]\nspeed = \"mph\"\ntemperature = \"F\"\n"));
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.config.app.units.speed, UnitsConfig::Speed::mph);
+    EXPECT_EQ(r.config.app.units.temperature, UnitsConfig::Temperature::fahrenheit);
+}
 
 TEST_F(ConfigTest, EdgesOfTheRangesAndAPortAsANumberAreAccepted) {
     std::string path = write("config.toml", R"([http]

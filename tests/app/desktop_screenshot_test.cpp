@@ -186,10 +186,10 @@ TEST_F(DesktopScreenshotTest, ThePageDigitShowsEight) {
 TEST_F(DesktopScreenshotTest, TheSpeedTextIsLegible) {
     SceneObject& speed = object("SPEED");
     TextMesh& text = speed.requireTextMesh();
-    ASSERT_FALSE(text.text.empty());
+    ASSERT_FALSE(text.text->empty());
     Image with = runtime->screenshot();
     std::string shown = text.text;
-    text.text.clear();
+    text.text = std::string();
     Image without = runtime->screenshot();
     text.text = shown;
 
@@ -245,6 +245,24 @@ TEST_F(DesktopScreenshotTest, TheClockDigitsShowWhatTheClockHolds) {
         EXPECT_GE(std::count(held.begin(), held.end(), '1'), 2) << digit.name();
         EXPECT_EQ(litPattern(img, digit, on, off), held) << digit.name();
     }
+}
+
+TEST_F(DesktopScreenshotTest, WhatIsLeftOutCouldNotHaveBeenSeen) {
+    // At rest, between two pages and part way round: the frame drawn with everything sent to
+    // the GPU and the one drawn without what is culled are the same to the bit.
+    SceneObject& drum = object("AppGear");
+    int hidden = 0;
+    for (float angle : {0.f, 22.5f, 45.f, 100.f, 200.f, 333.f}) {
+        drum.setLocalEulerAngles({angle, 0, 0});
+        runtime->renderer().cull = false;
+        Image all = runtime->screenshot();
+        runtime->renderer().cull = true;
+        Image culled = runtime->screenshot();
+        hidden += runtime->renderer().stats().hidden;
+        EXPECT_EQ(all.rgba, culled.rgba) << angle;
+    }
+    // And the far faces are indeed left out.
+    EXPECT_GT(hidden, 6 * 20);
 }
 
 TEST_F(DesktopScreenshotTest, ATapOnTheForwardButtonTurnsTheCarousel) {

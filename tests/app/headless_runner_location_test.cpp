@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_runner.hpp"
+#include "core/settings_record.hpp"
 #include "tests/support/played_script.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -66,7 +67,68 @@ TEST(HeadlessRunnerLocation, DriveShowsOnTheInstrumentsAndTheResetIsStored) {
     for (auto& l : out)
         if (l.rfind("settings: ", 0) == 0) settings.push_back(l);
     ASSERT_EQ(settings.size(), 100u);
-    EXPECT_EQ(settings[68], "settings: 0") << "the reset is stored";
+    EXPECT_EQ(settings[SettingsRecord::line.kilometers], "settings: 0") << "the reset is stored";
+}
+
+std::string textOfPrint(const PlayedScript& played, const std::string& name, size_t nth = 0) {
+    auto lines = played.matching("print " + name + " ");
+    if (nth >= lines.size()) return "(not printed)";
+    const std::string& l = lines[nth];
+    return l.substr(l.find(" text=") + 6);
+}
+
+// Dashes before any position; a reading within its own error is standing still; a lost fix
+// shows no speed and a dark mark, the coordinates staying at the last known position.
+TEST(HeadlessRunnerLocation, NoFixAndTheErrorValueOnTheDashboard) {
+    PlayedScript played = playScript(
+        "location-status running\n"
+        "frame\n"
+        "print TxtLat\n"
+        "location 42.5 12.5 5\n"
+        "dt 0.5\n"
+        "frame 4\n"
+        "location 42.50002 12.5 5\n"  // 2.2 m, within the 5 m error
+        "frame 4\n"
+        "print SPEED\n"
+        "print KILOMETRI\n"
+        "location-fix lost\n"
+        "frame 8\n"
+        "print SPEED\n"
+        "print GPSIndicator\n"
+        "print TxtLat\n"
+        "location-fix fresh\n"
+        "frame 8\n"
+        "print GPSIndicator\n");
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(textOfPrint(played, "TxtLat"), "\"-- -- --,--\"");
+    EXPECT_EQ(textOfPrint(played, "SPEED"), "\"000 Km/h\"");
+    EXPECT_EQ(textOfPrint(played, "KILOMETRI"), "\"0000.00 Km\"");
+    EXPECT_TRUE(played.matching("log: VVV ::: lastDistanceInMeters").empty()) << "no step";
+    EXPECT_EQ(textOfPrint(played, "SPEED", 1), "\"--- Km/h\"");
+    auto marks = played.matching("print GPSIndicator ");
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_NE(marks[0].find(" color=0.2,0.2,0.2,1 "), std::string::npos) << marks[0];
+    EXPECT_NE(marks[1].find(" color=1,1,1,1 "), std::string::npos) << marks[1];
+    EXPECT_EQ(textOfPrint(played, "TxtLat", 1), "\"42 30 00,00 N\"");
+}
+
+// units.speed = "mph": the mph face on the dial, the texts in mph and miles.
+TEST(HeadlessRunnerLocation, MphShowsOnTheMphDial) {
+    for (auto speed : {UnitsConfig::Speed::kmh, UnitsConfig::Speed::mph}) {
+        HeadlessOptions options = defaultSceneOptions();
+        options.config.units.speed = speed;
+        const bool mph = speed == UnitsConfig::Speed::mph;
+        PlayedScript played =
+            playScript("frame\nprint TACHIMETRO\nprint SPEED\nprint KILOMETRI\n", options);
+        ASSERT_EQ(played.status, 0) << played.err;
+        auto dial = played.matching("print TACHIMETRO ");
+        ASSERT_EQ(dial.size(), 1u);
+        EXPECT_NE(dial[0].find(mph ? " tex=dial/speed_mph " : " tex=dial/speed "),
+                  std::string::npos)
+            << dial[0];
+        EXPECT_EQ(textOfPrint(played, "SPEED"), mph ? "\"000 mph\"" : "\"000 Km/h\"");
+        EXPECT_EQ(textOfPrint(played, "KILOMETRI"), mph ? "\"0000.00 mi\"" : "\"0000.00 Km\"");
+    }
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(HeadlessRunnerOffline, TheWeatherServiceAnswersOpenMeteo) {
               R"({"current":{"temperature_2m":31.2,"weather_code":0,"is_day":1}})");
     HeadlessOptions options = defaultSceneOptions();
     options.config.weatherProvider = AppConfig::WeatherProvider::openMeteo;
-    options.config.temperatureUnit = AppConfig::TemperatureUnit::fahrenheit;
+    options.config.units.temperature = UnitsConfig::Temperature::fahrenheit;
     PlayedScript p =
         playScript("http ip " + dir.file("echo.html") + "\nhttp geo " + dir.file("geo.json") +
                        "\nhttp weather " + dir.file("forecast.json") +

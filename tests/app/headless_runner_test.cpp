@@ -86,8 +86,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "error: line 3: no scene object named \"Nowhere\"\n"},
         BadLine{"frame x\n", "error: line 1: bad frame count \"x\"\n"},
         BadLine{"location-status lost\n", "error: line 1: bad location status \"lost\"\n"},
-        BadLine{"clock 2024-02-30 00:00:00\n",
-                "error: line 1: bad clock \"2024-02-30 00:00:00\" (YYYY-MM-DD HH:MM:SS)\n"},
+        BadLine{
+            "clock 2024-02-30 00:00:00\n",
+            "error: line 1: bad clock \"2024-02-30 00:00:00\" (YYYY-MM-DD HH:MM:SS [+HH:MM])\n"},
+        BadLine{"clock 2024-06-21 22:30:00 +2:00\n",
+                "error: line 1: bad clock \"2024-06-21 22:30:00 +2:00\" (YYYY-MM-DD HH:MM:SS "
+                "[+HH:MM])\n"},
+        BadLine{"clock 2024-06-21 22:30:00 +02:60\n",
+                "error: line 1: bad clock \"2024-06-21 22:30:00 +02:60\" (YYYY-MM-DD HH:MM:SS "
+                "[+HH:MM])\n"},
+        BadLine{"clock 2024-06-21 22:30:00 +15:00\n",
+                "error: line 1: bad clock \"2024-06-21 22:30:00 +15:00\" (YYYY-MM-DD HH:MM:SS "
+                "[+HH:MM])\n"},
+        BadLine{"clock 2024-06-21 22:30:00 +02:00 x\n",
+                "error: line 1: bad clock \"2024-06-21 22:30:00 +02:00 x\" (YYYY-MM-DD HH:MM:SS "
+                "[+HH:MM])\n"},
+        BadLine{"location-fix gone\n", "error: line 1: location-fix takes lost or fresh\n"},
+        BadLine{"location 41.9 12.5 -3\n",
+                "error: line 1: the horizontal error must not be negative\n"},
+        BadLine{"location 41.9 12.5 3 4\n", "error: line 1: location takes LAT LON [ERROR_M]\n"},
         BadLine{"field AppGear CameraAnimator nope\n",
                 "error: line 1: CameraAnimator has no field \"nope\"\n"},
         BadLine{"digit AppGear\n", "error: line 1: \"AppGear\" is not a seven-segment digit\n"},

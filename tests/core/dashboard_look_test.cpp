@@ -11,6 +11,7 @@
 #include "core/camera_animator.hpp"
 #include "core/change_material_texure.hpp"
 #include "core/night_mode_event.hpp"
+#include "core/settings_record.hpp"
 #include "displays/change_light_color.hpp"
 #include "displays/clock_controller.hpp"
 #include "displays/date_controller.hpp"
@@ -28,6 +29,8 @@ namespace cruscotto {
 namespace {
 
 using testing::HeadlessWorld;
+
+constexpr SettingsLayout line = SettingsRecord::line;
 
 struct DefaultDashboard {
     HeadlessWorld w;
@@ -49,11 +52,6 @@ struct DefaultDashboard {
         for (std::string l; std::getline(in, l);) out.push_back(l);
         return out;
     }
-    void writeSettings(const std::vector<std::string>& lines) {
-        std::string text;
-        for (const auto& l : lines) text += l + "\n";
-        testing::writeText(w.settingsPath(), text);
-    }
 };
 
 TEST(DefaultDashboardLook, StartsWithEveryPictureAndNoFailure) {
@@ -71,13 +69,13 @@ TEST(DefaultDashboardLook, StartsWithEveryPictureAndNoFailure) {
 
 TEST(DefaultDashboardLook, AStoredSkinWithoutPictureShowsSkinZeroAndEverythingElseRestores) {
     DefaultDashboard d;
-    std::vector<std::string> file(100);
-    file[0] = "90";
-    file[1] = "99";
-    file[66] = "3";
-    file[67] = "135";
-    file[68] = "1500";
-    d.writeSettings(file);
+    SettingsRecord stored;
+    stored.nextAngle = 90;
+    stored.skinID = 99;
+    stored.widgetGearIndex = 3;
+    stored.LogoGearAngle = 135;
+    stored.kilometers = 1500;
+    d.w.writeSettings(stored.toLines());
     d.w.frames(1);
     EXPECT_TRUE(d.controller->solouna);
     EXPECT_EQ(d.texture("SkinPlate"), "skin_1");
@@ -98,7 +96,7 @@ TEST(DefaultDashboardLook, AStoredSkinWithoutPictureShowsSkinZeroAndEverythingEl
     EXPECT_EQ(d.w.logLinesWith("FAILED"), std::vector<std::string>{});
     // The next save stores the skin that shows.
     d.w.click(d.obj("ButtonSkin"));
-    EXPECT_EQ(d.settings().at(1), "1");
+    EXPECT_EQ(d.settings().at(line.skinID), "1");
     EXPECT_EQ(d.texture("SkinPlate"), "skin_2");
 }
 
@@ -117,7 +115,7 @@ TEST(DefaultDashboardLook, ASkinButtonHeldAtRestTakesNoPageStep) {
     d.w.frames(10);
     EXPECT_FALSE(d.controller->GUI_BUTTON_DOWN);
     EXPECT_EQ(d.controller->nextAngle, 0);
-    EXPECT_EQ(d.settings().at(1), "1");  // the click's own save
+    EXPECT_EQ(d.settings().at(line.skinID), "1");  // the click's own save
 }
 
 TEST(DefaultDashboardLook, EachSkinClickIsStored) {
@@ -127,7 +125,7 @@ TEST(DefaultDashboardLook, EachSkinClickIsStored) {
         d.w.click(d.obj("ButtonSkin"));
         const auto lines = d.settings();
         ASSERT_EQ(lines.size(), 100u);
-        EXPECT_EQ(lines[1], numbers::integer(click % 11));
+        EXPECT_EQ(lines[line.skinID], numbers::integer(click % 11));
     }
     EXPECT_EQ(d.texture("SkinPlate"), "skin_1");
 }
@@ -137,10 +135,10 @@ TEST(DefaultDashboardLook, EachWidgetIsStoredAndTheLogoReleaseStoresItsAngle) {
     d.w.frames(1);
     for (int press = 1; press <= 8; ++press) {
         d.w.tap(d.obj("WidgetButton"));
-        EXPECT_EQ(d.settings().at(66), numbers::integer(press % 8));
+        EXPECT_EQ(d.settings().at(line.widgetGearIndex), numbers::integer(press % 8));
     }
     d.w.tap(d.obj("GEAR_CONTROLLER"));
-    EXPECT_EQ(d.settings().at(67), "45");
+    EXPECT_EQ(d.settings().at(line.LogoGearAngle), "45");
 }
 
 TEST(DefaultDashboardLook, NightButtonAndToggleSwitchTheLightAndTheNightLight) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/camera_animator.hpp"
+#include "core/night_look.hpp"
 #include "displays/digit_controller.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/png/spng_decoder.hpp"
@@ -116,7 +117,7 @@ TEST_F(DefaultScene, ComponentsFoundByKindAreThere) {
     // Objects of any name that the dashboard reaches through the component they carry.
     for (const char* kind : {"AdsController", "NextPage", "NightModeEvent", "ChangeMaterialTexure",
                              "Rotate", "ClockController", "DateController", "OrologioAnalogico",
-                             "changeLightColor", "MY_METEO"}) {
+                             "changeLightColor", "MY_METEO", "NightLook"}) {
         int found = 0;
         for (auto* o : scene->objects()) found += o->findComponent(kind) != nullptr;
         EXPECT_GE(found, 1) << kind;
@@ -128,6 +129,21 @@ TEST_F(DefaultScene, ComponentsFoundByKindAreThere) {
             EXPECT_TRUE(o->pressSensitive) << o->name();
         }
     EXPECT_EQ(pageButtons, 2);
+}
+
+// The night look drives the toggle the scene has, keeps its night-mode button in step and hands
+// the day look the light control's colour: each field names the object carrying that component.
+TEST_F(DefaultScene, TheNightLookReachesTheNightControlsAndTheLight) {
+    NightLook* look = nullptr;
+    for (auto* o : scene->objects())
+        if (auto* l = o->findComponent<NightLook>()) look = l;
+    ASSERT_NE(look, nullptr);
+    ASSERT_NE(look->nightToggle, nullptr);
+    EXPECT_NE(look->nightToggle->findComponent("NightModeEvent"), nullptr);
+    ASSERT_NE(look->nightButtons, nullptr);
+    EXPECT_NE(look->nightButtons->findComponent("ButtonEvents"), nullptr);
+    ASSERT_NE(look->lightControl, nullptr);
+    EXPECT_NE(look->lightControl->findComponent("changeLightColor"), nullptr);
 }
 
 TEST_F(DefaultScene, EveryDigitHasSevenSegmentsWithRenderers) {

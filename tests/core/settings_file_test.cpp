@@ -1,5 +1,7 @@
 // The settings file through the dashboard controller: SaveData, LoadData and the write-back,
 // against a real file in a temporary data directory.
+#include "core/settings_file.hpp"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -24,6 +26,10 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
+constexpr SettingsLayout line = SettingsRecord::line;
+
+std::string settingsIn(const TempDir& data) { return SettingsFile::pathIn(data.path); }
+
 std::vector<std::string> linesOf(const std::string& path) { return splitLines(readText(path)); }
 
 std::string textOf(const std::vector<std::string>& lines) {
@@ -37,12 +43,13 @@ void writeLines(const std::string& path, const std::vector<std::string>& lines) 
 }
 
 std::vector<std::string> fullFile(const std::string& angle = "90", const std::string& skin = "1") {
-    std::vector<std::string> lines(100);
-    lines[0] = angle;
-    lines[1] = skin;
-    lines[66] = "3";
-    lines[67] = "45";
-    lines[68] = "1500";
+    SettingsRecord r;
+    r.widgetGearIndex = 3;
+    r.LogoGearAngle = 45;
+    r.kilometers = 1500;
+    auto lines = r.toLines();
+    lines[line.nextAngle] = angle;
+    lines[line.skinID] = skin;
     return lines;
 }
 
@@ -55,7 +62,7 @@ struct Dashboard {
         c = &addController(w);
         for (int k = 0; k < 4; ++k) buttons.push_back(&addAppButton(w, k));
     }
-    std::string path() { return w.platform.storage.dataDirectory() + "/settings.txt"; }
+    std::string path() { return SettingsFile::pathIn(w.platform.storage.dataDirectory()); }
 
     HeadlessWorld w;
     TempDir icons;
@@ -78,17 +85,20 @@ TEST(SettingsFile, AFileWrittenBySaveDataRestoresTheSameValues) {
 
     auto lines = linesOf(a.path());
     ASSERT_EQ(lines.size(), 100u);
-    EXPECT_EQ(lines[0], "315");
-    EXPECT_EQ(lines[1], "2");
-    EXPECT_EQ(lines[2], "app.1");
-    EXPECT_EQ(lines[3].rfind("market://details?id=", 0), 0u) << lines[3];
-    EXPECT_EQ(lines[4], "app.2");
-    EXPECT_EQ(lines[5], "");
-    for (size_t i = 6; i < 66; ++i) EXPECT_EQ(lines[i], "") << "line " << i + 1;
-    EXPECT_EQ(lines[66], "3");
-    EXPECT_EQ(lines[67], "45.5");
-    EXPECT_EQ(lines[68], "1234.5");
-    for (size_t i = 69; i < 100; ++i) EXPECT_EQ(lines[i], "") << "line " << i + 1;
+    EXPECT_EQ(lines[line.nextAngle], "315");
+    EXPECT_EQ(lines[line.skinID], "2");
+    EXPECT_EQ(lines[line.package(0)], "app.1");
+    EXPECT_EQ(lines[line.package(1)].rfind("market://details?id=", 0), 0u)
+        << lines[line.package(1)];
+    EXPECT_EQ(lines[line.package(2)], "app.2");
+    EXPECT_EQ(lines[line.package(3)], "");
+    for (size_t k = 4; k < SettingsRecord::packageCount; ++k)
+        EXPECT_EQ(lines[line.package(k)], "") << "button " << k;
+    EXPECT_EQ(lines[line.widgetGearIndex], "3");
+    EXPECT_EQ(lines[line.LogoGearAngle], "45.5");
+    EXPECT_EQ(lines[line.kilometers], "1234.5");
+    for (size_t i = line.kilometers + 1; i < SettingsRecord::lineCount; ++i)
+        EXPECT_EQ(lines[i], "") << "line " << i + 1;
 
     Dashboard b(a.w.dataDir);
     b.w.frames(1);
@@ -107,17 +117,18 @@ TEST(SettingsFile, AFileWrittenBySaveDataRestoresTheSameValues) {
     EXPECT_EQ(b.buttons[2]->index, 2);
     // An empty line leaves its button a promotion button, which the write-back stores.
     auto rewritten = linesOf(b.path());
-    EXPECT_EQ(rewritten[5].rfind("market://details?id=", 0), 0u) << rewritten[5];
-    rewritten[5] = "";
+    EXPECT_EQ(rewritten[line.package(3)].rfind("market://details?id=", 0), 0u)
+        << rewritten[line.package(3)];
+    rewritten[line.package(3)] = "";
     EXPECT_EQ(rewritten, lines);
 }
 
 TEST(SettingsFile, TheRestorePushesTheWidgetAndTheLogoAngleIntoTheGears) {
     TempDir data;
     auto file = fullFile();
-    file[66] = "11";  // widget 11 of 8 is widget 3
-    file[67] = "90";
-    writeLines(data.file("settings.txt"), file);
+    file[line.widgetGearIndex] = "11";  // widget 11 of 8 is widget 3
+    file[line.LogoGearAngle] = "90";
+    writeLines(settingsIn(data), file);
     Dashboard d(data.path);
     d.w.add("GEAR_LOGO_WIDGETS");
     auto& logo = d.w.attach<AutoRotate>(d.w.add("GEAR_CONTROLLER"));
@@ -133,9 +144,9 @@ TEST(SettingsFile, TheRestorePushesTheWidgetAndTheLogoAngleIntoTheGears) {
 TEST(SettingsFile, TheSpeedometerShowsTheRestoredTotalAndWritesTheFileBack) {
     TempDir data;
     auto file = fullFile();
-    file[68] = "12345678";
+    file[line.kilometers] = "12345678";
     file[80] = "leftover";
-    writeLines(data.file("settings.txt"), file);
+    writeLines(settingsIn(data), file);
     Dashboard d(data.path);
     d.w.add("KILOMETRI").addTextMesh();
     auto& speedometer = d.w.attach<Tachimetro>(d.w.add("TACHIMETRO"));
@@ -144,7 +155,7 @@ TEST(SettingsFile, TheSpeedometerShowsTheRestoredTotalAndWritesTheFileBack) {
     EXPECT_EQ(speedometer.overallDistance, 12345678.0f);
     EXPECT_EQ(d.w.scene().require("KILOMETRI").textMesh()->text, "12345.68 Km");
     auto lines = linesOf(d.path());
-    EXPECT_EQ(lines[68], "1.234568E+07");
+    EXPECT_EQ(lines[line.kilometers], "1.234568E+07");
     EXPECT_EQ(lines[80], "");
 }
 
@@ -172,26 +183,26 @@ TEST_P(RestoreBindings, BindOnlyExactCatalogueMatchesAndTheWriteBackStoresWhatSt
     const RestoreCase& p = GetParam();
     TempDir data;
     auto file = fullFile();
-    file[2] = " app.1";    // a blank makes it match nothing
-    file[3] = "gone.app";  // no longer installed
-    file[4] = "app.2";     // the same package on two lines
-    file[5] = "app.2";
-    file[69] = "leftover";  // lines past 69 are ignored and rewritten empty
-    writeLines(data.file("settings.txt"), file);
+    file[line.package(0)] = " app.1";    // a blank makes it match nothing
+    file[line.package(1)] = "gone.app";  // no longer installed
+    file[line.package(2)] = "app.2";     // the same package on two lines
+    file[line.package(3)] = "app.2";
+    file[line.kilometers + 1] = "leftover";  // lines past 69 are ignored and rewritten empty
+    writeLines(settingsIn(data), file);
 
     Dashboard d(data.path, p.android);
     d.w.frames(1);
     ASSERT_TRUE(d.c->solouna);
     auto lines = linesOf(d.path());
     ASSERT_EQ(lines.size(), 100u);
-    EXPECT_EQ(lines[69], "");
+    EXPECT_EQ(lines[line.kilometers + 1], "");
     for (int k = 0; k < 4; ++k) {
         const std::string& pkg = d.buttons[size_t(k)]->AppPackageName;
         if (p.bound[size_t(k)] == "promo")
             EXPECT_EQ(pkg.rfind("market://details?id=", 0), 0u) << "button " << k << ": " << pkg;
         else
             EXPECT_EQ(pkg, p.bound[size_t(k)]) << "button " << k;
-        EXPECT_EQ(lines[size_t(2 + k)], pkg) << "the write-back stores button " << k;
+        EXPECT_EQ(lines[line.package(size_t(k))], pkg) << "the write-back stores button " << k;
     }
 }
 
@@ -207,9 +218,9 @@ TEST_P(ShortFile, RestoresAngleSkinAndBindingsAndResetsTheRest) {
     const int count = GetParam();
     TempDir data;
     auto file = fullFile("90", "1");
-    file[2] = "app.0";
+    file[line.package(0)] = "app.0";
     file.resize(size_t(count));
-    writeLines(data.file("settings.txt"), file);
+    writeLines(settingsIn(data), file);
 
     Dashboard d(data.path);
     d.c->widgetGearIndex = 0;
@@ -223,15 +234,15 @@ TEST_P(ShortFile, RestoresAngleSkinAndBindingsAndResetsTheRest) {
     EXPECT_EQ(d.c->kilometers, 0.0f);
     auto lines = linesOf(d.path());
     ASSERT_EQ(lines.size(), 100u);
-    EXPECT_EQ(lines[66], "0");
-    EXPECT_EQ(lines[67], "0");
-    EXPECT_EQ(lines[68], "0");
+    EXPECT_EQ(lines[line.widgetGearIndex], "0");
+    EXPECT_EQ(lines[line.LogoGearAngle], "0");
+    EXPECT_EQ(lines[line.kilometers], "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ShortFile, ::testing::Values(2, 3, 40, 66, 67, 68));
 
 struct NumberCase {
-    size_t line;  // 0-based
+    size_t at;
     const char* written;
     float restored;
     const char* rewritten;
@@ -243,28 +254,30 @@ TEST_P(NumberLines, ReadAndRewriteInTheCultureNeutralFormat) {
     const NumberCase& p = GetParam();
     TempDir data;
     auto file = fullFile();
-    file[p.line] = p.written;
-    writeLines(data.file("settings.txt"), file);
+    file[p.at] = p.written;
+    writeLines(settingsIn(data), file);
     Dashboard d(data.path);
     d.w.frames(1);
     ASSERT_TRUE(d.c->solouna) << ::testing::PrintToString(d.w.logLines());
-    float got = p.line == 0 ? d.c->nextAngle : p.line == 67 ? d.c->LogoGearAngle : d.c->kilometers;
+    float got = p.at == line.nextAngle       ? d.c->nextAngle
+                : p.at == line.LogoGearAngle ? d.c->LogoGearAngle
+                                             : d.c->kilometers;
     EXPECT_EQ(got, p.restored);
-    EXPECT_EQ(linesOf(d.path())[p.line], p.rewritten);
+    EXPECT_EQ(linesOf(d.path())[p.at], p.rewritten);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, NumberLines,
-                         ::testing::Values(NumberCase{68, "12345678", 12345678.0f, "1.234568E+07"},
-                                           NumberCase{68, "1.234568E+07", 12345680.0f,
-                                                      "1.234568E+07"},
-                                           NumberCase{68, "12,5", 125.0f, "125"},
-                                           NumberCase{67, " -22.5 ", -22.5f, "-22.5"},
-                                           NumberCase{0, " 405", 405.0f, "405"}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, NumberLines,
+    ::testing::Values(NumberCase{line.kilometers, "12345678", 12345678.0f, "1.234568E+07"},
+                      NumberCase{line.kilometers, "1.234568E+07", 12345680.0f, "1.234568E+07"},
+                      NumberCase{line.kilometers, "12,5", 125.0f, "125"},
+                      NumberCase{line.LogoGearAngle, " -22.5 ", -22.5f, "-22.5"},
+                      NumberCase{line.nextAngle, " 405", 405.0f, "405"}));
 
 struct MalformedCase {
     const char* name;
     size_t lines;
-    size_t badLine;  // 0-based; ignored when the file is only short
+    size_t badLine;  // past the file's end when the file is only short
     const char* text;
 };
 
@@ -274,12 +287,12 @@ TEST_P(MalformedFile, IsRetriedEveryFrameAndKeptAsBrokenBeforeTheFirstSave) {
     const MalformedCase& p = GetParam();
     TempDir data;
     auto file = fullFile();
-    file[2] = "app.1";
+    file[line.package(0)] = "app.1";
     if (p.badLine < file.size()) file[p.badLine] = p.text;
     file.resize(p.lines);
-    writeLines(data.file("settings.txt"), file);
-    writeText(data.file("settings.txt.broken"), "an older copy");
-    const std::string original = readText(data.file("settings.txt"));
+    writeLines(settingsIn(data), file);
+    writeText(settingsIn(data) + ".broken", "an older copy");
+    const std::string original = readText(settingsIn(data));
 
     Dashboard d(data.path);
     d.w.frames(3);
@@ -302,23 +315,23 @@ TEST_P(MalformedFile, IsRetriedEveryFrameAndKeptAsBrokenBeforeTheFirstSave) {
     EXPECT_EQ(d.w.logLinesWith("kept as").size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, MalformedFile,
-                         ::testing::Values(MalformedCase{"OneLine", 1, 99, ""},
-                                           MalformedCase{"Empty", 0, 99, ""},
-                                           MalformedCase{"AngleWithFraction", 100, 0, "12.5"},
-                                           MalformedCase{"SkinNotANumber", 100, 1, "two"},
-                                           MalformedCase{"AngleTooBig", 2, 0, "2147483648"},
-                                           MalformedCase{"WidgetNotANumber", 69, 66, "x"},
-                                           MalformedCase{"LogoAngle", 69, 67, "1..2"},
-                                           MalformedCase{"OdometerEmpty", 69, 68, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MalformedFile,
+    ::testing::Values(MalformedCase{"OneLine", 1, 99, ""}, MalformedCase{"Empty", 0, 99, ""},
+                      MalformedCase{"AngleWithFraction", 100, line.nextAngle, "12.5"},
+                      MalformedCase{"SkinNotANumber", 100, line.skinID, "two"},
+                      MalformedCase{"AngleTooBig", 2, line.nextAngle, "2147483648"},
+                      MalformedCase{"WidgetNotANumber", 69, line.widgetGearIndex, "x"},
+                      MalformedCase{"LogoAngle", 69, line.LogoGearAngle, "1..2"},
+                      MalformedCase{"OdometerEmpty", 69, line.kilometers, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, WhenOnlyTheWriteBackFailsTheRestoreCountsAsDone) {
     TempDir data;
-    writeLines(data.file("settings.txt"), fullFile("45", "1"));
-    const std::string original = readText(data.file("settings.txt"));
+    writeLines(settingsIn(data), fullFile("45", "1"));
+    const std::string original = readText(settingsIn(data));
     // The temporary file cannot be created: the storage refuses every write.
-    fs::create_directory(data.file("settings.txt.tmp"));
+    fs::create_directory(settingsIn(data) + ".tmp");
 
     Dashboard d(data.path);
     d.w.frames(1);
@@ -335,9 +348,9 @@ TEST(SettingsFile, WhenOnlyTheWriteBackFailsTheRestoreCountsAsDone) {
     EXPECT_FALSE(d.w.logged("CameraAnimator:Animate();"));
     EXPECT_EQ(readText(d.path()), original);
 
-    fs::remove(data.file("settings.txt.tmp"));
+    fs::remove(settingsIn(data) + ".tmp");
     d.c->Animate(1);
-    EXPECT_EQ(linesOf(d.path())[0], "270");
+    EXPECT_EQ(linesOf(d.path())[line.nextAngle], "270");
 }
 
 TEST(SettingsFile, AnAppButtonObjectWithoutItsComponentFailsTheSaveBeforeWriting) {
@@ -375,7 +388,7 @@ TEST(SettingsFile, KillingASaveAtRandomMomentsNeverLeavesAFileThatDoesNotRestore
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
-        if (!fs::exists(data.file("settings.txt"))) continue;  // killed before its first save
+        if (!fs::exists(settingsIn(data))) continue;  // killed before its first save
 
         Dashboard reader(data.path);
         reader.w.frames(1);
@@ -385,8 +398,8 @@ TEST(SettingsFile, KillingASaveAtRandomMomentsNeverLeavesAFileThatDoesNotRestore
         lastSeen = reader.c->kilometers;
         EXPECT_EQ(reader.buttons[1]->AppPackageName, "app.2");
         for (auto& entry : fs::directory_iterator(data.path)) {
-            std::string name = entry.path().filename().string();
-            EXPECT_TRUE(name == "settings.txt" || name == "settings.txt.tmp") << name;
+            const std::string path = entry.path().string();
+            EXPECT_TRUE(path == settingsIn(data) || path == settingsIn(data) + ".tmp") << path;
         }
     }
     EXPECT_EQ(trials, 400);
@@ -395,8 +408,8 @@ TEST(SettingsFile, KillingASaveAtRandomMomentsNeverLeavesAFileThatDoesNotRestore
 TEST(SettingsFile, ALineThatFailsStandsPrintableInTheLogLine) {
     TempDir data;
     auto file = fullFile();
-    file[1] = "\x1b]0;owned\x07\x1b[2J";
-    writeLines(data.file("settings.txt"), file);
+    file[line.skinID] = "\x1b]0;owned\x07\x1b[2J";
+    writeLines(settingsIn(data), file);
     Dashboard d(data.path);
     d.w.frames(1);
     ASSERT_FALSE(d.c->solouna);
@@ -412,8 +425,8 @@ TEST(SettingsFile, AFileTooBigToRestoreIsKeptAsideWithoutACopy) {
     TempDir data;
     auto file = fullFile();
     file[99] = std::string(2 << 20, 'x');
-    writeLines(data.file("settings.txt"), file);
-    const std::string original = readText(data.file("settings.txt"));
+    writeLines(settingsIn(data), file);
+    const std::string original = readText(settingsIn(data));
     Dashboard d(data.path);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -437,12 +450,12 @@ TEST(SettingsFile, AFileTooBigToRestoreIsKeptAsideWithoutACopy) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(readText(d.path() + ".broken"), original);
-    EXPECT_EQ(linesOf(d.path()).at(0), "315");
+    EXPECT_EQ(linesOf(d.path()).at(line.nextAngle), "315");
 }
 
 struct RefusingCase {
     const char* name;
-    const char* obstacle;  // a folder under this name makes the save fail
+    const char* obstacle;  // a folder under the settings file's name and this makes the save fail
     bool keptOnFailure;    // the failing save already kept the file aside
 };
 
@@ -454,11 +467,11 @@ TEST_P(RefusingStorage, EndsTheRestoreOnceTheSaveThatWouldReplaceTheFileFails) {
     const RefusingCase& p = GetParam();
     TempDir data;
     auto file = fullFile("90", "1");
-    file[2] = "app.1";
-    file[66] = "x";  // fails after the angle, the skin and the bindings are set
-    writeLines(data.file("settings.txt"), file);
-    const std::string original = readText(data.file("settings.txt"));
-    fs::create_directory(data.file(p.obstacle));
+    file[line.package(0)] = "app.1";
+    file[line.widgetGearIndex] = "x";  // fails after the angle, the skin and the bindings are set
+    writeLines(settingsIn(data), file);
+    const std::string original = readText(settingsIn(data));
+    fs::create_directory(settingsIn(data) + p.obstacle);
 
     Dashboard d(data.path);
     SceneObject& forward = d.w.add("ForwardButton");
@@ -482,20 +495,19 @@ TEST_P(RefusingStorage, EndsTheRestoreOnceTheSaveThatWouldReplaceTheFileFails) {
     EXPECT_EQ(fs::exists(d.path() + ".broken") && !fs::is_directory(d.path() + ".broken"),
               p.keptOnFailure);
 
-    fs::remove(data.file(p.obstacle));
+    fs::remove(settingsIn(data) + p.obstacle);
     d.c->Animate(1);
     EXPECT_EQ(readText(d.path() + ".broken"), original);
     EXPECT_FALSE(fs::exists(d.path() + ".broken.1")) << "kept once";
     auto lines = linesOf(d.path());
-    EXPECT_EQ(lines[0], "270");
-    EXPECT_EQ(lines[1], "1");
-    EXPECT_EQ(lines[2], "app.1");
+    EXPECT_EQ(lines[line.nextAngle], "270");
+    EXPECT_EQ(lines[line.skinID], "1");
+    EXPECT_EQ(lines[line.package(0)], "app.1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, RefusingStorage,
-                         ::testing::Values(RefusingCase{"TheWriteFails", "settings.txt.tmp", true},
-                                           RefusingCase{"KeepingTheFileFails",
-                                                        "settings.txt.broken", false}),
+                         ::testing::Values(RefusingCase{"TheWriteFails", ".tmp", true},
+                                           RefusingCase{"KeepingTheFileFails", ".broken", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct NotAFileCase {
@@ -541,7 +553,7 @@ TEST_P(NotAFile, IsNamedOnceAndNeverMovedOrReplaced) {
         EXPECT_EQ(readText(path + "/inside"), "theirs");
     }
     for (auto& entry : fs::directory_iterator(d.w.dataDir))
-        EXPECT_EQ(entry.path().filename(), "settings.txt") << "nothing beside it";
+        EXPECT_EQ(entry.path().string(), path) << "nothing beside it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NotAFile,
@@ -554,9 +566,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NotAFile,
 // not been told to keep: the settings restore to the record of the last save that returned, or
 // to the one being written; a file that did not restore survives until its replacement does.
 TEST(SettingsFile, APowerLossAtAnyMomentRestoresTheOldOrTheNewRecord) {
-    const std::string folder = "/device/data", path = folder + "/settings.txt";
+    const std::string folder = "/device/data", path = SettingsFile::pathIn(folder);
     auto wellFormed = fullFile();
-    wellFormed[68] = "1000";
+    wellFormed[line.kilometers] = "1000";
     const std::string broken = textOf(fullFile("12.5"));
     constexpr float brokenRecord = -1;  // the file that does not restore
 

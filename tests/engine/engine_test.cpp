@@ -114,6 +114,7 @@ struct PolledLocation final : LocationService {
     void start(float, float) override {}
     LocationStatus status() override { return LocationStatus::running; }
     LocationReading lastReading() override { return {}; }
+    bool hasCurrentFix() override { return false; }
     void poll() override { journal->push_back("location poll"); }
     std::vector<std::string>* journal = nullptr;
 };

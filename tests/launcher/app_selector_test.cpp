@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/settings_record.hpp"
 #include "launcher/next_page.hpp"
 #include "platform/files/file_storage.hpp"
 #include "tests/support/launcher_fixture.hpp"
@@ -134,7 +135,7 @@ TEST(Selector, ChoosingACellBindsItsAppToTheHeldButtonSavesAndSlidesThePanelOut)
     EXPECT_EQ(launcher.index, 0);
     EXPECT_EQ(s.w.scene().require("Cylinder_0").renderer()->material.mainTexture,
               (*s.c->installedApps)[1].icon);
-    EXPECT_EQ(splitLines(readText(s.w.settingsPath()))[2], "app.1");
+    EXPECT_EQ(splitLines(readText(s.w.settingsPath()))[SettingsRecord::line.package(0)], "app.1");
     EXPECT_EQ(s.w.events(),
               (std::vector<std::string>{"sound: launch 0.7",
                                         "log: VVV::: CameraAnimator:ConfigureButton();"}));
@@ -160,7 +161,7 @@ TEST(Selector, ChoosingAnEmptyCellStoresAnEmptyPackage) {
               s.c->textureDefault);
     auto lines = splitLines(readText(s.w.settingsPath()));
     ASSERT_EQ(lines.size(), 100u);
-    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[SettingsRecord::line.package(0)], "");
 }
 
 TEST(Selector, ACellChosenBeforeAnyLongPressFailsWithoutBindingAnything) {

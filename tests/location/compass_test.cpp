@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{40.7f, -74.0f, "40 42 00,00 N", "-74 00 00,00 W"},
                       PlaceCase{0.5f, -0.5f, " 30 00,00 N", "-1 30 00,00 W"},
                       PlaceCase{-0.5f, 0.5f, "-1 30 00,00 S", " 30 00,00 E"},
-                      PlaceCase{0, 0, " 00 00,00 N", " 00 00,00 E"}));
+                      // Zeros are no position: dashes, not a place in the Gulf of Guinea.
+                      PlaceCase{0, 0, "-- -- --,--", "-- -- --,--"}));
 
 class CompassPeriodTest : public ::testing::TestWithParam<float> {};
 
@@ -70,7 +71,7 @@ TEST_P(CompassPeriodTest, FirstReadAfterTwoSecondsThenEveryPeriod) {
     w.platform.location.reading = {10, 20, 0, 0, 0};
     w.frames(7, 0.25);  // 1.75 s
     EXPECT_EQ(c.lat, 0) << "read before two seconds";
-    EXPECT_EQ(textOf(w, "TxtLat"), "lat");
+    EXPECT_EQ(textOf(w, "TxtLat"), Compass::noPosition) << "dashes until the first read";
     w.frames(1, 0.25);  // 2 s
     EXPECT_EQ(c.lat, 10);
     w.platform.location.reading = {11, 20, 0, 0, 0};
@@ -99,7 +100,31 @@ TEST(Compass, StartsDarkLightsOnTheFirstMoveAndDimsWhenTheFixIsLost) {
     w.frames(20, 0.1);
     EXPECT_EQ(indicator(w), offColor);
     EXPECT_EQ(c.dir, heading) << "the dial keeps its last heading";
-    EXPECT_EQ(textOf(w, "TxtLat"), " 00 00,00 N");
+    EXPECT_EQ(textOf(w, "TxtLat"), Compass::noPosition);
+    EXPECT_EQ(textOf(w, "TxtLon"), Compass::noPosition);
+}
+
+// The mark says whether the position is current: dark while the fix is lost (the texts keep the
+// last known position), lit again when it comes back, even where it was lost.
+TEST(Compass, MarkIsLitOnlyWithACurrentFix) {
+    HeadlessWorld w;
+    auto& c = addCompass(w);
+    w.platform.location.reading = {42.5f, 12.5f, 0, 0, 0};
+    w.frames(20, 0.1);
+    ASSERT_EQ(indicator(w), onColor);
+    const float heading = c.dir;
+    w.platform.location.fixCurrent = false;
+    w.frames(20, 0.1);
+    EXPECT_EQ(indicator(w), offColor);
+    EXPECT_EQ(textOf(w, "TxtLat"), "42 30 00,00 N");
+    w.platform.location.reading = {42.6f, 12.5f, 0, 0, 0};  // moving without a fix: no course
+    w.frames(20, 0.1);
+    EXPECT_EQ(indicator(w), offColor);
+    EXPECT_EQ(c.dir, heading);
+    w.platform.location.reading = {42.5f, 12.5f, 0, 0, 0};
+    w.platform.location.fixCurrent = true;
+    w.frames(20, 0.1);
+    EXPECT_EQ(indicator(w), onColor);
 }
 
 TEST(Compass, HeadingIsTheCourseWithItsSignReversed) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "engine/number_format.hpp"
@@ -59,6 +60,53 @@ TEST(InstrumentsOnGpsd, SpeedometerAndCompassFollowTheDrive) {
     EXPECT_NEAR(compass.lat, driveNorthLatitude(10), 0.003);
     EXPECT_NEAR(compass.dir, 0, 0.01) << "heading north";
     EXPECT_EQ(w.scene().require("GPSIndicator").renderer()->material.color, (Color{1, 1, 1, 1}));
+}
+
+// gpsd killed mid-drive: within a few seconds no speed, a dark mark, and the odometer stands;
+// gpsd back: the instruments follow the drive again.
+TEST(InstrumentsOnGpsd, GpsdGoneMidDriveShowsNoSpeedUntilItComesBack) {
+    if (!haveProgram("gpsfake") || !haveProgram("gpsd")) GTEST_SKIP() << "gpsd not installed";
+    TempDir dir("cruscotto-gpsd");
+    std::ofstream(dir.file("drive.nmea")) << driveNorth(60);
+    const int port = freeLoopbackPort();
+    auto fake = std::make_unique<GpsFake>(dir.file("drive.nmea"), port, "0.25");
+    ASSERT_TRUE(waitForPort(port, 5)) << "gpsfake did not open its port";
+    GpsdLocation gps("127.0.0.1", numbers::integer(port));
+
+    HeadlessWorld w;
+    w.engine->services().locationIn = &gps;
+    addController(w);
+    auto& speedometer = addSpeedometer(w);
+    addCompass(w);
+    auto last = Clock::now();
+    auto runUntil = [&](double seconds, const std::function<bool()>& done) {
+        const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < until && !done()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const auto now = Clock::now();
+            w.frames(1, 2 * std::chrono::duration<double>(now - last).count());
+            last = now;
+        }
+    };
+    const Color lit{1, 1, 1, 1};
+    auto mark = [&] { return w.scene().require("GPSIndicator").renderer()->material.color; };
+    runUntil(9, [&] { return speedometer.overallDistance > 50 && mark() == lit; });
+    ASSERT_GT(speedometer.overallDistance, 50) << "the drive did not start";
+    ASSERT_NE(textOf(w, "SPEED").substr(0, 3), "---");
+
+    fake->stop();
+    runUntil(8, [&] { return textOf(w, "SPEED") == "--- Km/h" && !(mark() == lit); });
+    EXPECT_EQ(textOf(w, "SPEED"), "--- Km/h");
+    EXPECT_FALSE(mark() == lit) << "the mark stayed lit without gpsd";
+    const double total = speedometer.overallDistance;
+    runUntil(2, [] { return false; });
+    EXPECT_EQ(speedometer.overallDistance, total);
+
+    fake = std::make_unique<GpsFake>(dir.file("drive.nmea"), port, "0.25");
+    ASSERT_TRUE(waitForPort(port, 5));
+    runUntil(15, [&] { return textOf(w, "SPEED") != "--- Km/h" && mark() == lit; });
+    EXPECT_NE(textOf(w, "SPEED"), "--- Km/h") << "no speed after gpsd came back";
+    EXPECT_EQ(mark(), lit);
 }
 
 }  // namespace

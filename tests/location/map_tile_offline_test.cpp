@@ -136,7 +136,7 @@ TEST(MapTileOffline, TheKeptMapShowsWhileTheFirstRequestWaitsAndTheReplyReplaces
     EXPECT_EQ(run.red(), 0x50) << "the earlier run's: this run's reply was a near-copy of it";
 }
 
-TEST(MapTileOffline, WithoutAPositionTheNoPositionSignCoversTheMap) {
+TEST(MapTileOffline, WithoutACurrentFixTheNoPositionSignCoversTheMap) {
     TempDir cache;
     MapRun run(cache.path);
     SceneObject& sign = run.w.add("MapNoPosition");
@@ -154,6 +154,14 @@ TEST(MapTileOffline, WithoutAPositionTheNoPositionSignCoversTheMap) {
     run.w.platform.location.reading = {};
     run.w.frames(1);
     EXPECT_TRUE(sign.activeSelf());
+    // A lost fix: the reading is where the car was, not where it is.
+    run.w.platform.location.reading = {45.07f, 7.68f, 0, 0, 0};
+    run.w.platform.location.fixCurrent = false;
+    run.w.frames(1);
+    EXPECT_TRUE(sign.activeSelf());
+    run.w.platform.location.fixCurrent = true;
+    run.w.frames(1);
+    EXPECT_FALSE(sign.activeSelf());
 }
 
 TEST(MapTileOffline, TheAttributionIsTheMapSources) {

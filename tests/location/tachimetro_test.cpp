@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/settings_record.hpp"
 #include "engine/math.hpp"
 #include "engine/number_format.hpp"
 #include "location/reset_conta_kilometri.hpp"
@@ -170,6 +171,91 @@ TEST_F(TachimetroTest, JumpAfterALongGapCounts) {
     EXPECT_NEAR(t->overallDistance, 50040, 100);
 }
 
+// Without a current fix the speed is unknown and nothing counts, whatever the last known
+// position does; when the fix comes back the first reading is a new reference point, so the
+// first step measures a second of driving, not the whole gap.
+TEST_F(TachimetroTest, NoFixShowsNoSpeedCountsNothingAndResumesFromTheNextReading) {
+    at(1);
+    twoSeconds();
+    at(2);
+    twoSeconds();
+    ASSERT_EQ(textOf(w, "SPEED"), "010 Km/h");
+    const double total = t->overallDistance;
+    const int before = steps();
+
+    w.platform.location.fixCurrent = false;
+    for (int k = 3; k <= 10; ++k) {  // the reading moves on without a fix: counts nothing
+        at(k);
+        twoSeconds();
+    }
+    EXPECT_EQ(textOf(w, "SPEED"), "--- Km/h");
+    EXPECT_EQ(steps(), before);
+    EXPECT_EQ(t->overallDistance, total);
+    w.frames(60, 1);
+    EXPECT_NEAR(w.scene().require("TACHIMETRO_LANCETTA").localEulerAngles().y, 230, 0.01)
+        << "the needle eases back to the dial's zero";
+
+    // Back after a minute, 100 steps on (555 m): that stretch is not a step.
+    w.platform.location.fixCurrent = true;
+    at(100);
+    w.frames(4, 0.5);
+    EXPECT_EQ(steps(), before);
+    EXPECT_EQ(t->overallDistance, total);
+    EXPECT_EQ(textOf(w, "SPEED"), "--- Km/h") << "no speed before the next accepted step";
+    at(101);
+    w.frames(1, 0.5);
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_FLOAT_EQ(t->lastTimeInSeconds, 2);
+    EXPECT_NEAR(t->overallDistance - total, 5.56, 0.05);
+    EXPECT_EQ(textOf(w, "SPEED"), "010 Km/h");
+}
+
+// Standing still: readings that wander within their own horizontal error are no movement.
+struct JitterCase {
+    const char* name;
+    float errorMetres;  // 0: the reading carries none
+    bool counts;
+};
+
+class StandstillTest : public ::testing::TestWithParam<JitterCase> {};
+
+TEST_P(StandstillTest, JitterBelowTheErrorIsNotCounted) {
+    HeadlessWorld w;
+    addController(w);
+    auto& t = addSpeedometer(w);
+    w.platform.location.currentStatus = LocationStatus::running;
+    // Within 3.3 m of the true position, a new one every second, for twenty minutes.
+    const float d = 0.00003f;
+    const float jitter[][2] = {{0, 0}, {d, 0}, {0, d}, {-d, 0}, {0, -d}, {d / 2, -d / 2}};
+    for (int i = 0; i < 1200; ++i) {
+        const float* j = jitter[i % 6];
+        w.platform.location.reading = {42.5f + j[0], 12.5f + j[1], 0, GetParam().errorMetres, 0};
+        w.frames(2, 0.5);
+    }
+    if (GetParam().counts) {
+        EXPECT_GT(t.overallDistance, 100) << "without an error estimate every step counts";
+    } else {
+        EXPECT_EQ(t.overallDistance, 0);
+        EXPECT_EQ(textOf(w, "SPEED"), "000 Km/h");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parked, StandstillTest,
+                         ::testing::Values(JitterCase{"errorOf8m", 8, false},
+                                           JitterCase{"noErrorKnown", 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Creeping at 2 m a second with an 8 m error: each reading is within the error of the last, but
+// the reference stays until the car has left the error behind, so the drive still adds up.
+TEST_F(TachimetroTest, SlowDriveWithinTheErrorStillCounts) {
+    const float twoMetres = 2 / 111195.0f;
+    for (int i = 1; i <= 60; ++i) {
+        w.platform.location.reading = {42.5f + float(i) * twoMetres, 12.5f, 0, 8, 0};
+        w.frames(2, 0.5);
+    }
+    EXPECT_NEAR(t->overallDistance, 120, 9);
+}
+
 // At 200,000 km a float's spacing is 16 m: 5.5 m steps would vanish, and did.
 TEST_F(TachimetroTest, ReachingTwoHundredThousandKilometresKeepsCounting) {
     t->setKilometers(2e8f);
@@ -180,7 +266,8 @@ TEST_F(TachimetroTest, ReachingTwoHundredThousandKilometresKeepsCounting) {
     EXPECT_NEAR(t->overallDistance - 2e8, 10 * 5.56, 0.5);
     EXPECT_EQ(textOf(w, "KILOMETRI"), "200000.06 Km");
     // The settings file keeps its seven digits.
-    EXPECT_EQ(fileLines(w.settingsPath())[68], numbers::general(float(t->overallDistance)));
+    EXPECT_EQ(fileLines(w.settingsPath())[SettingsRecord::line.kilometers],
+              numbers::general(float(t->overallDistance)));
 }
 
 struct NeedleCase {
@@ -202,9 +289,43 @@ TEST_P(NeedleTest, SpeedTextAndNeedleAreClampedToTheDial) {
 
 INSTANTIATE_TEST_SUITE_P(
     Speeds, NeedleTest,
+    // Past the dial's end the digits tell the true speed; only the needle stops at 130.
     ::testing::Values(NeedleCase{0, "000 Km/h", 230}, NeedleCase{57, "057 Km/h", 116},
                       NeedleCase{99.5f, "100 Km/h", 31}, NeedleCase{130, "130 Km/h", 330},
-                      NeedleCase{180, "130 Km/h", 330}, NeedleCase{-12, "000 Km/h", 230}));
+                      NeedleCase{150, "150 Km/h", 330}, NeedleCase{180, "180 Km/h", 330},
+                      NeedleCase{1500, "999 Km/h", 330}, NeedleCase{-12, "000 Km/h", 230}));
+
+// The same speeds in mph, on the 0 to 80 mph face: 230 degrees at 0, -30 at 80.
+class MphNeedleTest : public ::testing::TestWithParam<NeedleCase> {};
+
+TEST_P(MphNeedleTest, SpeedTextAndNeedleInMph) {
+    HeadlessWorld w;
+    w.platform.config.units.speed = UnitsConfig::Speed::mph;
+    auto& t = addSpeedometer(w);
+    for (int i = 0; i < 300; ++i) t.updateLancetta(GetParam().speed);
+    EXPECT_EQ(textOf(w, "SPEED"), GetParam().text);
+    EXPECT_NEAR(w.scene().require("TACHIMETRO_LANCETTA").localEulerAngles().y, GetParam().angle,
+                0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, MphNeedleTest,
+                         ::testing::Values(NeedleCase{0, "000 mph", 230},
+                                           NeedleCase{50, "031 mph", 129.0271f},
+                                           NeedleCase{64.37376f, "040 mph", 100},
+                                           NeedleCase{128.74752f, "080 mph", 330},
+                                           NeedleCase{200, "124 mph", 330}));
+
+TEST(TachimetroUnits, OdometerInMilesAndTheSettingsFileInMetres) {
+    HeadlessWorld w;
+    w.platform.config.units.speed = UnitsConfig::Speed::mph;
+    addController(w);
+    auto& t = addSpeedometer(w);
+    w.frames(1);
+    EXPECT_EQ(textOf(w, "KILOMETRI"), "0000.00 mi") << "in miles from the first frame";
+    t.setKilometers(19956);  // 12.4 miles
+    EXPECT_EQ(textOf(w, "KILOMETRI"), "0012.40 mi");
+    EXPECT_EQ(fileLines(w.settingsPath())[68], "19956");
+}
 
 struct DistanceCase {
     float lat1, lon1, lat2, lon2;
@@ -239,15 +360,15 @@ TEST_F(TachimetroTest, AcceptedStepIsInTheSettingsFileAtOnce) {
     twoSeconds();
     auto lines = fileLines(w.settingsPath());
     ASSERT_EQ(lines.size(), 100u);
-    EXPECT_EQ(lines[68], numbers::general(float(t->overallDistance)));
+    EXPECT_EQ(lines[SettingsRecord::line.kilometers], numbers::general(float(t->overallDistance)));
     EXPECT_GT(t->overallDistance, 5);
 }
 
 TEST_F(TachimetroTest, ResetIsStoredSoARestartShowsZero) {
     t->setKilometers(5000);
-    ASSERT_EQ(fileLines(w.settingsPath())[68], "5000");
+    ASSERT_EQ(fileLines(w.settingsPath())[SettingsRecord::line.kilometers], "5000");
     t->resetContaKilometri();
-    EXPECT_EQ(fileLines(w.settingsPath())[68], "0");
+    EXPECT_EQ(fileLines(w.settingsPath())[SettingsRecord::line.kilometers], "0");
 
     // The next start reads the file back into a new dashboard.
     HeadlessWorld next;
@@ -261,22 +382,15 @@ TEST_F(TachimetroTest, ResetIsStoredSoARestartShowsZero) {
 
 TEST(TachimetroRestore, StoredTotalIsShownAndWrittenBack) {
     HeadlessWorld w;
-    {
-        std::vector<std::string> lines(100);
-        lines[0] = "0";
-        lines[1] = "0";
-        lines[66] = "0";
-        lines[67] = "0";
-        lines[68] = "12345678";
-        std::ofstream out(w.settingsPath());
-        for (auto& l : lines) out << l << "\n";
-    }
+    auto stored = SettingsRecord{}.toLines();
+    stored[SettingsRecord::line.kilometers] = "12345678";  // more digits than a save writes
+    w.writeSettings(stored);
     addController(w);
     auto& t = addSpeedometer(w);
     w.frames(1);
     EXPECT_EQ(t.overallDistance, 12345678);
     EXPECT_EQ(textOf(w, "KILOMETRI"), "12345.68 Km");
-    EXPECT_EQ(fileLines(w.settingsPath())[68], "1.234568E+07");
+    EXPECT_EQ(fileLines(w.settingsPath())[SettingsRecord::line.kilometers], "1.234568E+07");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "displays/digit_controller.hpp"
+#include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace cruscotto::testing {
@@ -17,6 +18,12 @@ HeadlessWorld::~HeadlessWorld() {
     engine.reset();
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);
+}
+
+void HeadlessWorld::writeSettings(const std::vector<std::string>& lines) const {
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    writeText(settingsPath(), text);
 }
 
 SceneObject& HeadlessWorld::add(const std::string& name, SceneObject* parent) {

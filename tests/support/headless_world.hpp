@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/settings_file.hpp"
 #include "engine/engine.hpp"
 #include "platform/headless/headless_platform.hpp"
 
@@ -52,7 +53,9 @@ public:
 
     // A fresh temporary persistent data directory per world.
     std::string dataDir;
-    std::string settingsPath() const { return dataDir + "/settings.txt"; }
+    std::string settingsPath() const { return SettingsFile::pathIn(dataDir); }
+    // Writes the settings file, each line ending in a line feed.
+    void writeSettings(const std::vector<std::string>& lines) const;
 
     HeadlessPlatform platform;
     std::unique_ptr<Engine> engine;

@@ -82,6 +82,32 @@ TEST(GeneratedContent, PicturesAreNotBlankAndTintedOnesHaveClearCorners) {
     }
 }
 
+// The speed faces share one layout, 260 degrees from 230 (0) to -30 (the top of the scale), so
+// the needle's angle reads right on both; the red band starts at 110 km/h (10 degrees) on the
+// km/h face and at 70 mph (2.5 degrees) on the 0 to 80 mph face, and runs clockwise to the end.
+TEST(GeneratedContent, SpeedFacesCarryTheirOwnScale) {
+    auto redAt = [](const Image& img, double degrees) {
+        const double pi = 3.14159265358979323846, r = 234 * img.width / 512.0;
+        const int x = int(std::lround(img.width / 2.0 + r * std::cos(degrees * pi / 180)));
+        const int y = int(std::lround(img.height / 2.0 - r * std::sin(degrees * pi / 180)));
+        const std::uint8_t* p = &img.rgba[(std::size_t(y) * img.width + x) * 4];
+        // The warning red, #F0524F.
+        return std::abs(p[0] - 240) < 40 && std::abs(p[1] - 82) < 40 && std::abs(p[2] - 79) < 40;
+    };
+    const Image kmh = load("dial/speed"), mph = load("dial/speed_mph");
+    ASSERT_GT(kmh.width, 0);
+    ASSERT_EQ(mph.width, kmh.width);
+    struct Case {
+        double degrees;
+        bool kmhRed, mphRed;
+    };
+    for (Case c : {Case{14, false, false}, Case{6, true, false}, Case{0, true, true},
+                   Case{-20, true, true}}) {
+        EXPECT_EQ(redAt(kmh, c.degrees), c.kmhRed) << "km/h face at " << c.degrees;
+        EXPECT_EQ(redAt(mph, c.degrees), c.mphRed) << "mph face at " << c.degrees;
+    }
+}
+
 // The desktop's icon: a PNG of each size the theme gets, square, the tile clear of the corners
 // and solid in the middle, and the scalable SVG beside them.
 TEST(GeneratedContent, TheProgramIconComesInEverySize) {

@@ -472,7 +472,7 @@ class Degrees : public Station, public ::testing::WithParamInterface<DegreesCase
 TEST_P(Degrees, ShowWhatTheDigitsCanHold) {
     const DegreesCase& c = GetParam();
     SceneObject* third = c.hundreds ? &w.addDigit("DIGIT_TEMP0") : nullptr;
-    if (c.fahrenheit) w.platform.config.temperatureUnit = AppConfig::TemperatureUnit::fahrenheit;
+    if (c.fahrenheit) w.platform.config.units.temperature = UnitsConfig::Temperature::fahrenheit;
     answer("weather", std::string(R"({"main":{"temp":)") + c.temp + "}}");
     runOnce();
     EXPECT_EQ((third ? w.shown(*third) + " " : std::string()) + digits(), c.shown)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/animate_forward.hpp"
+#include "core/settings_record.hpp"
 #include "engine/number_format.hpp"
 #include "tests/support/launcher_fixture.hpp"
 
@@ -165,15 +166,11 @@ TEST(WidgetGearEngine, AfterANegativeRestoredIndexTheNextWidgetIsTheOneAfterTheS
 TEST(WidgetGearEngine, ARestoreTheGearRefusesIsLoggedAndTheRestoreCompletes) {
     GearRig r;
     r.gear.maxWidget = 0;
-    std::vector<std::string> lines(100);
-    lines[0] = "45";
-    lines[1] = "0";
-    lines[66] = "3";
-    lines[67] = "90";
-    lines[68] = "0";
-    std::string text;
-    for (const auto& l : lines) text += l + "\n";
-    testing::writeText(r.w.settingsPath(), text);
+    SettingsRecord stored;
+    stored.nextAngle = 45;
+    stored.widgetGearIndex = 3;
+    stored.LogoGearAngle = 90;
+    r.w.writeSettings(stored.toLines());
     r.w.frames(2);
     EXPECT_TRUE(r.controller.solouna);
     EXPECT_EQ(r.controller.nextAngle, 45);

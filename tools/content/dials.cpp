@@ -46,25 +46,26 @@ void tick(Svg& svg, double angle, double r0, double r1, double width, std::strin
                  "' stroke-linecap='butt'");
 }
 
-Svg speedometer() {
+// The scale sweeps 260 degrees from 230 (0, lower left) clockwise to -30 (the top of the scale,
+// lower right), as the needle does; the top of the range in red.
+Svg speedometer(int top, int redFrom) {
     Svg svg(512, 512);
     face(svg);
-    auto angleOf = [](double kmh) { return 230.0 - 2.0 * kmh; };
-    // Accent track along the scale, the top of the range in red.
-    svg.path(arcPath(C, C, 235, angleOf(0), angleOf(110)), "fill='none' stroke='" +
-                                                               std::string(kDialAccent) +
-                                                               "' stroke-opacity='0.8' "
-                                                               "stroke-width='4'");
-    svg.path(arcPath(C, C, 234, angleOf(110), angleOf(130)),
+    auto angleOf = [top](double v) { return 230.0 - 260.0 * v / top; };
+    svg.path(arcPath(C, C, 235, angleOf(0), angleOf(redFrom)), "fill='none' stroke='" +
+                                                                   std::string(kDialAccent) +
+                                                                   "' stroke-opacity='0.8' "
+                                                                   "stroke-width='4'");
+    svg.path(arcPath(C, C, 234, angleOf(redFrom), angleOf(top)),
              "fill='none' stroke='" + std::string(kWarn) + "' stroke-width='6'");
-    for (int v = 0; v <= 130; v += 2) {
+    for (int v = 0; v <= top; v += 2) {
         bool major = v % 10 == 0;
-        std::string_view colour = v >= 110 ? kWarn : (major ? kText : kMuted);
+        std::string_view colour = v >= redFrom ? kWarn : (major ? kText : kMuted);
         tick(svg, angleOf(v), major ? 202 : 216, 230, major ? 6 : 3, colour);
         if (major) {
             double a = angleOf(v);
             svg.text(polarX(C, 170, a), polarY(C, 170, a) + 10, numbers::integer(v),
-                     font(28, true) + " fill='" + std::string(v >= 110 ? kWarn : kText) + "'");
+                     font(28, true) + " fill='" + std::string(v >= redFrom ? kWarn : kText) + "'");
         }
     }
     return svg;
@@ -120,7 +121,8 @@ Svg clockFace() {
 }  // namespace
 
 void makeDials(Writer& out) {
-    out.picture("dial/speed", speedometer(), 512, 512);
+    out.picture("dial/speed", speedometer(130, 110), 512, 512);
+    out.picture("dial/speed_mph", speedometer(80, 70), 512, 512);
     out.picture("dial/compass", compass(), 512, 512);
     out.picture("dial/clock", clockFace(), 512, 512);
 }

@@ -118,6 +118,37 @@ TEST_F(GpsdLocationTest, ReconnectsWhenGpsdComesBack) {
     EXPECT_EQ(g.status(), LocationStatus::running);
 }
 
+// A drive, then gpsd killed, then started again: the fix is current while reports come, goes
+// three seconds after the last one (the position stays, as the last known one), and comes back
+// with the next report.
+TEST_F(GpsdLocationTest, FixIsCurrentOnlyWhileGpsdReports) {
+    auto fake = playLog(driveNorth(90), port);
+    ASSERT_TRUE(waitForPort(port, 5));
+    GpsdLocation g("127.0.0.1", numbers::integer(port));
+    EXPECT_FALSE(g.hasCurrentFix()) << "not started";
+    g.start(1, 1);
+    EXPECT_FALSE(g.hasCurrentFix()) << "connected, no report yet";
+    pollUntil(
+        g, [&] { return g.hasCurrentFix(); }, 15);
+    ASSERT_TRUE(g.hasCurrentFix());
+    EXPECT_EQ(g.status(), LocationStatus::running);
+
+    fake->stop();
+    const auto stopped = Clock::now();
+    pollUntil(
+        g, [&] { return !g.hasCurrentFix(); }, 8);
+    EXPECT_FALSE(g.hasCurrentFix()) << "still current with gpsd gone";
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - stopped).count(), 4)
+        << "the fix outlived its three seconds";
+    EXPECT_NEAR(g.lastReading().longitude, driveNorthLongitude, 1e-5) << "the last position stays";
+
+    fake = playLog(driveNorth(90), port);
+    ASSERT_TRUE(waitForPort(port, 5));
+    pollUntil(
+        g, [&] { return g.hasCurrentFix(); }, 15);
+    EXPECT_TRUE(g.hasCurrentFix()) << "the fix did not come back with gpsd";
+}
+
 // A peer speaking gpsd's protocol with reports a real gpsd never sends (it checks what its
 // receivers say), as a remote or non-conforming gpsd might: what the check is for. One client;
 // its connection waits in the backlog until accepted, so no thread is needed.
@@ -151,12 +182,15 @@ public:
         if (::write(client_, out.data(), out.size()) != ssize_t(out.size()))
             throw std::runtime_error("cannot write to the client");
     }
-    // A 3D fix; the coordinates as JSON number text.
-    void fix(const std::string& lat, const std::string& lon) {
+    // A 3D fix; the coordinates as JSON number text, and the horizontal error when given.
+    void fix(const std::string& lat, const std::string& lon, const std::string& eph = "") {
         send(R"({"class":"TPV","device":"/dev/ttyACM0","mode":3,"time":"2024-05-01T12:00:00.000Z",)"
              R"("lat":)" +
-             lat + R"(,"lon":)" + lon + R"(,"altMSL":545.4})");
+             lat + R"(,"lon":)" + lon + (eph.empty() ? "" : R"(,"eph":)" + eph) +
+             R"(,"altMSL":545.4})");
     }
+    // The receiver reporting that it has no fix.
+    void noFix() { send(R"({"class":"TPV","device":"/dev/ttyACM0","mode":1})"); }
 
 private:
     int listener_ = -1, client_ = -1, port_ = 0;
@@ -193,6 +227,32 @@ TEST(GpsdLocationPeer, PositionsOutOfRangeAreDroppedCountedAndLoggedOnce) {
     EXPECT_EQ(events.lines()[0],
               "log: location (gpsd): dropped a position out of range (latitude 95, longitude "
               "500); any more are only counted");
+}
+
+// The receiver's own word: a TPV without a fix ends the fix at once, not three seconds later;
+// eph comes with the reading as its horizontal error.
+TEST(GpsdLocationPeer, ReportOfNoFixEndsTheFixAndEphIsTheError) {
+    GpsdPeer peer;
+    GpsdLocation g("127.0.0.1", numbers::integer(peer.port()));
+    g.start(1, 1);
+    ASSERT_TRUE(g.connected());
+    peer.accept();
+    peer.fix("48.1", "11.5", "7.5");
+    pollUntil(
+        g, [&] { return g.hasCurrentFix(); }, 5);
+    ASSERT_TRUE(g.hasCurrentFix());
+    EXPECT_EQ(g.lastReading().horizontalAccuracy, 7.5f);
+    peer.noFix();
+    pollUntil(
+        g, [&] { return !g.hasCurrentFix(); }, 5);
+    EXPECT_FALSE(g.hasCurrentFix());
+    EXPECT_EQ(g.lastReading().latitude, 48.1f) << "the last known position stays";
+    // Without eph the error is unknown, not the last one.
+    peer.fix("48.2", "11.5");
+    pollUntil(
+        g, [&] { return g.hasCurrentFix(); }, 5);
+    EXPECT_TRUE(g.hasCurrentFix());
+    EXPECT_EQ(g.lastReading().horizontalAccuracy, 0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ Track threePoints() {
 struct Step {
     double at;  // seconds of the clock since start()
     float lat;
+    bool fix = true;  // a current fix
 };
 
 struct Case {
@@ -38,21 +39,34 @@ TEST_P(ReplayLocationTest, ShowsThePointWhoseTimeHasCome) {
     EXPECT_EQ(r.status(), LocationStatus::stopped);
     r.start(1, 1);
     EXPECT_EQ(r.status(), LocationStatus::initializing);
+    EXPECT_FALSE(r.hasCurrentFix()) << "no point has played yet";
     for (auto& s : c.steps) {
         clock = 50 + s.at;
         r.poll();
         EXPECT_EQ(r.status(), LocationStatus::running);
         EXPECT_EQ(r.lastReading().latitude, s.lat) << "at " << s.at;
+        EXPECT_EQ(r.hasCurrentFix(), s.fix) << "at " << s.at;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Playback, ReplayLocationTest,
     ::testing::Values(
-        Case{"realTime", 1, false, {{0, 1}, {1.9, 1}, {2, 2}, {5.9, 2}, {6, 3}, {60, 3}}},
-        Case{"tenTimes", 10, false, {{0, 1}, {0.2, 2}, {0.6, 3}}},
-        // A lap is the track's six seconds plus one on the last point.
-        Case{"loops", 1, true, {{6.5, 3}, {7, 1}, {9, 2}, {14, 1}}}),
+        // Once the last point has played, the fix goes the way a receiver's does: after 3 s.
+        Case{"realTime",
+             1,
+             false,
+             {{0, 1},
+              {1.9, 1},
+              {2, 2},
+              {5.9, 2},
+              {6, 3},
+              {8.9, 3},
+              {9.1, 3, false},
+              {60, 3, false}}},
+        Case{"tenTimes", 10, false, {{0, 1}, {0.2, 2}, {0.6, 3}, {3.5, 3}, {3.7, 3, false}}},
+        // A lap is the track's six seconds plus one on the last point; looping, it never ends.
+        Case{"loops", 1, true, {{6.5, 3}, {7, 1}, {9, 2}, {14, 1}, {100, 2}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReplayLocation, ReadingCarriesAltitudeAndTime) {
@@ -119,6 +133,7 @@ TEST(FixedLocation, PositionOutOfRangeFailsTheStart) {
     f.start(1, 1);
     EXPECT_EQ(f.status(), LocationStatus::failed);
     EXPECT_EQ(f.lastReading().longitude, 0);
+    EXPECT_FALSE(f.hasCurrentFix());
     EXPECT_EQ(f.dropped(), 1);
     EXPECT_EQ(events.lines().size(), 1u);
 }
@@ -127,14 +142,17 @@ TEST(FixedLocation, RunsAtItsPositionOnceStarted) {
     FixedLocation f(42.5, 12.5);
     EXPECT_EQ(f.status(), LocationStatus::stopped);
     EXPECT_EQ(f.lastReading().latitude, 0);
+    EXPECT_FALSE(f.hasCurrentFix()) << "zeros before the start are no fix";
     f.start(10, 10);
     EXPECT_EQ(f.status(), LocationStatus::running);
+    EXPECT_TRUE(f.hasCurrentFix());
     EXPECT_EQ(f.lastReading().latitude, 42.5f);
     EXPECT_EQ(f.lastReading().longitude, 12.5f);
     FixedLocation off(42.5, 12.5, false);
     off.start(1, 1);
     EXPECT_EQ(off.status(), LocationStatus::failed);
     EXPECT_EQ(off.lastReading().latitude, 0);
+    EXPECT_FALSE(off.hasCurrentFix());
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// One page of the app selector panel: 23 cells ("Cube (i)" with its label "AppNameText (i)"),
+// each showing a catalogue entry's icon and label, or the empty-cell picture.
+#include <optional>
+#include <vector>
+
+#include "launcher/my_package_info.hpp"
+
+namespace cruscotto {
+
+class Scene;
+
+inline constexpr int selectorCellCount = 23;
+
+// Shows catalogue entries 23 * page to 23 * page + 22 of the appCount the catalogue has. A
+// missing cube is passed over; a cube without its label object throws.
+void showAppSelectorPage(Scene& scene, const std::optional<std::vector<MyPackageInfo>>& apps,
+                         int appCount, int page, const TextureRef& emptyCell);
+// The page after page in direction, wrapping round the appCount / 23 + 1 pages.
+int appSelectorPageAfter(int page, int direction, int appCount);
+
+}  // namespace cruscotto

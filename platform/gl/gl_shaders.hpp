@@ -1,0 +1,41 @@
+#pragma once
+// The renderer's two GL programs, with their uniform locations looked up once: one for meshes
+// (a static mesh drawn with its object's transform, colour and lighting) and one for text and
+// interface quads (vertices already placed, a grey atlas as coverage).
+#include <string>
+
+namespace cruscotto {
+
+// uObject holds an object's rows, as eight vec4: the model-view-projection matrix (columns 0-3),
+// the normal matrix (columns 4-6, with the unlit flag in the w of 4) and the colour (7).
+struct MeshProgram {
+    unsigned id = 0;
+    int object = -1, ambient = -1, lightDirection = -1, lightColor = -1, texture = -1;
+    static constexpr int objectRows = 8;
+};
+
+struct TextProgram {
+    unsigned id = 0;
+    int matrix = -1, atlas = -1;
+};
+
+class GlShaders {
+public:
+    // Compiles both for the current context (GLSL 3.30 core, or 3.00 es); error() says why one
+    // did not build.
+    explicit GlShaders(bool gles);
+    ~GlShaders();
+    GlShaders(const GlShaders&) = delete;
+    GlShaders& operator=(const GlShaders&) = delete;
+
+    const MeshProgram& mesh() const { return mesh_; }
+    const TextProgram& text() const { return text_; }
+    const std::string& error() const { return error_; }
+
+private:
+    MeshProgram mesh_;
+    TextProgram text_;
+    std::string error_;
+};
+
+}  // namespace cruscotto

@@ -1,0 +1,56 @@
+#pragma once
+// The GPU copies of the scene's textures: each uploaded once per revision of its pixels and
+// scaled down past a size cap, freed some time after its texture is gone. The GPU side is behind
+// TextureUploader, so the bookkeeping runs (and is tested) without a GL context.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/texture.hpp"
+
+namespace cruscotto {
+
+class TextureUploader {
+public:
+    virtual ~TextureUploader() = default;
+    virtual unsigned create() = 0;
+    // Pixels of a good RGBA image, at most the cap on each edge.
+    virtual void upload(unsigned id, const Image& image) = 0;
+    virtual void destroy(unsigned id) = 0;
+};
+
+// Halves an image (box filter) until both edges fit the cap.
+Image fitTexture(const Image& image, int cap);
+
+class TextureCache {
+public:
+    TextureCache(TextureUploader& uploader, int maxSize);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // The GPU texture for t, uploaded if its pixels changed since the last call; the white
+    // texture for none and for an image that is not a good RGBA picture.
+    unsigned get(const TextureRef& t);
+    // Frees the copies of textures that nobody holds any more.
+    void collect();
+
+    unsigned white() const { return white_; }
+    int maxSize() const { return maxSize_; }
+    std::size_t size() const { return slots_.size(); }
+    long uploads() const { return uploads_; }
+
+private:
+    struct Slot {
+        std::weak_ptr<Texture> source;
+        unsigned id = 0;
+        std::uint64_t revision = 0;
+    };
+    TextureUploader& uploader_;
+    int maxSize_;
+    unsigned white_ = 0;
+    long uploads_ = 0;
+    std::unordered_map<const Texture*, Slot> slots_;
+};
+
+}  // namespace cruscotto

@@ -1,0 +1,119 @@
+// The texture cache's bookkeeping, with the GPU side recorded instead of called.
+#include "platform/gl/texture_cache.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <new>
+
+namespace cruscotto {
+namespace {
+
+struct RecordingUploader final : TextureUploader {
+    unsigned next = 1;
+    std::map<unsigned, Image> live;  // what each GPU texture holds
+    int uploads = 0;
+    unsigned create() override {
+        live[next] = Image{};
+        return next++;
+    }
+    void upload(unsigned id, const Image& image) override {
+        ASSERT_TRUE(live.count(id)) << "upload into a texture that is not there";
+        live[id] = image;
+        ++uploads;
+    }
+    void destroy(unsigned id) override {
+        ASSERT_TRUE(live.count(id)) << "texture destroyed twice";
+        live.erase(id);
+    }
+};
+
+Image solid(int w, int h, std::uint8_t v) {
+    return Image{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4, v)};
+}
+
+TEST(TextureCacheTest, PixelsGoUpOncePerRevision) {
+    RecordingUploader gpu;
+    TextureCache cache(gpu, 64);
+    auto t = std::make_shared<Texture>("tile", solid(2, 2, 10));
+    const int base = gpu.uploads;  // the white texture
+    unsigned id = cache.get(t);
+    EXPECT_EQ(cache.get(t), id);
+    EXPECT_EQ(gpu.uploads - base, 1);
+    EXPECT_EQ(gpu.live[id].rgba, solid(2, 2, 10).rgba);
+    // A map tile arriving: the same texture with new pixels, uploaded into the same id.
+    t->replace(solid(2, 2, 99));
+    EXPECT_EQ(cache.get(t), id);
+    EXPECT_EQ(gpu.uploads - base, 2);
+    EXPECT_EQ(gpu.live[id].rgba, solid(2, 2, 99).rgba);
+    EXPECT_EQ(cache.uploads(), 2);
+}
+
+TEST(TextureCacheTest, NoTextureAndABrokenPictureDrawWhite) {
+    RecordingUploader gpu;
+    TextureCache cache(gpu, 64);
+    EXPECT_EQ(cache.get(nullptr), cache.white());
+    const Image white{1, 1, {255, 255, 255, 255}};
+    EXPECT_EQ(gpu.live[cache.white()].rgba, white.rgba);
+    // Pixels that do not add up to its size: a white picture of its own, nothing read past them.
+    Image broken{4, 4, {1, 2, 3}};
+    auto t = std::make_shared<Texture>("broken", broken);
+    unsigned id = cache.get(t);
+    EXPECT_EQ(gpu.live[id].width, 1);
+    EXPECT_EQ(gpu.live[id].rgba, white.rgba);
+}
+
+TEST(TextureCacheTest, APictureLargerThanTheCapIsHalvedUntilItFits) {
+    RecordingUploader gpu;
+    TextureCache cache(gpu, 16);
+    unsigned id = cache.get(std::make_shared<Texture>("wide", solid(100, 8, 7)));
+    EXPECT_EQ(gpu.live[id].width, 12);
+    EXPECT_EQ(gpu.live[id].height, 1);
+    EXPECT_EQ(gpu.live[id].rgba[0], 7);
+}
+
+TEST(TextureCacheTest, ACopyIsFreedOnceItsTextureIsGone) {
+    RecordingUploader gpu;
+    TextureCache cache(gpu, 64);
+    auto kept = std::make_shared<Texture>("kept", solid(1, 1, 1));
+    auto gone = std::make_shared<Texture>("gone", solid(1, 1, 2));
+    unsigned keptId = cache.get(kept), goneId = cache.get(gone);
+    gone.reset();
+    cache.collect();
+    EXPECT_EQ(gpu.live.count(goneId), 0u);
+    EXPECT_EQ(gpu.live.count(keptId), 1u);
+    EXPECT_EQ(cache.size(), 1u);
+}
+
+TEST(TextureCacheTest, ANewTextureAtAFreedAddressIsUploadedAnew) {
+    RecordingUploader gpu;
+    TextureCache cache(gpu, 64);
+    // Textures built in one place in turn, as an allocator may hand out a freed block again.
+    alignas(Texture) static unsigned char place[sizeof(Texture)];
+    auto make = [](const char* name, Image image) {
+        return std::shared_ptr<Texture>(new (place) Texture(name, std::move(image)),
+                                        [](Texture* t) { t->~Texture(); });
+    };
+    auto first = make("first", solid(1, 1, 1));
+    unsigned firstId = cache.get(first);
+    first.reset();
+    auto next = make("next", solid(1, 1, 200));
+    unsigned id = cache.get(next);
+    EXPECT_EQ(gpu.live[id].rgba, solid(1, 1, 200).rgba);
+    EXPECT_EQ(gpu.live.count(firstId), id == firstId ? 1u : 0u);
+}
+
+TEST(TextureCacheTest, HalvingAveragesEachTwoByTwoBlock) {
+    Image in{2, 2, {0, 0, 0, 255, 100, 0, 0, 255, 0, 200, 0, 255, 100, 200, 40, 255}};
+    Image out = fitTexture(in, 1);
+    ASSERT_EQ(out.width, 1);
+    ASSERT_EQ(out.height, 1);
+    EXPECT_EQ(out.rgba, (std::vector<std::uint8_t>{50, 100, 10, 255}));
+    // An odd edge repeats its last column rather than reading past it.
+    Image odd = fitTexture(solid(3, 2, 60), 2);
+    EXPECT_EQ(odd.width, 1);
+    EXPECT_EQ(odd.rgba[0], 60);
+}
+
+}  // namespace
+}  // namespace cruscotto

@@ -1,0 +1,142 @@
+// The sysfs backlight against folders laid out as /sys/class/backlight/NAME is: written as the
+// panel's own steps, refused with one line that names the udev rule, and found by "auto".
+#include "platform/linux/sysfs_backlight.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/backlight_source.hpp"
+#include "platform/headless/headless_log.hpp"
+#include "tests/support/png_writer.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace cruscotto {
+namespace {
+
+using testing::readText;
+using testing::TempDir;
+using testing::writeText;
+
+// brightness and max_brightness, as the kernel gives them.
+std::string panel(const TempDir& classFolder, const std::string& name, const std::string& max) {
+    const std::string folder = classFolder.file(name);
+    std::filesystem::create_directories(folder);
+    writeText(folder + "/max_brightness", max + "\n");
+    writeText(folder + "/brightness", max + "\n");
+    return folder;
+}
+
+struct Step {
+    int percent;
+    const char* written;
+};
+
+TEST(SysfsBacklight, WritesThePercentInThePanelsOwnSteps) {
+    TempDir dir;
+    const std::string folder = panel(dir, "intel_backlight", "937");
+    EventLog events;
+    HeadlessLog log(events);
+    SysfsBacklight b(folder, log);
+    // At least one step: 0 would turn some panels off.
+    for (Step s : {Step{30, "281\n"}, Step{100, "937\n"}, Step{1, "9\n"}}) {
+        b.setBrightness(s.percent);
+        EXPECT_EQ(readText(folder + "/brightness"), s.written) << s.percent;
+    }
+    const std::string coarse = panel(dir, "acpi_video0", "7");
+    SysfsBacklight c(coarse, log);
+    c.setBrightness(1);
+    EXPECT_EQ(readText(coarse + "/brightness"), "1\n");
+    EXPECT_TRUE(events.lines().empty());
+}
+
+TEST(SysfsBacklight, AFolderThatIsNoBacklightIsOneLogLine) {
+    TempDir dir;
+    EventLog events;
+    HeadlessLog log(events);
+    SysfsBacklight b(dir.file("nothing"), log);
+    b.setBrightness(50);
+    b.setBrightness(60);
+    ASSERT_EQ(events.lines().size(), 1u);
+    EXPECT_NE(events.lines()[0].find("no readable max_brightness"), std::string::npos)
+        << events.lines()[0];
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nothing/brightness")));
+}
+
+// As a user without the udev rule: root writes anything, so the write runs in a child that has
+// given up root, and its log comes back through a pipe.
+TEST(SysfsBacklight, ARefusedWriteNamesTheRuleOnceAndFailsNothing) {
+    TempDir dir;
+    const std::string folder = panel(dir, "panel", "100");
+    ::chmod(dir.path.c_str(), 0755);
+    ::chmod(folder.c_str(), 0755);
+    ::chmod((folder + "/max_brightness").c_str(), 0644);
+    ::chmod((folder + "/brightness").c_str(), 0444);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(out[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        EventLog events;
+        HeadlessLog log(events);
+        SysfsBacklight b(folder, log);
+        b.setBrightness(40);
+        b.setBrightness(80);
+        std::string text;
+        for (auto& l : events.lines()) text += l + "\n";
+        const bool unwritten = b.written() == -1;
+        if (::write(out[1], text.data(), text.size()) != ssize_t(text.size())) ::_exit(4);
+        ::_exit(unwritten ? 0 : 5);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the child could not give up root, or wrote";
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("Permission denied"), std::string::npos) << text;
+    EXPECT_NE(text.find("SUBSYSTEM==\"backlight\""), std::string::npos) << text;
+    EXPECT_EQ(readText(folder + "/brightness"), "100\n");
+}
+
+TEST(BacklightSource, AutoTakesTheFirstPanelNoneTakesNothing) {
+    TempDir dir;
+    panel(dir, "nv_backlight", "50");
+    panel(dir, "amdgpu_bl0", "255");
+    EventLog events;
+    HeadlessLog log(events);
+    EXPECT_EQ(SysfsBacklight::firstIn(dir.path), dir.file("amdgpu_bl0"));
+
+    DisplayConfig config;
+    auto chosen = makeBacklight(config, log, dir.path);
+    ASSERT_TRUE(chosen);
+    chosen->setBrightness(20);
+    EXPECT_EQ(readText(dir.file("amdgpu_bl0/brightness")), "51\n");
+    EXPECT_EQ(readText(dir.file("nv_backlight/brightness")), "50\n");
+
+    config.backlight = "none";
+    EXPECT_FALSE(makeBacklight(config, log, dir.path));
+    config.backlight = dir.file("nv_backlight");
+    makeBacklight(config, log, dir.path)->setBrightness(50);
+    EXPECT_EQ(readText(dir.file("nv_backlight/brightness")), "25\n");
+    EXPECT_TRUE(events.lines().empty());
+
+    TempDir empty;
+    config.backlight = "auto";
+    EXPECT_FALSE(makeBacklight(config, log, empty.path));
+    ASSERT_EQ(events.lines().size(), 1u);
+    EXPECT_NE(events.lines()[0].find("no backlight in " + empty.path), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cruscotto
