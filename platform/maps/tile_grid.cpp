@@ -123,6 +123,30 @@ Image Composer::compose(const Placement& p, const Lookup& tile) {
     const long long stepFixed = std::llround(p.step * 65536.0);
     const double startX = p.centreX + (0.5 - p.width / 2.0) * p.step - 0.5 - originX;
     const long long startFixed = std::llround(startX * 65536.0);
+    // Two channels at once in each half of a 32-bit word: a weight of at most 256 keeps every
+    // product within its 16 bits.
+    auto lerp = [](std::uint32_t a, std::uint32_t b, unsigned w) {
+        const std::uint32_t lo = ((a & 0x00ff00ffu) * (256 - w) + (b & 0x00ff00ffu) * w) >> 8;
+        const std::uint32_t hi =
+            (((a >> 8) & 0x00ff00ffu) * (256 - w) + ((b >> 8) & 0x00ff00ffu) * w);
+        return (lo & 0x00ff00ffu) | (hi & 0xff00ff00u);
+    };
+    auto word = [](const std::uint8_t* p) {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    };
+    // Every row samples the same columns.
+    columns_.resize(size_t(p.width));
+    weights_.resize(size_t(p.width));
+    long long sx = startFixed;
+    for (int i = 0; i < p.width; ++i, sx += stepFixed) {
+        int x0 = int(sx >> 16);
+        unsigned wx = unsigned((sx >> 8) & 0xff);
+        edge(x0, wx, mw);
+        columns_[size_t(i)] = size_t(x0) * 4;
+        weights_[size_t(i)] = wx;
+    }
     std::uint8_t* o = out.rgba.data();
     for (int j = 0; j < p.height; ++j) {
         const double sy = p.centreY + (j + 0.5 - p.height / 2.0) * p.step - 0.5 - originY;
@@ -132,18 +156,13 @@ Image Composer::compose(const Placement& p, const Lookup& tile) {
         edge(y0, wy, mh);
         const std::uint8_t* top = mosaic_.data() + size_t(y0) * stride;
         const std::uint8_t* bottom = top + stride;
-        long long sx = startFixed;
-        for (int i = 0; i < p.width; ++i, sx += stepFixed, o += 4) {
-            int x0 = int(sx >> 16);
-            unsigned wx = unsigned((sx >> 8) & 0xff);
-            edge(x0, wx, mw);
-            const std::uint8_t* a = top + x0 * 4;
-            const std::uint8_t* b = bottom + x0 * 4;
-            for (int ch = 0; ch < 4; ++ch) {
-                const unsigned upper = a[ch] * (256 - wx) + a[ch + 4] * wx;
-                const unsigned lower = b[ch] * (256 - wx) + b[ch + 4] * wx;
-                o[ch] = std::uint8_t((upper * (256 - wy) + lower * wy + 32768) >> 16);
-            }
+        for (int i = 0; i < p.width; ++i, o += 4) {
+            const std::uint8_t* a = top + columns_[size_t(i)];
+            const std::uint8_t* b = bottom + columns_[size_t(i)];
+            const unsigned wx = weights_[size_t(i)];
+            const std::uint32_t v =
+                lerp(lerp(word(a), word(a + 4), wx), lerp(word(b), word(b + 4), wx), wy);
+            std::memcpy(o, &v, 4);
         }
     }
     return out;

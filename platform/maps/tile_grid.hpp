@@ -46,6 +46,8 @@ public:
 
 private:
     std::vector<std::uint8_t> mosaic_;
+    std::vector<size_t> columns_;  // per picture column: the byte of its left sample in a row
+    std::vector<unsigned> weights_;
 };
 
 }  // namespace cruscotto::tiles

@@ -2,7 +2,6 @@
 // kept in a real cache folder and composed on the map's own thread: a server that answers,
 // refuses, drips and goes away.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,95 +19,13 @@
 #include "tests/location/instrument_scenes.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/tile_server.hpp"
 
 namespace cruscotto {
 namespace {
 
 using namespace testing;
 using Clock = std::chrono::steady_clock;
-
-// A tile server: each tile a solid colour, and what it was asked, how many at once and by whom.
-class TileServer {
-public:
-    enum class Mode { answer, refuse, drip };
-
-    TileServer() {
-        const auto bytes = solidPng(256, 256, 0x2864a0ff);
-        tile_.assign(bytes.begin(), bytes.end());
-        server_.Get(
-            R"(/tiles/(\d+)/(\d+)/(\d+)\.png)",
-            [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 2000 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~TileServer() { stop(); }
-    void stop() {
-        stopping_ = true;
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
-    }
-    std::string urlTemplate() const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/tiles/{z}/{x}/{y}.png";
-    }
-
-    std::atomic<Mode> mode{Mode::answer};
-    std::atomic<int> mostAtOnce{0};
-    std::vector<std::string> asked() {
-        std::lock_guard lock(mutex_);
-        return asked_;
-    }
-    std::set<std::string> agents() {
-        std::lock_guard lock(mutex_);
-        return agents_;
-    }
-
-private:
-    void serve(const httplib::Request& req, httplib::Response& res) {
-        const int now = ++atOnce_;
-        for (int seen = mostAtOnce; now > seen && !mostAtOnce.compare_exchange_weak(seen, now);) {
-        }
-        {
-            std::lock_guard lock(mutex_);
-            asked_.push_back(req.path);
-            agents_.insert(req.get_header_value("User-Agent"));
-        }
-        switch (mode.load()) {
-            case Mode::answer:
-                res.set_header("Cache-Control", "max-age=86400");
-                res.set_content(tile_, "image/png");
-                break;
-            case Mode::refuse:
-                res.status = 403;
-                res.set_content("Access blocked", "text/plain");
-                break;
-            case Mode::drip:
-                res.set_chunked_content_provider(
-                    "image/png", [this](size_t offset, httplib::DataSink& sink) {
-                        for (int i = 0; i < 40 && !stopping_; ++i)
-                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                        if (stopping_ || offset >= tile_.size()) {
-                            sink.done();
-                            return true;
-                        }
-                        return sink.write(tile_.data() + offset, 1);
-                    });
-                break;
-        }
-        --atOnce_;
-    }
-
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-    std::string tile_;
-    std::atomic<bool> stopping_{false};
-    std::atomic<int> atOnce_{0};
-    std::mutex mutex_;
-    std::vector<std::string> asked_;
-    std::set<std::string> agents_;
-};
 
 HttpConfig limits() {
     HttpConfig l;
