@@ -31,6 +31,7 @@ ninja -C build-fuzz -j "${JOBS:-$(nproc)}" fuzz-all
 
 # Runs per target in the fixed run: about 15 s each on one core of a desktop machine.
 declare -A runs=(
+  [cache_entry]=1000000
   [ip_echo]=1000000
   [json_reader]=500000
   [number_parse]=300000

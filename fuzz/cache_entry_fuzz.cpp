@@ -1,0 +1,57 @@
+// Feeds arbitrary bytes to the readers of what the cache folder and the tile servers hand back:
+// a cache entry's header, a kept tile's freshness line, the caching headers of a reply and an
+// MBTiles file's attribution. Checked: an entry that reads back is the payload its header
+// describes and writes back to the same bytes; a freshness time is never before the policy's
+// week; an attribution is at most 120 bytes of whole characters and keeps no tag.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "engine/utf8.hpp"
+#include "platform/files/cache_folder.hpp"
+#include "platform/maps/tile_policy.hpp"
+#include "platform/maps/xyz_tiles.hpp"
+#include "platform/mbtiles/mbtiles_file.hpp"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace cruscotto;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+    std::string why;
+    if (auto payload = CacheFolder::decode(bytes, why)) {
+        check(why.empty());
+        check(CacheFolder::encode(*payload) == bytes);
+    } else {
+        check(!why.empty());
+    }
+    check(CacheFolder::decode(CacheFolder::encode(bytes), why) == std::string(bytes));
+
+    if (auto tile = XyzTiles::decode(bytes)) check(tile->bytes.size() < size);
+
+    // The first line as Cache-Control, the rest as Expires.
+    const size_t line = bytes.find('\n');
+    const std::string_view control = bytes.substr(0, line);
+    const std::string_view expires = line == std::string_view::npos ? "" : bytes.substr(line + 1);
+    const double now = 1718900000;
+    const double until = tiles::freshUntil(control, expires, now);
+    check(!std::isnan(until) && until >= now + tiles::minimumFreshSeconds);
+    if (auto date = tiles::httpDate(expires)) check(std::isfinite(*date));
+
+    const std::string plain = plainAttribution(bytes);
+    check(plain.size() <= 120);
+    // Every "<" of the input opens a tag that goes; only an entity gives one back.
+    if (bytes.find('&') == std::string_view::npos) check(plain.find('<') == std::string::npos);
+    for (size_t at = 0; at < plain.size();) at += utf8::at(plain, at).length;
+    return 0;
+}
