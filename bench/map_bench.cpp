@@ -87,12 +87,12 @@ void MapComposedFromCachedTiles(benchmark::State& state) {
     const bool warm = state.range(0) == 1;
     CachedTiles c(warm ? 64 : 1);
     int step = 0;
-    for (int i = 0; i < 3; ++i) c.map.picture(CachedTiles::view(step++));
+    for (int i = 0; i < 3; ++i) c.map.picture(CachedTiles::view(step++), true);
     c.map.poll();
     size_t tiles = 0;
     for (auto _ : state) {
         MapView v = CachedTiles::view(step++);
-        MapPictureRef p = c.map.picture(v);
+        MapPictureRef p = c.map.picture(v, true);
         c.map.poll();
         if (!p->done || !p->picture) state.SkipWithError("no picture");
         tiles = tiles::tilesFor(tiles::place(v, 18)).size();
@@ -138,7 +138,7 @@ void KeptMapPlacedForAView(benchmark::State& state) {
         kept.keep({42.5f, 12.5f + 0.0006f * float(i), 0.001f, 512, 512}, reply);
     kept.poll();
     for (auto _ : state) {
-        MapPictureRef p = kept.picture({42.5f, 12.5009f, 0.001f, 512, 512});
+        MapPictureRef p = kept.picture({42.5f, 12.5009f, 0.001f, 512, 512}, false);
         kept.poll();
         if (!p->picture) state.SkipWithError("nothing kept");
     }

@@ -105,6 +105,8 @@ void MapTile::showPositionState() {
     if (none == noPosition) return;
     noPosition = none;
     if (noPositionSign) noPositionSign->setActive(none == 1);
+    // With a position again, the tiles of the view are worth fetching: a new picture asks.
+    if (!none) tilesRevision = ~0u;
 }
 
 void MapTile::zoomIn() {
@@ -176,7 +178,7 @@ Task MapTile::SendRequest() {
 Task MapTile::ShowKept(MapView asked, long request) {
     if (keptAsked == request) co_return;
     keptAsked = request;
-    MapPictureRef kept = services().mapsIn->picture(asked);
+    MapPictureRef kept = services().mapsIn->picture(asked, false);
     co_await untilDone(kept);
     // A reply of this request, or anything of a later one, is newer than a kept map.
     if (!kept->picture || shownRequest >= request) co_return;
@@ -187,7 +189,8 @@ Task MapTile::ComposeTiles() {
     MapPictures& maps = *services().mapsIn;
     const long id = ++requestsSent;
     tilesRevision = maps.revision();
-    MapPictureRef picture = maps.picture(view());
+    // Tiles of the construction centre, or of where the car was, are not worth fetching.
+    MapPictureRef picture = maps.picture(view(), noPosition == 0);
     waitingForMapService = true;
     co_await untilDone(picture);
     waitingForMapService = false;

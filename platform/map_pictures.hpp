@@ -35,11 +35,12 @@ public:
     // Whether pictures come from tiles; otherwise the map asks its WMS service and keeps the
     // replies here.
     virtual bool tiled() const = 0;
-    // Done in a later poll. Tiles: the view composed from the tiles there are now (missing ones
-    // are fetched, when the source can, and change revision() when they arrive). WMS: the kept
-    // reply that covers the view's centre at the scale nearest to the view's, placed as a reply
-    // for the view would be; none when no kept reply covers it.
-    virtual MapPictureRef picture(const MapView& view) = 0;
+    // Done in a later poll. Tiles: the view composed from the tiles there are now; with fetch,
+    // the missing ones are fetched, when the source can, and change revision() when they arrive
+    // (a map without a position fetches nothing: the view is not where the car is). WMS: the
+    // kept reply that covers the view's centre at the scale nearest to the view's, placed as a
+    // reply for the view would be; none when no kept reply covers it.
+    virtual MapPictureRef picture(const MapView& view, bool fetch) = 0;
     // A WMS reply, kept off the frame for later requests and later runs.
     virtual void keep(const MapView& view, const Image& picture) = 0;
     // Goes up when tiles arrived that the last picture lacked or showed out of date.

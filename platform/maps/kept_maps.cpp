@@ -149,7 +149,7 @@ std::optional<Image> KeptMaps::loadPicture(const Kept& k, MapView& shown) {
     return image;
 }
 
-MapPictureRef KeptMaps::picture(const MapView& view) {
+MapPictureRef KeptMaps::picture(const MapView& view, bool) {
     auto result = std::make_shared<MapPicture>();
     result->view = view;
     if (!(view.scale > 0) || view.width <= 0 || view.height <= 0 || view.width > 4096 ||

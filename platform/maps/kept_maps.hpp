@@ -25,7 +25,7 @@ public:
              std::string attribution, bool threaded);
 
     bool tiled() const override { return false; }
-    MapPictureRef picture(const MapView& view) override;
+    MapPictureRef picture(const MapView& view, bool fetch) override;
     void keep(const MapView& view, const Image& picture) override;
     unsigned revision() const override { return 0; }
     std::string attribution() const override { return attribution_; }

@@ -17,11 +17,11 @@ TiledMap::TiledMap(TileSource& source, HttpClient* http, ImageDecoder& decoder, 
       options_(std::move(options)),
       jobs_(options_.threaded) {}
 
-MapPictureRef TiledMap::picture(const MapView& view) {
+MapPictureRef TiledMap::picture(const MapView& view, bool fetch) {
     auto picture = std::make_shared<MapPicture>();
     picture->view = view;
     const double now = clock_();
-    jobs_.post([this, picture, now]() -> JobQueue::Finish {
+    jobs_.post([this, picture, now, fetch]() -> JobQueue::Finish {
         const MapView& v = picture->view;
         const tiles::Placement p =
             tiles::place(v, tiles::zoomFor(v, source_.minZoom(), source_.maxZoom()));
@@ -34,10 +34,10 @@ MapPictureRef TiledMap::picture(const MapView& view) {
             return std::find(wanted->begin(), wanted->end(), k) == wanted->end();
         });
         *wanted = std::move(order);
-        return [this, picture, image, wanted] {
+        return [this, picture, image, wanted, fetch] {
             picture->picture = std::move(*image);
             picture->done = true;
-            want(std::move(*wanted));
+            if (fetch) want(std::move(*wanted));
         };
     });
     return picture;

@@ -38,7 +38,7 @@ public:
              std::function<double()> clock, Options options);
 
     bool tiled() const override { return true; }
-    MapPictureRef picture(const MapView& view) override;
+    MapPictureRef picture(const MapView& view, bool fetch) override;
     void keep(const MapView&, const Image&) override {}
     unsigned revision() const override { return revision_; }
     std::string attribution() const override { return options_.attribution; }

@@ -187,7 +187,7 @@ TEST(MapTileOffline, TilesMakeTheMapAndTheirArrivalRefreshesIt) {
         [] { return 1718900000.0; }, options);
     run.w.engine->services().mapsIn = &tiled;
     run.w.platform.http.route("tile", "http://tiles.test/");
-    run.w.frames(3);
+    run.w.frames(5);  // a first picture from the cache alone, then one that fetches
     ASSERT_TRUE(run.shown());
     EXPECT_EQ(run.red(), tiles::ground[0]) << "no tiles yet, and none to fetch: offline";
     EXPECT_TRUE(run.w.logged("map tiles: cannot fetch http://tiles.test/18/"));
@@ -201,6 +201,29 @@ TEST(MapTileOffline, TilesMakeTheMapAndTheirArrivalRefreshesIt) {
     EXPECT_TRUE(run.w.logged("map tiles: the tile server answers again"));
     for (auto& line : run.w.events())
         EXPECT_FALSE(line.starts_with("get: http://maps.test")) << line;
+}
+
+TEST(MapTileOffline, WithoutAPositionNoTileIsFetched) {
+    TempDir cache;
+    MapRun run(cache.path, false);
+    XyzTiles tiles(run.w.platform.cacheFolder, "http://tiles.test/{z}/{x}/{y}.png");
+    TiledMap::Options options;
+    options.threaded = false;
+    TiledMap tiled(
+        tiles, &run.w.platform.http, run.w.platform.decoder, run.w.platform.log,
+        [] { return 1718900000.0; }, options);
+    run.w.engine->services().mapsIn = &tiled;
+    run.w.platform.http.route("tile", "http://tiles.test/");
+    run.w.platform.http.answer("tile", {200, png(256, 0x3c78b4ff), ""});
+    run.w.platform.location.reading = {};
+    run.map->zoomIn();
+    run.w.frames(10);
+    EXPECT_EQ(run.w.platform.http.requestCount(), 0) << "the construction centre is nowhere";
+    ASSERT_TRUE(run.shown()) << "a picture from what the cache holds";
+    run.w.platform.location.reading = {42.5f, 12.5f, 0, 0, 0};
+    run.w.frames(5);
+    EXPECT_GT(run.w.platform.http.requestCount(), 0);
+    EXPECT_EQ(run.red(), 0x3c);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ protected:
         return std::make_unique<KeptMaps>(folder, decoder, log, service, "© test", false);
     }
     static std::optional<Image> shown(KeptMaps& maps, const MapView& v) {
-        MapPictureRef p = maps.picture(v);
+        MapPictureRef p = maps.picture(v, false);
         maps.poll();
         EXPECT_TRUE(p->done);
         return p->picture;

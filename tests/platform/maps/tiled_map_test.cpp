@@ -70,7 +70,7 @@ protected:
         return o;
     }
     MapPictureRef picture(const MapView& v) {
-        MapPictureRef p = map.picture(v);
+        MapPictureRef p = map.picture(v, true);
         map.poll();
         EXPECT_TRUE(p->done);
         return p;
