@@ -10,6 +10,7 @@
 
 #include "engine/number_format.hpp"
 #include "platform/curl/curl_http.hpp"
+#include "platform/maps/kept_maps.hpp"
 #include "platform/png/spng_decoder.hpp"
 #include "tests/location/instrument_scenes.hpp"
 #include "tests/platform/curl/held_decoder.hpp"
@@ -167,6 +168,41 @@ TEST(MapTilePeers, AReplyFarLargerThanAskedIsRefusedFromItsHeader) {
                   "WWW error: the map reply is not a usable PNG image: a picture of "
                   "4096x4096 pixels is larger than 1024x1024";
     EXPECT_TRUE(logged);
+}
+
+// A reply kept through the real client in one run, and shown in the next when the service has
+// gone away, with the cache's work on its own thread.
+TEST(MapTilePeers, AReplyKeptInOneRunShowsInTheNextWithTheServiceGone) {
+    TempDir cache;
+    std::string url;
+    {
+        LoopbackServer server;
+        server.serve("/osm/service", Reply::ok(png(512, 0xb43c28ff), "image/png"));
+        url = server.url("/osm/service");
+        LiveMap m(url, HttpConfig{});
+        m.w.platform.cacheFolder.setDirectory(cache.path);
+        KeptMaps kept(m.w.platform.cacheFolder, m.png, m.w.platform.log, url, "", true);
+        m.w.engine->services().mapsIn = &kept;
+        m.untilReplied(5);
+        ASSERT_TRUE(m.shown());
+        kept.waitRun();
+        ASSERT_EQ(m.w.platform.cacheFolder.keysUnder("map/").size(), 1u);
+    }
+    LiveMap offline(url, HttpConfig{});  // nothing listens there now
+    offline.w.platform.cacheFolder.setDirectory(cache.path);
+    KeptMaps kept(offline.w.platform.cacheFolder, offline.png, offline.w.platform.log, url, "",
+                  true);
+    offline.w.engine->services().mapsIn = &kept;
+    offline.untilReplied(5);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!offline.shown() && Clock::now() < deadline) {
+        offline.w.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(offline.w.logLinesStarting("WWW error: ").empty());
+    ASSERT_TRUE(offline.shown());
+    EXPECT_EQ(offline.shown()->image().width, 512);
+    EXPECT_EQ(offline.shown()->image().rgba[(256 * 512 + 256) * 4], 0xb4);
 }
 
 // MapServer as a CGI program behind the loopback server, on a one-layer map made with GDAL.
