@@ -29,6 +29,12 @@ std::string XyzTiles::fault(const std::string& t) {
         return "it must start with http:// or https://";
     for (std::string_view part : {"{z}", "{x}", "{y}"})
         if (t.find(part) == std::string::npos) return "it has no " + std::string(part);
+    // "{s}" and the like name several servers or a key: the URL must name one.
+    std::string rest = t;
+    for (std::string_view part : {"{z}", "{x}", "{y}"})
+        for (size_t at; (at = rest.find(part)) != std::string::npos;) rest.erase(at, part.size());
+    if (rest.find_first_of("{}") != std::string::npos)
+        return "it has a placeholder other than {z}, {x} and {y}";
     return {};
 }
 
