@@ -128,7 +128,8 @@ void CameraAnimator::updateSkin() {
     auto* skins = host ? dynamic_cast<ButtonEvents*>(host->findComponent("ButtonEvents")) : nullptr;
     // Without the skin component the scene's own look stays; the restore must still complete.
     if (!skins) {
-        log("VVV::: CameraAnimator: no ButtonEvents on \"ButtonEventHost\", skin not applied");
+        log("VVV::: CameraAnimator: no ButtonEvents on \"ButtonEventHost\", skin not applied",
+            LogLevel::warning);
         return;
     }
     skins->setSkinID(skinID);
@@ -182,13 +183,15 @@ void pushRestored(const Component& from, const char* objectName, const char* kin
     T* target = o ? o->findComponent<T>() : nullptr;
     if (!target) {
         from.log(std::string("VVV::: CameraAnimator: no ") + kind + " on \"" + objectName +
-                 "\", not restored");
+                     "\", not restored",
+                 LogLevel::warning);
         return;
     }
     try {
         apply(*target);
     } catch (const EngineError& e) {
-        from.log(std::string("VVV::: CameraAnimator: ") + kind + " not restored: " + e.what());
+        from.log(std::string("VVV::: CameraAnimator: ") + kind + " not restored: " + e.what(),
+                 LogLevel::warning);
     }
 }
 }  // namespace
@@ -213,14 +216,16 @@ void CameraAnimator::pushRestoredValues() {
             } catch (const StorageError&) {
                 throw;
             } catch (const EngineError& e) {
-                log(std::string("VVV::: CameraAnimator: Tachimetro not restored: ") + e.what());
+                log(std::string("VVV::: CameraAnimator: Tachimetro not restored: ") + e.what(),
+                    LogLevel::warning);
             }
         } else {
-            log("VVV::: CameraAnimator: no Tachimetro on \"TACHIMETRO\", not restored");
+            log("VVV::: CameraAnimator: no Tachimetro on \"TACHIMETRO\", not restored",
+                LogLevel::warning);
         }
         SaveKilometers(kilometers);
     } catch (const StorageError& e) {
-        log(e.what());
+        log(e.what(), LogLevel::warning);
     }
 }
 

@@ -76,7 +76,7 @@ struct Desktop {
         services.imagesIn = &decoder;
     }
     struct Lines final : Log {
-        void write(std::string_view l) override { lines.emplace_back(l); }
+        void line(LogLevel, std::string_view l) override { lines.emplace_back(l); }
         std::vector<std::string> lines;
     } log;
     DesktopTree tree;
