@@ -10,6 +10,7 @@
 #include "launcher/app_catalogue.hpp"
 #include "launcher/app_selector_page.hpp"
 #include "launcher/app_start.hpp"
+#include "launcher/desktop_promotion.hpp"
 #include "location/tachimetro.hpp"
 #include "platform/services.hpp"
 #include "widgets/auto_rotate.hpp"
@@ -247,7 +248,7 @@ void CameraAnimator::LauncheApp(const std::string& packageName) {
 void CameraAnimator::NextAppSelectorPage(int direction) {
     playOnce(launchAudio);
     showAppSelectorPage(scene(), installedApps, installedAppCount, appSelectorPageIndex,
-                        textureDefault);
+                        textureDefault, services().device().onLinuxDesktop());
     appSelectorPageIndex = appSelectorPageAfter(appSelectorPageIndex, direction, installedAppCount);
 }
 
@@ -269,6 +270,9 @@ Task CameraAnimator::AppList() {
         installedApps = GetMyInstalledApps(services());
         installedAppCount = installedApps ? int(installedApps->size()) : 0;
     }
+    if (services().device().onLinuxDesktop() && installedApps)
+        desktopPromoted = cruscotto::desktopPromotions(*installedApps, services().config(),
+                                                       services().categoriesIn);
     NextAppSelectorPage(1);
     co_await nextFrame();
 }

@@ -285,6 +285,10 @@ private:
             s.color = color(v, vars, {p.file, p.at("color")});
         if (const Json& v = t["align"]; !v.missing())
             s.align = text(v, vars, {p.file, p.at("align")});
+        if (const Json& v = t["maxWidth"]; !v.missing())
+            s.maxWidth = float(number(v, vars, {p.file, p.at("maxWidth")}));
+        if (const Json& v = t["minSize"]; !v.missing())
+            s.minSize = float(number(v, vars, {p.file, p.at("minSize")}));
         return s;
     }
 
@@ -393,7 +397,8 @@ private:
             t.text = text(v, o.vars, {tp.file, tp.at("text")});
         t.style = style(textEntry, o.vars, tp, t.style);
         eachMember(textEntry, [&](const std::string& k, const Json&) {
-            if (k != "text" && k != "font" && k != "size" && k != "color" && k != "align")
+            if (k != "text" && k != "font" && k != "size" && k != "color" && k != "align" &&
+                k != "maxWidth" && k != "minSize")
                 refuse({tp.file, tp.at(k)}, "unknown text key");
         });
     }

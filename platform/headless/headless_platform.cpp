@@ -22,6 +22,7 @@ Services HeadlessPlatform::services() {
     s.configIn = &config;
     s.bridgeIn = &bridge;
     s.storageIn = &storage;
+    s.categoriesIn = &packages;
     return s;
 }
 
