@@ -17,8 +17,9 @@ public:
     std::vector<Handler> pressActions;    // bound by the scene (pointer down)
     std::vector<Handler> releaseActions;  // bound by the scene (pointer up)
     std::string caption;
-    // Placement in screen pixels at 1280x720, origin bottom left.
+    // Placement in screen pixels at 1280x720, origin bottom left; the caption's height likewise.
     float x = 0, y = 0, width = 76, height = 76;
+    float captionSize = 20;
 };
 
 }  // namespace cruscotto

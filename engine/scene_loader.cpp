@@ -437,6 +437,8 @@ private:
                 b.width = float(number(v, o.vars, kp));
             else if (k == "height")
                 b.height = float(number(v, o.vars, kp));
+            else if (k == "captionSize")
+                b.captionSize = float(number(v, o.vars, kp));
             else if (k == "press" || k == "release") {
                 if (!isArray(v)) refuse(kp, "expected an array of bindings");
                 for (size_t i = 0; i < v.size(); ++i)

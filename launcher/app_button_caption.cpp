@@ -10,8 +10,9 @@
 namespace cruscotto {
 
 void AppButtonCaption::update() {
-    if (!button) throw MissingObject("AppButtonCaption: no button");
-    const AppLauncher& launcher = button->component<AppLauncher>();
+    SceneObject* b = button ? button : object().parent();
+    if (!b) throw MissingObject("AppButtonCaption on \"" + object().name() + "\": no button");
+    const AppLauncher& launcher = b->component<AppLauncher>();
     if (shown && launcher.AppPackageName == shownFor) return;
     shownFor = launcher.AppPackageName;
     shown = true;

@@ -548,8 +548,8 @@ void GlRenderer::drawInterface(const Scene& scene, const View& view,
                     down ? Color{0.26f, 0.32f, 0.40f, 0.92f} : Color{0.10f, 0.12f, 0.15f, 0.80f});
             if (!b->caption.empty()) {
                 Mat4 at = Mat4::translation({r.x + r.width / 2, r.y + r.height / 2, 0});
-                addText(panels, sans, b->caption, "center", 20 * s, Color{0.92f, 0.94f, 0.96f, 1},
-                        at, false);
+                addText(panels, sans, b->caption, "center", b->captionSize * s,
+                        Color{0.92f, 0.94f, 0.96f, 1}, at, false);
             }
         }
         if (auto* l = o->label(); l && !l->text.empty()) {
