@@ -133,7 +133,8 @@ Task MapTile::SendRequest() {
     }
     if (!request->picture) {
         // The surface keeps the map it has.
-        log("WWW error: the map reply is not a usable PNG image: " + request->pictureError);
+        log("WWW error: the map reply is not a usable PNG image: " + request->pictureError,
+            LogLevel::warning);
         co_return;
     }
     showMap(std::move(*request->picture));

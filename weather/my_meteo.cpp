@@ -67,21 +67,24 @@ void MY_METEO::start() {
     TemeratureDigit2 = digit("DIGIT_TEMP2");
     CountryLabel = scene().find("Country");
     if (CountryLabel && !CountryLabel->textMesh())
-        log("MY_METEO: \"Country\" has no 3D text; the place is not shown");
+        log("MY_METEO: \"Country\" has no 3D text; the place is not shown", LogLevel::warning);
 
     SceneObject* gear = scene().find("ComapssGear");
     compassClass = gear ? gear->findComponent<Compass>() : nullptr;
     if (!compassClass)
-        log("MY_METEO: no compass on \"ComapssGear\"; coordinates come from the geolocation");
+        log("MY_METEO: no compass on \"ComapssGear\"; coordinates come from the geolocation",
+            LogLevel::warning);
 
     networkIconIndicatorRenderer =
         networkIconIndicator ? networkIconIndicator->renderer() : nullptr;
     if (networkIconIndicatorRenderer)
         networkIconIndicatorRenderer->material.color = offColor;
     else
-        log("MY_METEO: networkIconIndicator has no renderer; the network state is not shown");
+        log("MY_METEO: networkIconIndicator has no renderer; the network state is not shown",
+            LogLevel::warning);
     if (!myWeatherCondition || !myWeatherCondition->renderer())
-        log("MY_METEO: myWeatherCondition has no renderer; the condition is not shown");
+        log("MY_METEO: myWeatherCondition has no renderer; the condition is not shown",
+            LogLevel::warning);
 
     if (TemeratureDigit1) TemeratureDigit1->setOff();
     if (TemeratureDigit2) TemeratureDigit2->setOff();

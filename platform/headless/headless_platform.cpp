@@ -23,6 +23,7 @@ Services HeadlessPlatform::services() {
     s.bridgeIn = &bridge;
     s.storageIn = &storage;
     s.backlightOut = &backlight;
+    s.categoriesIn = &packages;
     return s;
 }
 
