@@ -529,10 +529,12 @@ TEST_P(ScreenShapes, TouchTargetsAndTextsStayLargeEnough) {
                     << state << ": \"" << t->text.get() << "\" on " << o->name();
             }
             if (const UiLabel* l = o->label(); l && !l->text->empty()) {
-                EXPECT_GE(l->style.size.get() * v.controlScale(), 18.f) << state << ": " << o->name();
+                EXPECT_GE(l->style.size.get() * v.controlScale(), 18.f)
+                    << state << ": " << o->name();
             }
             if (const InterfaceButton* b = o->button()) {
-                EXPECT_GE(b->captionSize.get() * v.controlScale(), 18.f) << state << ": " << o->name();
+                EXPECT_GE(b->captionSize.get() * v.controlScale(), 18.f)
+                    << state << ": " << o->name();
                 if (car7inch) {
                     EXPECT_GE(std::min(b->width, b->height) * v.controlScale(), 60.f) << o->name();
                 }
