@@ -12,6 +12,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv, const std::strin
     cli.add_flag("--check-config", c.checkConfig,
                  "print every config key as it would be used (secrets masked) and exit");
     cli.add_flag("--headless", c.headless, "run without a window, playing a script");
+    cli.add_flag("--verbose", c.verbose,
+                 "print the debug log too (the window program; the headless runner prints it all)");
     cli.add_option("--scene", c.scene, "scene file (default: ASSETS/scenes/dashboard.json)");
     cli.add_option("--data-dir", c.dataDir, "persistent data directory");
     cli.add_option("--assets", c.assets, "assets directory");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/app_config.hpp"
+#include "platform/log.hpp"
 
 namespace cruscotto {
 
@@ -26,10 +27,16 @@ struct PathConfig {
     std::string cache;   // map replies and tiles, the last weather
 };
 
+// What the window program prints on standard error: the debug lines only when asked for.
+struct LogConfig {
+    LogLevel level = LogLevel::warning;
+};
+
 struct Config {
     AppConfig app;
     WindowConfig window;
     PathConfig paths;
+    LogConfig log;
 
     // The section of the config a key's member belongs to.
     template <class Section>
@@ -51,6 +58,10 @@ inline WindowConfig& Config::section<WindowConfig>() {
 template <>
 inline PathConfig& Config::section<PathConfig>() {
     return paths;
+}
+template <>
+inline LogConfig& Config::section<LogConfig>() {
+    return log;
 }
 template <>
 inline HttpConfig& Config::section<HttpConfig>() {

@@ -4,6 +4,18 @@
 
 namespace cruscotto {
 
+namespace {
+// Remembers that the file named them: a Linux desktop then offers these instead of its own.
+ConfigKey promotedAppsKey() {
+    ConfigKey k = key("launcher.promoted_apps", &AppConfig::promotedApps);
+    k.store = [store = k.store](Config& c, const ConfigKey::Value& v) {
+        store(c, v);
+        c.app.promotedAppsNamed = true;
+    };
+    return k;
+}
+}  // namespace
+
 const std::vector<ConfigKey>& configKeys() {
     static const std::vector<ConfigKey> keys = {
         key("window.width", &WindowConfig::width).range(320, 16384),
@@ -13,8 +25,12 @@ const std::vector<ConfigKey>& configKeys() {
         pathKey("paths.assets", &PathConfig::assets),
         pathKey("paths.cache", &PathConfig::cache),
         key("cache.max_megabytes", &CacheConfig::maxMegabytes).range(1, 1000000),
+        choiceKey("log.level", &LogConfig::level,
+                  {{"debug", LogLevel::debug},
+                   {"warning", LogLevel::warning},
+                   {"error", LogLevel::error}}),
         key("ads.store_id", &AppConfig::adsStoreId),
-        key("launcher.promoted_apps", &AppConfig::promotedApps),
+        promotedAppsKey(),
         key("launcher.fallback_web_page", &AppConfig::fallbackWebPage),
         key("launcher.bare_device", &AppConfig::bareDevice),
         key("map.service_url", &AppConfig::mapServiceUrl),

@@ -19,6 +19,7 @@ void DesktopDevice::wire(Services& services) {
     services.bridgeIn = bridge.get();
     services.urlsOut = &urls;
     services.storageIn = &storage;
+    services.categoriesIn = packages.get();
 }
 
 }  // namespace cruscotto

@@ -1,5 +1,8 @@
 #include "app/desktop_runtime.hpp"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -77,9 +80,9 @@ struct DesktopRuntime::State {
         friend bool operator==(const Drawn&, const Drawn&) = default;
     } drawn;
 
-    State(const Config& c, std::ostream& out)
+    State(const Config& c, const DesktopOptions& options, std::ostream& out)
         : config(named(c)),
-          log(out),
+          log(out, {c.log.level, options.journal}),
           desktop(c.app, log, c.paths.data),
           resources(c.paths.assets, decoder),
           http(config.app.http, decoder),
@@ -92,11 +95,11 @@ struct DesktopRuntime::State {
 
 DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& options,
                                std::ostream& logOut)
-    : state_(std::make_unique<State>(config, logOut)) {
+    : state_(std::make_unique<State>(config, options, logOut)) {
     State& p = *state_;
     std::error_code ec;
     fs::create_directories(p.config.paths.data, ec);
-    if (ec) p.log.write("data directory " + p.config.paths.data + ": " + ec.message());
+    if (ec) p.log.warning("data directory " + p.config.paths.data + ": " + ec.message());
 
     // Before the window, so a source that cannot work stops the program before anything shows.
     std::string note;
@@ -114,7 +117,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     p.desktop.device.setScreenSleepHook([window = p.window.get()] { window->keepScreenOn(); });
     p.audio = std::make_unique<SdlAudio>(config.paths.assets + "/sounds", p.log);
     p.renderer = std::make_unique<GlRenderer>(
-        p.meshes, FontFiles{}, [&log = p.log](std::string_view line) { log.write(line); });
+        p.meshes, FontFiles{}, [&log = p.log](std::string_view line) { log.warning(line); });
 
     ComponentRegistry registry;
     registerAllComponents(registry);
@@ -124,7 +127,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
                                 : options.scenePath;
     auto scene = loader.loadFile(scenePath);
     for (auto& missing : loader.missingResources())
-        p.log.write("scene: no resource \"" + missing + "\"");
+        p.log.warning("scene: no resource \"" + missing + "\"");
 
     Services s;
     p.desktop.wire(s);
@@ -149,6 +152,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
 DesktopRuntime::~DesktopRuntime() = default;
 
 Engine& DesktopRuntime::engine() { return *state_->engine; }
+Log& DesktopRuntime::log() { return state_->log; }
 GlRenderer& DesktopRuntime::renderer() { return *state_->renderer; }
 SdlWindow& DesktopRuntime::window() { return *state_->window; }
 View DesktopRuntime::view() const {
@@ -209,15 +213,18 @@ int DesktopRuntime::run() {
     return 0;
 }
 
-int runDesktop(const Config& config, const DesktopOptions& options, std::ostream& err) {
+int runDesktop(const Config& config, const DesktopOptions& given, std::ostream& err) {
+    DesktopOptions options = given;
+    options.journal = StderrLog::isJournalStream(std::getenv("JOURNAL_STREAM"), STDERR_FILENO);
+    StderrLog startLog(err, {config.log.level, options.journal});
     try {
         DesktopRuntime runtime(config, options, err);
-        err << "cruscotto: " << runtime.renderer().glVersion() << "\n";
+        runtime.log().write("cruscotto: " + runtime.renderer().glVersion());
         return runtime.run();
     } catch (const SceneLoadError& e) {
-        err << "cruscotto: scene refused: " << e.what() << "\n";
+        startLog.error(std::string("cruscotto: scene refused: ") + e.what());
     } catch (const std::exception& e) {
-        err << "cruscotto: " << e.what() << "\n";
+        startLog.error(std::string("cruscotto: ") + e.what());
     }
     return 2;
 }

@@ -21,6 +21,8 @@ class PointerInput;
 
 struct DesktopOptions {
     std::string scenePath;  // empty: ASSETS/scenes/dashboard.json
+    // The log goes to the journal: each line carries its priority.
+    bool journal = false;
 };
 
 // Something the user must fix before the dashboard can start (no window, a refused scene).
@@ -56,6 +58,7 @@ public:
     Image screenshot();
 
     Engine& engine();
+    Log& log();
     GlRenderer& renderer();
     SdlWindow& window();
     View view() const;

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     cruscotto::Config c = configured.config;
     if (!assets.empty()) c.paths.assets = assets;
     if (!dataDir.empty()) c.paths.data = dataDir;
+    if (options.verbose) c.log.level = cruscotto::LogLevel::debug;
     const std::string executable = cruscotto::executablePath(argv[0]);
     auto found = cruscotto::findAssets(c.paths.assets, executable);
     if (checkConfig)

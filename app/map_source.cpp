@@ -39,8 +39,8 @@ MapSource makeMapSource(const AppConfig& config, CacheStore& cache, HttpClient& 
     HttpClient* fetcher = nullptr;
     if (m.source == MapConfig::Source::xyz) {
         if (std::string fault = XyzTiles::fault(m.tileUrl); !fault.empty()) {
-            log.write("map.tile_url \"" + m.tileUrl.substr(0, 200) + "\" cannot serve: " + fault +
-                      "; the map shows no tiles");
+            log.warning("map.tile_url \"" + m.tileUrl.substr(0, 200) + "\" cannot serve: " + fault +
+                        "; the map shows no tiles");
             source.tiles = std::make_unique<NoTiles>();
         } else {
             source.tiles = std::make_unique<XyzTiles>(cache, m.tileUrl);
@@ -50,8 +50,8 @@ MapSource makeMapSource(const AppConfig& config, CacheStore& cache, HttpClient& 
         std::string error;
         auto file = MbtilesFile::open(m.mbtilesFile, error);
         if (!file) {
-            log.write("map.mbtiles_file " + m.mbtilesFile + " cannot serve: " + error +
-                      "; the map shows no tiles");
+            log.warning("map.mbtiles_file " + m.mbtilesFile + " cannot serve: " + error +
+                        "; the map shows no tiles");
             source.tiles = std::make_unique<NoTiles>();
         } else {
             if (!file->attribution().empty()) options.attribution = file->attribution();

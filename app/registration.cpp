@@ -13,8 +13,11 @@
 #include "displays/date_controller.hpp"
 #include "displays/digit_controller.hpp"
 #include "displays/orologio_analogico.hpp"
+#include "launcher/app_button_caption.hpp"
 #include "launcher/app_launcher.hpp"
 #include "launcher/app_selection.hpp"
+#include "launcher/app_selector_backdrop.hpp"
+#include "launcher/close_app_selector.hpp"
 #include "launcher/next_page.hpp"
 #include "location/compass.hpp"
 #include "location/map_tile.hpp"
@@ -43,6 +46,9 @@ void registerAllComponents(ComponentRegistry& r) {
     r.add<AppLauncher>();
     r.add<AppSelection>();
     r.add<NextPage>();
+    r.add<CloseAppSelector>();
+    r.add<AppSelectorBackdrop>();
+    r.add<AppButtonCaption>();
     // displays/
     r.add<DigitController>();
     r.add<ClockController>();

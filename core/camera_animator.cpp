@@ -10,6 +10,7 @@
 #include "launcher/app_catalogue.hpp"
 #include "launcher/app_selector_page.hpp"
 #include "launcher/app_start.hpp"
+#include "launcher/desktop_promotion.hpp"
 #include "location/tachimetro.hpp"
 #include "platform/services.hpp"
 #include "widgets/auto_rotate.hpp"
@@ -128,7 +129,8 @@ void CameraAnimator::updateSkin() {
     auto* skins = host ? dynamic_cast<ButtonEvents*>(host->findComponent("ButtonEvents")) : nullptr;
     // Without the skin component the scene's own look stays; the restore must still complete.
     if (!skins) {
-        log("VVV::: CameraAnimator: no ButtonEvents on \"ButtonEventHost\", skin not applied");
+        log("VVV::: CameraAnimator: no ButtonEvents on \"ButtonEventHost\", skin not applied",
+            LogLevel::warning);
         return;
     }
     skins->setSkinID(skinID);
@@ -182,13 +184,15 @@ void pushRestored(const Component& from, const char* objectName, const char* kin
     T* target = o ? o->findComponent<T>() : nullptr;
     if (!target) {
         from.log(std::string("VVV::: CameraAnimator: no ") + kind + " on \"" + objectName +
-                 "\", not restored");
+                     "\", not restored",
+                 LogLevel::warning);
         return;
     }
     try {
         apply(*target);
     } catch (const EngineError& e) {
-        from.log(std::string("VVV::: CameraAnimator: ") + kind + " not restored: " + e.what());
+        from.log(std::string("VVV::: CameraAnimator: ") + kind + " not restored: " + e.what(),
+                 LogLevel::warning);
     }
 }
 }  // namespace
@@ -213,14 +217,16 @@ void CameraAnimator::pushRestoredValues() {
             } catch (const StorageError&) {
                 throw;
             } catch (const EngineError& e) {
-                log(std::string("VVV::: CameraAnimator: Tachimetro not restored: ") + e.what());
+                log(std::string("VVV::: CameraAnimator: Tachimetro not restored: ") + e.what(),
+                    LogLevel::warning);
             }
         } else {
-            log("VVV::: CameraAnimator: no Tachimetro on \"TACHIMETRO\", not restored");
+            log("VVV::: CameraAnimator: no Tachimetro on \"TACHIMETRO\", not restored",
+                LogLevel::warning);
         }
         SaveKilometers(kilometers);
     } catch (const StorageError& e) {
-        log(e.what());
+        log(e.what(), LogLevel::warning);
     }
 }
 
@@ -242,7 +248,7 @@ void CameraAnimator::LauncheApp(const std::string& packageName) {
 void CameraAnimator::NextAppSelectorPage(int direction) {
     playOnce(launchAudio);
     showAppSelectorPage(scene(), installedApps, installedAppCount, appSelectorPageIndex,
-                        textureDefault);
+                        textureDefault, services().device().onLinuxDesktop());
     appSelectorPageIndex = appSelectorPageAfter(appSelectorPageIndex, direction, installedAppCount);
 }
 
@@ -264,6 +270,9 @@ Task CameraAnimator::AppList() {
         installedApps = GetMyInstalledApps(services());
         installedAppCount = installedApps ? int(installedApps->size()) : 0;
     }
+    if (services().device().onLinuxDesktop() && installedApps)
+        desktopPromoted = cruscotto::desktopPromotions(*installedApps, services().config(),
+                                                       services().categoriesIn);
     NextAppSelectorPage(1);
     co_await nextFrame();
 }

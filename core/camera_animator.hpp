@@ -53,6 +53,9 @@ public:
     void ConfigureButton(const std::string& package, const TextureRef& texture);
     static std::optional<std::vector<MyPackageInfo>> GetMyInstalledApps(const Services& platform);
     Task AppList();
+    // On a Linux desktop: the catalogue entries that unbound app buttons offer, picked once with
+    // the catalogue (launcher/desktop_promotion.hpp); empty elsewhere.
+    const std::vector<size_t>& desktopPromotions() const { return desktopPromoted; }
 
     // Advertising hook.
     Task CallAds();
@@ -88,6 +91,7 @@ private:
     void pushRestoredValues();
 
     SettingsFile settingsFile;
+    std::vector<size_t> desktopPromoted;
     static inline CameraAnimator* instance = nullptr;
 };
 

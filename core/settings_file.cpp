@@ -20,7 +20,8 @@ std::optional<SettingsRecord::Reading> SettingsFile::read(const Component& owner
         // without a file, and saves fail until someone takes it away.
         if (kind != FileKind::none)
             owner.log("VVV::: settings: " + path + " is " + std::string(kindName(kind)) +
-                      ", not a file; nothing restored");
+                          ", not a file; nothing restored",
+                      LogLevel::warning);
         return std::nullopt;
     }
     std::string error;
@@ -50,7 +51,8 @@ void SettingsFile::save(const Component& owner, const SettingsRecord& record) {
         const std::string kept = path + ".broken";
         saved = storage.keepAside(path, kept, error);
         if (saved)
-            owner.log("VVV::: settings file could not be restored; kept as " + kept);
+            owner.log("VVV::: settings file could not be restored; kept as " + kept,
+                      LogLevel::warning);
         else
             error = "could not keep the unrestorable file: " + error;
     }

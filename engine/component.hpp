@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "engine/fields.hpp"
+#include "platform/log.hpp"
 
 namespace cruscotto {
 
@@ -56,7 +57,8 @@ public:
     Services& services() const;
     float time() const;
     float deltaTime() const;
-    void log(std::string_view line) const;
+    // A debug line unless told otherwise (warnings: something refused or left out).
+    void log(std::string_view line, LogLevel level = LogLevel::debug) const;
 
     bool started() const { return started_; }
 

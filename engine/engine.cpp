@@ -118,13 +118,14 @@ void Engine::reportFailure(const Component* c, const SceneObject* o, std::string
                            std::string_view what) {
     std::string who = c ? std::string(c->typeName()) : std::string("engine");
     if (o)
-        log(fmt::format("error: {} on \"{}\" in {}: {}", who, o->name(), routine, what));
+        log(fmt::format("error: {} on \"{}\" in {}: {}", who, o->name(), routine, what),
+            LogLevel::error);
     else
-        log(fmt::format("error: {} in {}: {}", who, routine, what));
+        log(fmt::format("error: {} in {}: {}", who, routine, what), LogLevel::error);
 }
 
-void Engine::log(std::string_view line) {
-    if (services_.logOut) services_.logOut->write(line);
+void Engine::log(std::string_view line, LogLevel level) {
+    if (services_.logOut) services_.logOut->line(level, line);
 }
 
 // Component conveniences live here, where the engine is complete.
@@ -133,6 +134,6 @@ Engine& Component::engine() const { return *object_->scene().engine; }
 Services& Component::services() const { return engine().services(); }
 float Component::time() const { return engine().time(); }
 float Component::deltaTime() const { return engine().deltaTime(); }
-void Component::log(std::string_view line) const { engine().log(line); }
+void Component::log(std::string_view line, LogLevel level) const { engine().log(line, level); }
 
 }  // namespace cruscotto

@@ -55,7 +55,7 @@ public:
     }
     void reportFailure(const Component* c, const SceneObject* o, std::string_view routine,
                        std::string_view what);
-    void log(std::string_view line);
+    void log(std::string_view line, LogLevel level = LogLevel::debug);
 
 private:
     struct InputEvent {

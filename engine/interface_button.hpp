@@ -19,8 +19,9 @@ public:
     std::vector<Handler> pressActions;    // bound by the scene (pointer down)
     std::vector<Handler> releaseActions;  // bound by the scene (pointer up)
     Visible<std::string> caption;
-    // Placement in screen pixels at 1280x720, origin bottom left.
+    // Placement in screen pixels at 1280x720, origin bottom left; the caption's height likewise.
     Visible<float> x = 0.f, y = 0.f, width = 76.f, height = 76.f;
+    Visible<float> captionSize = 20.f;
 };
 
 }  // namespace cruscotto

@@ -285,6 +285,10 @@ private:
             s.color = color(v, vars, {p.file, p.at("color")});
         if (const Json& v = t["align"]; !v.missing())
             s.align = text(v, vars, {p.file, p.at("align")});
+        if (const Json& v = t["maxWidth"]; !v.missing())
+            s.maxWidth = float(number(v, vars, {p.file, p.at("maxWidth")}));
+        if (const Json& v = t["minSize"]; !v.missing())
+            s.minSize = float(number(v, vars, {p.file, p.at("minSize")}));
         return s;
     }
 
@@ -393,7 +397,8 @@ private:
             t.text = text(v, o.vars, {tp.file, tp.at("text")});
         t.style = style(textEntry, o.vars, tp, t.style);
         eachMember(textEntry, [&](const std::string& k, const Json&) {
-            if (k != "text" && k != "font" && k != "size" && k != "color" && k != "align")
+            if (k != "text" && k != "font" && k != "size" && k != "color" && k != "align" &&
+                k != "maxWidth" && k != "minSize")
                 refuse({tp.file, tp.at(k)}, "unknown text key");
         });
     }
@@ -432,6 +437,8 @@ private:
                 b.width = float(number(v, o.vars, kp));
             else if (k == "height")
                 b.height = float(number(v, o.vars, kp));
+            else if (k == "captionSize")
+                b.captionSize = float(number(v, o.vars, kp));
             else if (k == "press" || k == "release") {
                 if (!isArray(v)) refuse(kp, "expected an array of bindings");
                 for (size_t i = 0; i < v.size(); ++i)

@@ -14,6 +14,12 @@ struct TextStyle {
     Visible<float> size = 0.1f;  // 3D: height of a line in scene units; label: pixels at 720p
     Visible<Color> color = colors::white;
     Visible<std::string> align = std::string("center");  // "left", "center", "right"
+    // 3D texts that the system sets and fits to a place (engine/text_fit.hpp): the widest a line
+    // may lie, and the smallest size it may take to fit, in scene units; 0 for no bound. A fit
+    // keeps the size the scene asked for in fullSize and draws at size.
+    float maxWidth = 0;
+    float minSize = 0;
+    float fullSize = 0;
 };
 
 // A 3D text in the scene; "\n" breaks lines.

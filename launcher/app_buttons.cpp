@@ -15,6 +15,12 @@ const std::string& appButtonName(int k) {
     return names[size_t(k)];
 }
 
+std::optional<int> appButtonIndex(std::string_view name) {
+    for (int k = 0; k < appButtonCount; ++k)
+        if (appButtonName(k) == name) return k;
+    return std::nullopt;
+}
+
 AppButtonPackages appButtonPackages(const Scene& scene) {
     AppButtonPackages packages;
     for (int k = 0; k < appButtonCount; ++k)

@@ -2,7 +2,9 @@
 // The carousel's 64 app buttons, "Cylinder_0".."Cylinder_63": what each is bound to, and
 // binding an app to one.
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "launcher/my_package_info.hpp"
@@ -17,6 +19,8 @@ using AppButtonPackages = std::array<std::string, appButtonCount>;
 
 // "Cylinder_" followed by k (0 <= k < appButtonCount).
 const std::string& appButtonName(int k);
+// k for the name of app button k; none for any other name.
+std::optional<int> appButtonIndex(std::string_view name);
 // Each button's package; "" where the scene has no such button. A button object without its
 // AppLauncher throws.
 AppButtonPackages appButtonPackages(const Scene& scene);

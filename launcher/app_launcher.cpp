@@ -3,6 +3,8 @@
 #include "core/camera_animator.hpp"
 #include "engine/number_format.hpp"
 #include "engine/scene.hpp"
+#include "launcher/app_buttons.hpp"
+#include "launcher/desktop_promotion.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -21,8 +23,9 @@ void AppLauncher::describe(Fields& f) {
 }
 
 void AppLauncher::start() {
-    if (link.empty()) link = services().config().promotedApps;
     if (!mySceneObject) mySceneObject = &object();
+    if (services().device().onLinuxDesktop()) return promoteDesktopApp();
+    if (link.empty()) link = services().config().promotedApps;
     if (link.empty()) throw IndexOutOfRange("no promoted app to offer: the list is empty");
     casualAds = services().random().range(0, int(link.size()));
     if (auto tex =
@@ -31,6 +34,26 @@ void AppLauncher::start() {
     AppPackageName = "market://details?id=" + link[size_t(casualAds)];
     AppName = "";
     index = 0;
+}
+
+void AppLauncher::promoteDesktopApp() {
+    AppName = "";
+    index = 0;
+    casualAds = 0;
+    AppPackageName = "";
+    CameraAnimator* c = CameraAnimator::getInstance();
+    Renderer* r = object().renderer();
+    if (!c) return;
+    const std::vector<size_t>& offered = c->desktopPromotions();
+    if (offered.empty() || !c->installedApps) {
+        // The empty cell's picture, a "+", says that a tap chooses an app for the button.
+        if (r && c->textureDefault) r->material.mainTexture = c->textureDefault;
+        return;
+    }
+    casualAds = int(promotionFor(appButtonIndex(object().name()).value_or(0), offered.size()));
+    const MyPackageInfo& app = c->installedApps->at(offered[size_t(casualAds)]);
+    if (r) r->material.mainTexture = app.icon;
+    AppPackageName = std::string(desktopPromotion) + app.packageName;
 }
 
 void AppLauncher::update() {
@@ -44,12 +67,15 @@ void AppLauncher::checkForLongPress(float tim) {
         mouseDown = false;
     }
     if (time() - timePressed > tim && !LongPressExecuted) {
-        CameraAnimator& c = CameraAnimator::requireInstance();
-        c.setButtonToConfigure(mySceneObject);
+        offerBinding(CameraAnimator::requireInstance());
         LongPressExecuted = true;
-        c.AppSelectorOpenng = true;
-        c.AppSelectorClosing = false;
     }
+}
+
+void AppLauncher::offerBinding(CameraAnimator& c) {
+    c.setButtonToConfigure(mySceneObject);
+    c.AppSelectorOpenng = true;
+    c.AppSelectorClosing = false;
 }
 
 // Every app button takes this step, so the panel's speed grows with the number of buttons.
@@ -74,8 +100,13 @@ void AppLauncher::released() {
     CameraAnimator& c = CameraAnimator::requireInstance();
     if (!c.GUI_BUTTON_DOWN && !LongPressExecuted) {
         LongPressExecuted = true;
+        const bool desktop = services().device().onLinuxDesktop();
         if (AppPackageName.find("market://") != std::string::npos)
             services().urls().openUrl(AppPackageName);
+        else if (desktop && AppPackageName.empty())
+            offerBinding(c);
+        else if (desktop)
+            c.LauncheApp(packageToStart(AppPackageName));
         else
             c.LauncheApp(AppPackageName);
     }

@@ -1,13 +1,17 @@
 #pragma once
 // An app button of the carousel ("Cylinder_0".."Cylinder_63"): a tap starts the app bound to it
 // or, while it is a promotion button, opens the promoted app's store page; a long press hands
-// it to the dashboard controller and slides the app selector panel in.
+// it to the dashboard controller and slides the app selector panel in. On a Linux desktop an
+// unbound button promotes one of the desktop's own apps, which a tap starts, or, with none to
+// offer, opens the selector for itself (launcher/desktop_promotion.hpp).
 #include <string>
 #include <vector>
 
 #include "engine/component.hpp"
 
 namespace cruscotto {
+
+class CameraAnimator;
 
 class AppLauncher : public Component {
 public:
@@ -37,6 +41,9 @@ public:
 
 private:
     void slideInStep();
+    void promoteDesktopApp();
+    // Hands this button to the controller for binding and slides the selector in.
+    void offerBinding(CameraAnimator& controller);
 };
 
 }  // namespace cruscotto

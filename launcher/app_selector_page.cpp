@@ -2,6 +2,7 @@
 
 #include "engine/number_format.hpp"
 #include "engine/scene.hpp"
+#include "engine/text_fit.hpp"
 #include "engine/utf8.hpp"
 #include "launcher/app_selection.hpp"
 #include "platform/errors.hpp"
@@ -33,7 +34,7 @@ size_t utf16Units(const std::string& text) {
 }  // namespace
 
 void showAppSelectorPage(Scene& scene, const std::optional<std::vector<MyPackageInfo>>& apps,
-                         int appCount, int page, const TextureRef& emptyCell) {
+                         int appCount, int page, const TextureRef& emptyCell, bool linuxDesktop) {
     for (int i = 0; i < selectorCellCount; ++i) {
         const std::string n = numbers::integer(i);
         SceneObject* cube = scene.find("Cube (" + n + ")");
@@ -51,7 +52,8 @@ void showAppSelectorPage(Scene& scene, const std::optional<std::vector<MyPackage
             package = app.packageName;
             texture = app.icon;
         }
-        text.text = utf16Units(label) >= 16 ? cutToUtf16Units(label, 14) : label;
+        setFittedText(text, utf16Units(label) >= 16 ? cutToUtf16Units(label, 14) : label,
+                      linuxDesktop);
         AppSelection& cell = cube->component<AppSelection>();
         cell.appPackage = package;
         cell.texture = texture;

@@ -13,9 +13,11 @@ class Scene;
 inline constexpr int selectorCellCount = 23;
 
 // Shows catalogue entries 23 * page to 23 * page + 22 of the appCount the catalogue has. A
-// missing cube is passed over; a cube without its label object throws.
+// missing cube is passed over; a cube without its label object throws. A label of 16 or more
+// UTF-16 units is cut to 14, then fitted to its text's maxWidth: smaller, and on a Linux desktop
+// no smaller than its minSize, with an ellipsis where that is not enough.
 void showAppSelectorPage(Scene& scene, const std::optional<std::vector<MyPackageInfo>>& apps,
-                         int appCount, int page, const TextureRef& emptyCell);
+                         int appCount, int page, const TextureRef& emptyCell, bool linuxDesktop);
 // The page after page in direction, wrapping round the appCount / 23 + 1 pages.
 int appSelectorPageAfter(int page, int direction, int appCount);
 

@@ -27,7 +27,7 @@ void startApp(const Component& from, const std::string& packageName) {
             bridge.callVoid(activity, "startActivity", {intent});
         else
             // Removed, no launcher entry, or an empty cell was bound: nothing to start.
-            from.log("VVV::: Starting App Failed: " + packageName);
+            from.log("VVV::: Starting App Failed: " + packageName, LogLevel::warning);
     }
     player.release();
     activity.release();

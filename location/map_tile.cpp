@@ -166,7 +166,8 @@ Task MapTile::SendRequest() {
     }
     if (!request->picture) {
         // The surface keeps the map it has.
-        log("WWW error: the map reply is not a usable PNG image: " + request->pictureError);
+        log("WWW error: the map reply is not a usable PNG image: " + request->pictureError,
+            LogLevel::warning);
         if (maps) ShowKept(asked, id);
         co_return;
     }
@@ -197,7 +198,7 @@ Task MapTile::ComposeTiles() {
     if (!picture->picture) {
         // Once per fault, not once per picture.
         if (picture->error != tileError && !picture->error.empty())
-            log("map: no picture from the tiles: " + picture->error);
+            log("map: no picture from the tiles: " + picture->error, LogLevel::warning);
         tileError = picture->error;
         co_return;
     }

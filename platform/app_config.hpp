@@ -114,6 +114,9 @@ struct AppConfig {
     // the resources "AutoPubblicita/ico0" to "AutoPubblicita/ico3", in this order.
     std::vector<std::string> promotedApps = {"net.osmand.plus", "org.videolan.vlc",
                                              "de.danoeh.antennapod", "org.fdroid.fdroid"};
+    // Whether the config file names the promoted apps. On a Linux desktop they are then the
+    // desktop entries it names; otherwise the desktop's own apps that suit a car.
+    bool promotedAppsNamed = false;
     // Opened when the package manager refuses to start an app.
     std::string fallbackWebPage = "https://f-droid.org/";
     // On a desktop: a plain Linux device without a package manager, instead of the emulated

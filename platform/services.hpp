@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/android_bridge.hpp"
+#include "platform/app_categories.hpp"
 #include "platform/app_config.hpp"
 #include "platform/audio.hpp"
 #include "platform/backlight.hpp"
@@ -46,6 +47,7 @@ struct Services {
     MapPictures* mapsIn = nullptr;
     // Optional: none where the screen's brightness is not ours to set.
     Backlight* backlightOut = nullptr;
+    AppCategories* categoriesIn = nullptr;  // a Linux desktop's applications only
 
     Log& log() const { return need(logOut, "debug log"); }
     LocalClock& clock() const { return need(clockIn, "local clock"); }
@@ -61,6 +63,7 @@ struct Services {
     const AppConfig& config() const { return need(configIn, "config"); }
     AndroidBridge& bridge() const { return need(bridgeIn, "Android bridge"); }
     Storage& storage() const { return need(storageIn, "persistent storage"); }
+    AppCategories& categories() const { return need(categoriesIn, "app categories"); }
 
 private:
     template <class T>

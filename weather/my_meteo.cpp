@@ -70,21 +70,24 @@ void MY_METEO::start() {
     TemeratureDigit2 = digit("DIGIT_TEMP2");
     CountryLabel = scene().find("Country");
     if (CountryLabel && !CountryLabel->textMesh())
-        log("MY_METEO: \"Country\" has no 3D text; the place is not shown");
+        log("MY_METEO: \"Country\" has no 3D text; the place is not shown", LogLevel::warning);
 
     SceneObject* gear = scene().find("ComapssGear");
     compassClass = gear ? gear->findComponent<Compass>() : nullptr;
     if (!compassClass)
-        log("MY_METEO: no compass on \"ComapssGear\"; coordinates come from the geolocation");
+        log("MY_METEO: no compass on \"ComapssGear\"; coordinates come from the geolocation",
+            LogLevel::warning);
 
     networkIconIndicatorRenderer =
         networkIconIndicator ? networkIconIndicator->renderer() : nullptr;
     if (networkIconIndicatorRenderer)
         networkIconIndicatorRenderer->material.color = offColor;
     else
-        log("MY_METEO: networkIconIndicator has no renderer; the network state is not shown");
+        log("MY_METEO: networkIconIndicator has no renderer; the network state is not shown",
+            LogLevel::warning);
     if (!myWeatherCondition || !myWeatherCondition->renderer())
-        log("MY_METEO: myWeatherCondition has no renderer; the condition is not shown");
+        log("MY_METEO: myWeatherCondition has no renderer; the condition is not shown",
+            LogLevel::warning);
 
     if (TemeratureDigit1) TemeratureDigit1->setOff();
     if (TemeratureDigit2) TemeratureDigit2->setOff();
@@ -94,6 +97,9 @@ void MY_METEO::start() {
     SceneObject* hundreds = scene().find("DIGIT_TEMP0");
     temperatureHundreds = hundreds ? hundreds->findComponent<DigitController>() : nullptr;
     if (temperatureHundreds) temperatureHundreds->setOff();
+    DigitController* digits[] = {temperatureHundreds, TemeratureDigit1, TemeratureDigit2};
+    for (size_t i = 0; i < 3; ++i)
+        if (digits[i]) digitColors[i] = digits[i]->c_on;
     // Nothing stands for a weather not known yet: no picture until a reply (or the kept one).
     if (myWeatherCondition) myWeatherCondition->setActive(false);
     ShowKept();
@@ -341,10 +347,12 @@ void MY_METEO::showLabel() {
     if (!text) return;
     std::string label = "Country : " + retrievedCountry + "\nPlace   : " + retrievedCity;
     if (weatherOld) {
+        // In the country's place: the label has room for two lines, and the place is what
+        // the weather is of.
         const LocalTime at = localTimeAt(shownAt, services().clock().now().utcOffsetSeconds);
-        label += "\nUpdated : " + numbers::fixed(at.day, "00") + "." +
-                 numbers::fixed(at.month, "00") + " " + numbers::fixed(at.hour, "00") + ":" +
-                 numbers::fixed(at.minute, "00");
+        label = "Updated : " + numbers::fixed(at.day, "00") + "." + numbers::fixed(at.month, "00") +
+                " " + numbers::fixed(at.hour, "00") + ":" + numbers::fixed(at.minute, "00") +
+                "\nPlace   : " + retrievedCity;
     }
     text->text = std::move(label);
 }
@@ -370,12 +378,23 @@ void MY_METEO::tintCondition() {
 
 long long MY_METEO::now() const { return utcSeconds(services().clock().now()); }
 
+void MY_METEO::showAge() {
+    showLabel();
+    tintCondition();
+    // The digits greyed too, so a glance does not take old degrees for today's.
+    DigitController* digits[] = {temperatureHundreds, TemeratureDigit1, TemeratureDigit2};
+    for (size_t i = 0; i < 3; ++i)
+        if (digits[i]) digits[i]->c_on = weatherOld ? oldColor : digitColors[i];
+    if (shownAt >= 0)
+        showDegrees(shownDegrees(shownTenths, services().config().units.temperature ==
+                                                  UnitsConfig::Temperature::fahrenheit));
+}
+
 void MY_METEO::replied() {
     replyShown = true;
     shownAt = now();
     weatherOld = false;
-    showLabel();
-    tintCondition();
+    showAge();
     keepShown();
 }
 
@@ -387,8 +406,7 @@ void MY_METEO::checkAge() {
     const bool old = now() - shownAt > oldAfterSeconds;
     if (old == weatherOld) return;
     weatherOld = old;
-    showLabel();
-    tintCondition();
+    showAge();
 }
 
 namespace {
@@ -443,7 +461,8 @@ Task MY_METEO::ShowKept() {
     auto at = numbers::parseDouble(values["at"]);
     auto tenths = numbers::parseFloat(values["tenths"]);
     if (!titled || !at || !tenths || !acceptableIconCode(values["icon"])) {
-        log("MY_METEO: the weather kept from the last run cannot be read; it is not shown");
+        log("MY_METEO: the weather kept from the last run cannot be read; it is not shown",
+            LogLevel::warning);
         co_return;
     }
     retrievedCountry = values["country"];
@@ -461,8 +480,8 @@ Task MY_METEO::ShowKept() {
         r->material.mainTexture = texture;
         shownIcon = conditionImage;
         myWeatherCondition->setActive(true);
-        tintCondition();
     }
+    showAge();
 }
 
 bool MY_METEO::readReply(const HttpRequest& request, std::string_view what, JsonValue& out) const {

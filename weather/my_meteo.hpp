@@ -79,8 +79,8 @@ public:
     // "DIGIT_TEMP0", left of the two: hundreds of degrees Fahrenheit, and the minus of -10 and
     // colder. A scene without it shows what two digits can.
     DigitController* temperatureHundreds = nullptr;
-    // The weather shown is more than an hour old: the label says when it is from, and the
-    // condition picture is greyed.
+    // The weather shown is more than an hour old: the label says when it is from (in the
+    // country's line), and the digits and the condition picture are greyed.
     bool weatherOld = false;
     Color oldColor{0.45f, 0.5f, 0.55f, 1};
 
@@ -101,6 +101,8 @@ private:
     void showLabel();
     void showIcon();
     void tintCondition();
+    // The label, the picture and the digits as old or fresh.
+    void showAge();
     // After a reply was shown: its time, and the kept copy for the next run.
     void replied();
     void keepShown();
@@ -116,6 +118,7 @@ private:
     long long shownAt = -1;  // seconds of the local clock; none yet
     std::string shownIcon;   // the condition picture on show
     float ageCountdown = 60;
+    Color digitColors[3] = {};  // the digits' own lit colour, hundreds first
 };
 
 }  // namespace cruscotto

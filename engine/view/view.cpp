@@ -17,7 +17,12 @@ View::View(const Camera& camera, int width, int height)
     projection_ = Mat4::perspective(fovY_, aspect, camera.nearZ, camera.farZ);
     viewProjection_ = projection_ * view_;
     inverseViewProjection_ = inverse(viewProjection_);
-    controlScale_ = std::min(float(width_) / referenceWidth, float(height_) / referenceHeight);
+    const float w = float(width_), h = float(height_);
+    if (aspect >= camera.referenceAspect)
+        frame_ = {(w - h * camera.referenceAspect) / 2, 0, h * camera.referenceAspect, h};
+    else
+        frame_ = {0, (h - w / camera.referenceAspect) / 2, w, w / camera.referenceAspect};
+    controlScale_ = frame_.width / referenceWidth;
 }
 
 Ray View::ray(float x, float y) const {
@@ -33,23 +38,9 @@ Vec3 View::project(Vec3 world) const {
     return {(ndc.x + 1) * 0.5f * float(width_), (ndc.y + 1) * 0.5f * float(height_), inView.z};
 }
 
-float View::placeAxis(float start, float size, float reference, float actual) const {
-    float centre = start + size / 2;
-    float s = controlScale_;
-    float placedCentre;
-    if (centre < reference / 3)
-        placedCentre = centre * s;
-    else if (centre > reference * 2 / 3)
-        placedCentre = actual - (reference - centre) * s;
-    else
-        placedCentre = actual / 2 + (centre - reference / 2) * s;
-    return placedCentre - size * s / 2;
-}
-
 ScreenRect View::placeControl(float x, float y, float w, float h) const {
-    float s = controlScale_;
-    return {placeAxis(x, w, referenceWidth, float(width_)),
-            placeAxis(y, h, referenceHeight, float(height_)), w * s, h * s};
+    const float s = controlScale_;
+    return {frame_.x + x * s, frame_.y + y * s, w * s, h * s};
 }
 
 }  // namespace cruscotto

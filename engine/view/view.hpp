@@ -51,17 +51,19 @@ public:
     // A world point in pixels (origin bottom left); z is the depth in view space.
     Vec3 project(Vec3 world) const;
 
-    // A control placed at 1280x720: scaled with the screen, the left and right thirds kept at
-    // their edges, the middle third kept at the centre (and the same for rows).
+    // Where the 16 x 9 units of the dashboard's layout lie on this screen: the whole height at
+    // wider aspects, with more of the scene at the sides; the whole width at narrower ones.
+    ScreenRect dashboardFrame() const { return frame_; }
+    // A control placed at 1280x720, placed on the dashboard's frame: it keeps its place on the
+    // dashboard (a wide bar shows the frame in its middle) and scales with it.
     ScreenRect placeControl(float x, float y, float w, float h) const;
     float controlScale() const { return controlScale_; }
 
 private:
-    float placeAxis(float start, float size, float reference, float actual) const;
-
     int width_, height_;
     float fovY_;
     float controlScale_;
+    ScreenRect frame_;
     Vec3 eye_;
     Mat4 view_, projection_, viewProjection_, inverseViewProjection_;
 };

@@ -23,8 +23,8 @@ void BackgroundCache::write(const std::string& key, std::string bytes) {
 }
 
 void BackgroundCache::poll() {
-    for (auto& failure : jobs_.collect()) log_.write("cache: " + failure);
-    for (auto& note : store_.takeNotes()) log_.write(note);
+    for (auto& failure : jobs_.collect()) log_.warning("cache: " + failure);
+    for (auto& note : store_.takeNotes()) log_.warning(note);
 }
 
 }  // namespace cruscotto

@@ -414,7 +414,8 @@ void GlRenderer::collectInterface(const Scene& scene, const View& view,
             rounded(r, 14 * s,
                     down ? Color{0.26f, 0.32f, 0.40f, 0.92f} : Color{0.10f, 0.12f, 0.15f, 0.80f});
             if (!b->caption->empty()) {
-                const TextLayout& l = layout(b, sans, b->caption, TextAlign::center, 20 * s);
+                const TextLayout& l =
+                    layout(b, sans, b->caption, TextAlign::center, b->captionSize * s);
                 panels.add(l, Color{0.92f, 0.94f, 0.96f, 1},
                            Mat4::translation({r.x + r.width / 2, r.y + r.height / 2, 0}), false);
                 stats_.glyphs += int(l.quads().size());

@@ -1,5 +1,5 @@
 #pragma once
-// Debug log of the headless runtime: each line becomes a "log: " event.
+// Log of the headless runtime: each line, whatever its level, becomes a "log: " event.
 #include "platform/headless/event_log.hpp"
 #include "platform/log.hpp"
 
@@ -8,7 +8,9 @@ namespace cruscotto {
 class HeadlessLog final : public Log {
 public:
     explicit HeadlessLog(EventLog& events) : events_(events) {}
-    void write(std::string_view line) override { events_.emit("log: " + std::string(line)); }
+    void line(LogLevel, std::string_view text) override {
+        events_.emit("log: " + std::string(text));
+    }
 
 private:
     EventLog& events_;

@@ -25,6 +25,7 @@ Services HeadlessPlatform::services() {
     s.cacheIn = &cache;
     s.mapsIn = maps;
     s.backlightOut = &backlight;
+    s.categoriesIn = &packages;
     return s;
 }
 

@@ -121,4 +121,9 @@ void ScriptedPackages::launch(const std::string& packageName) {
     events_.emit("launch: " + packageName);
 }
 
+std::vector<std::string> ScriptedPackages::categoriesOf(const std::string& packageName) {
+    const ScriptedApp* a = find(packageName);
+    return a ? a->categories : std::vector<std::string>{};
+}
+
 }  // namespace cruscotto

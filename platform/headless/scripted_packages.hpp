@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app_categories.hpp"
 #include "platform/emulated/package_source.hpp"
 #include "platform/headless/event_log.hpp"
 
@@ -19,9 +20,11 @@ struct ScriptedApp {
     bool noLaunchIntent = false;
     // The package manager throws when asked for the launch intent.
     bool launchThrows = false;
+    // Desktop categories, for tests of a Linux desktop; the apps file sets none.
+    std::vector<std::string> categories{};
 };
 
-class ScriptedPackages final : public PackageSource {
+class ScriptedPackages final : public PackageSource, public AppCategories {
 public:
     explicit ScriptedPackages(EventLog& events) : events_(events) {}
 
@@ -37,6 +40,7 @@ public:
     std::optional<std::vector<std::uint8_t>> icon(const EmulatedPackage& p) override;
     bool hasLaunchIntent(const std::string& packageName) override;
     void launch(const std::string& packageName) override;
+    std::vector<std::string> categoriesOf(const std::string& packageName) override;
 
 private:
     const ScriptedApp* find(const std::string& package) const;

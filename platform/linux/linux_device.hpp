@@ -22,6 +22,7 @@ public:
     PlatformId platform() override;
     std::string operatingSystem() override;
     std::string systemLanguage() override;
+    bool onLinuxDesktop() override { return true; }
     void setScreenSleepNever() override;
 
     // Called when the dashboard asks to keep the screen on. A request made before the hook

@@ -14,9 +14,9 @@ bool LocationCheck::usable(double latitude, double longitude) {
 bool LocationCheck::pass(double latitude, double longitude) {
     if (usable(latitude, longitude)) return true;
     if (dropped_++ == 0 && log_)
-        log_->write("location (" + source_ + "): dropped a position out of range (latitude " +
-                    numbers::general(latitude) + ", longitude " + numbers::general(longitude) +
-                    "); any more are only counted");
+        log_->warning("location (" + source_ + "): dropped a position out of range (latitude " +
+                      numbers::general(latitude) + ", longitude " + numbers::general(longitude) +
+                      "); any more are only counted");
     return false;
 }
 

@@ -218,13 +218,13 @@ MapPictureRef KeptMaps::picture(const MapView& view, bool) {
 }
 
 void KeptMaps::poll() {
-    for (auto& failure : jobs_.collect()) log_.write("map: " + failure);
+    for (auto& failure : jobs_.collect()) log_.warning("map: " + failure);
     std::vector<std::string> notes;
     {
         std::lock_guard lock(notesMutex_);
         notes.swap(notes_);
     }
-    for (auto& n : notes) log_.write(n);
+    for (auto& n : notes) log_.warning(n);
 }
 
 }  // namespace cruscotto

@@ -136,13 +136,13 @@ void TiledMap::poll() {
         return true;
     });
     for (const Fetch& f : done) fetched(f);
-    for (auto& failure : jobs_.collect()) log_.write("map tiles: " + failure);
+    for (auto& failure : jobs_.collect()) log_.warning("map tiles: " + failure);
     std::vector<std::string> notes;
     {
         std::lock_guard lock(notesMutex_);
         notes.swap(notes_);
     }
-    for (auto& n : notes) log_.write(n);
+    for (auto& n : notes) log_.warning(n);
     startFetches();
 }
 
@@ -152,8 +152,8 @@ void TiledMap::fetched(const Fetch& f) {
     if (!r.error.empty()) {
         retryAt_[f.key] = now + options_.retryAfterSeconds;
         if (!failing_)
-            log_.write("map tiles: cannot fetch " + r.url + ": " + r.error +
-                       "; the map shows the tiles it has");
+            log_.warning("map tiles: cannot fetch " + r.url + ": " + r.error +
+                         "; the map shows the tiles it has");
         failing_ = true;
         return;
     }

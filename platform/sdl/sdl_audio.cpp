@@ -9,13 +9,13 @@ namespace cruscotto {
 
 SdlAudio::SdlAudio(std::string soundsDir, Log& log) : dir_(std::move(soundsDir)), log_(log) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log_.write(std::string("audio: no sound device (") + SDL_GetError() +
-                   "), running silently");
+        log_.warning(std::string("audio: no sound device (") + SDL_GetError() +
+                     "), running silently");
         return;
     }
     if (Mix_OpenAudio(48000, AUDIO_S16SYS, 2, 1024) != 0) {
-        log_.write(std::string("audio: no sound device (") + Mix_GetError() +
-                   "), running silently");
+        log_.warning(std::string("audio: no sound device (") + Mix_GetError() +
+                     "), running silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
@@ -39,7 +39,7 @@ Mix_Chunk* SdlAudio::chunk(const std::string& name) {
     bool plain =
         !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
     Mix_Chunk* c = plain ? Mix_LoadWAV((dir_ + "/" + name + ".wav").c_str()) : nullptr;
-    if (!c) log_.write("audio: no clip \"" + name + "\" in " + dir_);
+    if (!c) log_.warning("audio: no clip \"" + name + "\" in " + dir_);
     chunks_[name] = c;
     return c;
 }

@@ -92,8 +92,20 @@ std::string XdgPackages::iconThemeFromEnvironment() {
     return theme;
 }
 
+bool XdgPackages::terminalAvailable() {
+    // The terminals GIO looks for, in its order; it does not ask x-terminal-emulator.
+    for (const char* name : {"gnome-terminal", "mate-terminal", "xfce4-terminal", "kgx", "tilix",
+                             "konsole", "nxterm", "color-xterm", "rxvt", "dtterm", "xterm"})
+        if (gchar* path = g_find_program_in_path(name)) {
+            g_free(path);
+            return true;
+        }
+    return false;
+}
+
 std::vector<EmulatedPackage> XdgPackages::installedPackages() {
     clear();
+    const bool terminal = terminalAvailable();
     struct Found {
         std::string sortKey;
         EmulatedPackage package;
@@ -117,7 +129,9 @@ std::vector<EmulatedPackage> XdgPackages::installedPackages() {
             if (!seen.emplace(id, true).second) continue;
             GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(file.c_str());
             if (!info) continue;
-            if (!g_app_info_should_show(G_APP_INFO(info))) {
+            // A terminal program started without a terminal runs unseen, or not at all.
+            if (!g_app_info_should_show(G_APP_INFO(info)) ||
+                (!terminal && g_desktop_app_info_get_boolean(info, "Terminal"))) {
                 g_object_unref(info);
                 continue;
             }
@@ -181,6 +195,22 @@ std::optional<std::vector<std::uint8_t>> XdgPackages::icon(const EmulatedPackage
     // An app is never left out for want of a picture.
     const char* name = g_app_info_get_name(G_APP_INFO(info));
     return icons_.generated(name ? name : p.packageName, p.packageName);
+}
+
+std::vector<std::string> XdgPackages::categoriesOf(const std::string& packageName) {
+    std::vector<std::string> out;
+    GDesktopAppInfo* info = entry(packageName);
+    const char* list = info ? g_desktop_app_info_get_categories(info) : nullptr;
+    if (!list) return out;
+    std::string_view rest(list);
+    while (!rest.empty()) {
+        size_t semicolon = rest.find(';');
+        std::string_view one = rest.substr(0, semicolon);
+        if (!one.empty()) out.emplace_back(one);
+        if (semicolon == std::string_view::npos) break;
+        rest.remove_prefix(semicolon + 1);
+    }
+    return out;
 }
 
 bool XdgPackages::hasLaunchIntent(const std::string& packageName) {

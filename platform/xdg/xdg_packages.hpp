@@ -3,13 +3,16 @@
 // the desktop entries of the XDG data directories (earlier directories win an id, as the XDG
 // menu rules say; hidden and NoDisplay entries and those whose TryExec is missing are left out),
 // in label order. The package name is the desktop-file id, the label the localised Name, the
-// version the entry's Version key, the times those of its file. Launching goes through GIO,
-// which handles the Exec field codes and starts the program without a shell.
+// version the entry's Version key, the times those of its file, the categories its Categories.
+// Launching goes through GIO, which handles the Exec field codes and starts the program without
+// a shell; a Terminal=true program starts in a terminal GIO knows, and is left out where there
+// is none.
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/app_categories.hpp"
 #include "platform/emulated/package_source.hpp"
 #include "platform/xdg/xdg_icons.hpp"
 
@@ -17,7 +20,7 @@ struct _GDesktopAppInfo;
 
 namespace cruscotto {
 
-class XdgPackages final : public PackageSource {
+class XdgPackages final : public PackageSource, public AppCategories {
 public:
     XdgPackages(std::vector<std::string> dataDirs, std::string iconTheme, int iconSize = 192);
     ~XdgPackages() override;
@@ -34,6 +37,10 @@ public:
     std::optional<std::vector<std::uint8_t>> icon(const EmulatedPackage& p) override;
     bool hasLaunchIntent(const std::string& packageName) override;
     void launch(const std::string& packageName) override;
+    std::vector<std::string> categoriesOf(const std::string& packageName) override;
+
+    // Whether PATH has a terminal that GIO (2.74) starts Terminal=true programs in.
+    static bool terminalAvailable();
 
 private:
     _GDesktopAppInfo* entry(const std::string& id) const;

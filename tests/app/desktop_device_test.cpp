@@ -6,7 +6,7 @@ namespace cruscotto {
 namespace {
 
 struct Silent final : Log {
-    void write(std::string_view) override {}
+    void line(LogLevel, std::string_view) override {}
 };
 
 TEST(DesktopDevice, TheBareDeviceSwitchChoosesBetweenTheEmulatedAndroidAndAPlainLinux) {

@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/config.hpp"
 #include "app/desktop_runtime.hpp"
 #include "core/camera_animator.hpp"
 #include "displays/digit_controller.hpp"
 #include "engine/view/picking.hpp"
+#include "launcher/app_launcher.hpp"
 #include "platform/gl/gl_renderer.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "tests/support/png_file.hpp"
@@ -38,15 +40,15 @@ protected:
         SDL_GL_LoadLibrary(nullptr);
     }
 
-    void SetUp() override {
+    void SetUp() override { start(1280, 720); }
+    // The dashboard in a window of width x height.
+    void start(int width, int height) {
         dir = fs::temp_directory_path() / ("cruscotto-screenshot-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         // A real config file; every service on this machine, on a port where nobody listens.
-        std::ofstream(dir / "config.toml") << R"(
-[window]
-width = 1280
-height = 720
+        std::ofstream(dir / "config.toml")
+            << "[window]\nwidth = " << width << "\nheight = " << height << R"(
 [paths]
 data = "data"
 [weather]
@@ -123,7 +125,8 @@ icon_url = "http://127.0.0.1:9"
     void save(const Image& img, const std::string& name) {
         testing::writePngFile(img, (fs::path(CRUSCOTTO_ASSETS_DIR).parent_path() / name).string());
     }
-    void click(float px, float py) {
+    // A press held for `held` frames, then its release, at pixel (px, py), origin bottom left.
+    void click(float px, float py, int held = 1) {
         // Window coordinates: origin top left (the window is not scaled here).
         int h = runtime->window().height();
         SDL_Event e{};
@@ -133,11 +136,15 @@ icon_url = "http://127.0.0.1:9"
         e.button.x = int(px);
         e.button.y = int(h - py);
         SDL_PushEvent(&e);
-        frames(1);
+        frames(held);
         e.type = SDL_MOUSEBUTTONUP;
         e.button.state = SDL_RELEASED;
         SDL_PushEvent(&e);
         frames(1);
+    }
+    void clickAt(Vec3 world, int held = 1) {
+        Vec3 p = runtime->view().project(world);
+        click(p.x, p.y, held);
     }
 
     fs::path dir;
@@ -265,6 +272,41 @@ TEST_F(DesktopScreenshotTest, WhatIsLeftOutCouldNotHaveBeenSeen) {
     EXPECT_GT(hidden, 6 * 20);
 }
 
+TEST_F(DesktopScreenshotTest,
+       TheSelectorClosesFromItsCloseControlOrATapBesideItAndNotBetweenCells) {
+    auto& animator = object("AppGear").component<CameraAnimator>();
+    SceneObject& panel = object("AppPlaneGui");
+    auto open = [&] {
+        // A long press on the first app button slides the panel in.
+        clickAt(object("Cylinder_0").worldPosition(), 75);
+        frames(90);
+        ASSERT_FALSE(animator.AppSelectorOpenng) << "arrived";
+        ASSERT_GT(panel.localPosition().x, -0.02f);
+    };
+    auto closing = [&] { return animator.AppSelectorClosing || panel.localPosition().x <= -4.5f; };
+    open();
+    const std::string bound = object("Cylinder_0").component<AppLauncher>().AppPackageName;
+    // Between two cells, on the panel itself: it stays.
+    Vec3 a = object("Cube (0)").worldPosition(), b = object("Cube (1)").worldPosition();
+    clickAt({(a.x + b.x) / 2, a.y, a.z});
+    frames(5);
+    EXPECT_FALSE(closing());
+    clickAt(object("SelectorClose").worldPosition());
+    EXPECT_TRUE(closing());
+    frames(60);
+    EXPECT_LE(panel.localPosition().x, -4.5f);
+
+    open();
+    // Beside the panel, over the bottom of the dashboard.
+    clickAt({2, 0, 4.1f});
+    EXPECT_TRUE(closing());
+    frames(60);
+    EXPECT_LE(panel.localPosition().x, -4.5f);
+    EXPECT_EQ(object("Cylinder_0").component<AppLauncher>().AppPackageName, bound)
+        << "nothing bound";
+    EXPECT_FALSE(object("SelectorBackdrop").activeInHierarchy());
+}
+
 TEST_F(DesktopScreenshotTest, ATapOnTheForwardButtonTurnsTheCarousel) {
     SceneObject& forward = object("ForwardButton");
     auto& animator = object("AppGear").component<CameraAnimator>();
@@ -327,6 +369,211 @@ TEST_F(DesktopScreenshotTest, ChangedPixelsAreShownAndOversizedPicturesStillDraw
     texture->replace(solid(4100, 8, 0, 0, 255));
     EXPECT_EQ(dominant(runtime->screenshot()), 'b');
 }
+
+}  // namespace
+}  // namespace cruscotto
+
+namespace cruscotto {
+namespace {
+
+struct Shape {
+    int width, height;
+};
+
+// A pixel box, rows top down.
+struct Box {
+    float x0, y0, x1, y1;
+    float width() const { return x1 - x0; }
+    float height() const { return y1 - y0; }
+};
+
+// The dashboard on screens of every shape a car or a desk has, with a few desktop applications
+// of its own (so the selector and the buttons show names), not the machine's.
+class ScreenShapes : public DesktopScreenshotTest, public ::testing::WithParamInterface<Shape> {
+protected:
+    void SetUp() override {
+        apps = fs::temp_directory_path() / ("cruscotto-shape-apps-" + std::to_string(::getpid()));
+        fs::create_directories(apps / "applications");
+        const char* entries[][2] = {{"maps", "Maps;Utility;"},
+                                    {"music", "AudioVideo;Audio;Player;"},
+                                    {"videos", "AudioVideo;Video;Player;"},
+                                    {"podcasts", "AudioVideo;Audio;Feed;"},
+                                    {"software", "System;PackageManager;"},
+                                    {"office", "Office;"}};
+        const char* names[] = {"Maps",     "Rhythmbox", "Videos",
+                               "Podcasts", "Software",  "LibreOffice Writer"};
+        for (int i = 0; i < 6; ++i)
+            std::ofstream(apps / "applications" / (std::string(entries[i][0]) + ".desktop"))
+                << "[Desktop Entry]\nType=Application\nName=" << names[i]
+                << "\nExec=true\nCategories=" << entries[i][1] << "\n";
+        for (const char* v : {"XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+            const char* old = std::getenv(v);
+            saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
+            setenv(v, apps.c_str(), 1);
+        }
+        start(GetParam().width, GetParam().height);
+    }
+    void TearDown() override {
+        DesktopScreenshotTest::TearDown();
+        for (auto& [name, value] : saved)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        fs::remove_all(apps);
+    }
+    std::string sizeName() const {
+        return std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
+    }
+    // Where an object's meshes (its own and its children's) land on the screen, rows top down.
+    Box box(const SceneObject& o, const View& v) {
+        Box out{1e9f, 1e9f, -1e9f, -1e9f};
+        if (const Renderer* r = o.renderer(); r && !r->mesh.primitive.empty()) {
+            const Bounds& b = meshes.get(r->mesh).bounds;
+            const Mat4 world = worldMatrix(o);
+            for (int k = 0; k < 8; ++k) {
+                Vec3 corner{k & 1 ? b.max.x : b.min.x, k & 2 ? b.max.y : b.min.y,
+                            k & 4 ? b.max.z : b.min.z};
+                Vec3 p = v.project(transformPoint(world, corner));
+                const float y = float(v.height()) - p.y;
+                out = {std::min(out.x0, p.x), std::min(out.y0, y), std::max(out.x1, p.x),
+                       std::max(out.y1, y)};
+            }
+        }
+        for (int i = 0; i < o.childCount(); ++i) {
+            Box c = box(o.child(i), v);
+            out = {std::min(out.x0, c.x0), std::min(out.y0, c.y0), std::max(out.x1, c.x1),
+                   std::max(out.y1, c.y1)};
+        }
+        return out;
+    }
+    MeshLibrary meshes;
+    fs::path apps;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_P(ScreenShapes, NothingParkedShowsAndTheInstrumentsStayInside) {
+    const int w = GetParam().width, h = GetParam().height;
+    const View v = runtime->view();
+    save(runtime->screenshot(), "dashboard-" + sizeName() + ".png");
+    const Color magenta{1, 0, 1, 1};
+    // The dashboard's base covers the whole screen.
+    runtime->renderer().clearColor = magenta;
+    Image cleared = runtime->screenshot();
+    EXPECT_LT(shareNear(cleared, 0, 0, w, h, magenta, 0.05f), 0.0005) << "the clear colour shows";
+    runtime->renderer().clearColor = colors::black;
+
+    // The instruments and controls, all of them on the screen.
+    for (const char* name :
+         {"TACHIMETRO",  "SpeedometerBezel", "OdometerReset",    "ComapssGear",   "CompassBezel",
+          "MapFrame",    "MapZoomInButton",  "MapZoomOutButton", "AnalogBezel",   "GEAR_CONTROLLER",
+          "WidgetsGear", "NightModeToggle",  "RewindButton",     "ForwardButton", "WidgetButton",
+          "FacePlate_0", "HourTens",         "SecondUnits",      "DayTens",       "YearUnits",
+          "DayOfWeek",   "DIGIT_TEMP1",      "WeatherCondition"}) {
+        Box b = box(object(name), v);
+        EXPECT_TRUE(b.x0 >= -1 && b.y0 >= -1 && b.x1 <= w + 1 && b.y1 <= h + 1)
+            << name << " at " << b.x0 << "," << b.y0 << " .. " << b.x1 << "," << b.y1;
+    }
+    // The interface controls stay on the dashboard's frame, where they were placed.
+    const ScreenRect frame = v.dashboardFrame();
+    for (const char* name : {"ButtonSkin", "ButtonNightMode"}) {
+        const InterfaceButton& b = *object(name).button();
+        ScreenRect r = v.placeControl(b.x, b.y, b.width, b.height);
+        EXPECT_TRUE(r.x >= frame.x && r.y >= frame.y && r.x + r.width <= frame.x + frame.width &&
+                    r.y + r.height <= frame.y + frame.height)
+            << name;
+    }
+
+    // What waits out of view, painted a loud colour, does not show.
+    auto paint = [&](SceneObject& root, auto& self) -> void {
+        if (Renderer* r = root.renderer()) {
+            r->material.color = magenta;
+            r->material.mainTexture = nullptr;
+            r->material.transparent = false;
+            r->material.unlit = true;
+        }
+        if (TextMesh* t = root.textMesh()) {
+            t->text = "PARKED";
+            t->style.color = magenta;
+        }
+        for (int i = 0; i < root.childCount(); ++i) self(root.child(i), self);
+    };
+    paint(object("SelectorRig"), paint);
+    paint(object("SelectorBackdrop"), paint);
+    Image parked = runtime->screenshot();
+    EXPECT_EQ(shareNear(parked, 0, 0, w, h, magenta, 0.2f), 0) << "the parked selector shows";
+}
+
+// Under the front face's turn of the drum or elsewhere on the dashboard, not on a face turned
+// away from the viewer.
+bool inView(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (p->name().rfind("Face_", 0) == 0) return p->name() == "Face_0";
+    return true;
+}
+
+TEST_P(ScreenShapes, TouchTargetsAndTextsStayLargeEnough) {
+    const bool car7inch = GetParam().width == 800 && GetParam().height == 480;
+    const View v = runtime->view();
+    // The compass shows its coordinates after its first poll; the weather, once it has a place.
+    for (int i = 0; i < 6; ++i) runtime->step(0.5);
+    ASSERT_FALSE(object("TxtLat").textMesh()->text->empty());
+    object("Country").requireTextMesh().text = "Country : IT\nPlace   : Roma";
+    auto check = [&](const char* state) {
+        for (SceneObject* o : runtime->engine().scene().objects()) {
+            if (!o->activeInHierarchy() || !inView(*o)) continue;
+            // Every text a driver reads: a line at least 18 px high. The map's credit line is
+            // the map makers' small print, as under any map: at 18 px it would be twice as wide
+            // as the map on a small screen.
+            if (const TextMesh* t = o->textMesh();
+                t && !t->text->empty() && o->name() != "MapAttribution") {
+                const Mat4 world = worldMatrix(*o);
+                Vec3 a = v.project(transformPoint(world, {0, 0, 0}));
+                Vec3 b = v.project(transformPoint(world, {0, 0, t->style.size}));
+                EXPECT_GE(std::hypot(a.x - b.x, a.y - b.y), 18.f)
+                    << state << ": \"" << t->text.get() << "\" on " << o->name();
+            }
+            if (const UiLabel* l = o->label(); l && !l->text->empty()) {
+                EXPECT_GE(l->style.size.get() * v.controlScale(), 18.f)
+                    << state << ": " << o->name();
+            }
+            if (const InterfaceButton* b = o->button()) {
+                EXPECT_GE(b->captionSize.get() * v.controlScale(), 18.f)
+                    << state << ": " << o->name();
+                if (car7inch) {
+                    EXPECT_GE(std::min(b->width, b->height) * v.controlScale(), 60.f) << o->name();
+                }
+            }
+            // Every touch target 9 mm across on a 7-inch 800x480 screen.
+            const std::string& n = o->name();
+            if (car7inch && o->pressSensitive && o->renderer() && n != "Background" &&
+                n != "SelectorBackdrop" && n != "AppPlaneGui") {
+                Box box = this->box(*o, v);
+                EXPECT_GE(std::min(box.width(), box.height()), 60.f) << state << ": " << n;
+            }
+        }
+    };
+    check("dashboard");
+    // The selector in view, as a long press brings it.
+    object("AppPlaneGui").setLocalPosition({0, 0.23f, 0.66f});
+    frames(2);
+    save(runtime->screenshot(), "selector-" + sizeName() + ".png");
+    ASSERT_TRUE(object("SelectorBackdrop").activeInHierarchy());
+    check("selector");
+    // The panel and its cells lie inside the screen.
+    Box panel = box(object("AppPlaneGui"), v);
+    EXPECT_TRUE(panel.x0 >= 0 && panel.y0 >= 0 && panel.x1 <= v.width() && panel.y1 <= v.height())
+        << panel.x0 << "," << panel.y0 << " .. " << panel.x1 << "," << panel.y1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenShapes,
+                         ::testing::Values(Shape{1280, 720}, Shape{1920, 1080}, Shape{1280, 800},
+                                           Shape{1280, 400}, Shape{1920, 480}, Shape{800, 480},
+                                           Shape{1024, 600}, Shape{800, 600}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace cruscotto

@@ -51,7 +51,7 @@ TEST(HeadlessRunner, AnswersQueriesInItsOwnFormat) {
     ASSERT_EQ(r.status, 0) << r.err;
     const auto& out = r.lines;
     EXPECT_NE(std::find(out.begin(), out.end(),
-                        "print ForwardButton active=1 pos=1.45,0,3.45 euler=0,0,0 "
+                        "print ForwardButton active=1 pos=1.6,0,3.55 euler=0,0,0 "
                         "color=0.13,0.155,0.19,1 tex=- text=-"),
               out.end())
         << r.err;

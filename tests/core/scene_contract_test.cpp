@@ -5,6 +5,7 @@
 #include "core/camera_animator.hpp"
 #include "core/night_look.hpp"
 #include "displays/digit_controller.hpp"
+#include "launcher/close_app_selector.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/png/spng_decoder.hpp"
 #include "tests/support/default_scene.hpp"
@@ -71,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Requirement{"RewindButton", "AnimateForward", true, false},
                       Requirement{"WidgetButton", "AnimateForward", true, false},
                       Requirement{"ButtonEventHost", "ButtonEvents", false, false},
-                      Requirement{"AppPlaneGui", "", false, false},
+                      // Pressable, so a tap between its cells does not reach what lies below.
+                      Requirement{"AppPlaneGui", "", true, true},
+                      Requirement{"SelectorClose", "CloseAppSelector", true, true},
+                      Requirement{"SelectorBackdrop", "AppSelectorBackdrop", true, true},
                       Requirement{"WidgetsGear", "WidgetGearEngine", false, false},
                       Requirement{"GEAR_CONTROLLER", "AutoRotate", true, false},
                       Requirement{"GEAR_LOGO_WIDGETS", "", false, false},
@@ -101,6 +105,12 @@ TEST_F(DefaultScene, CarriesTheFamilies) {
         SceneObject* frame = scene->find("Cornice_" + std::to_string(n));
         ASSERT_NE(frame, nullptr) << n;
         EXPECT_NE(frame->renderer(), nullptr) << n;
+        // The name of what the button starts, under it.
+        SceneObject* name = scene->find("CylinderName_" + std::to_string(n));
+        ASSERT_NE(name, nullptr) << n;
+        EXPECT_EQ(name->parent(), button) << n;
+        EXPECT_NE(name->textMesh(), nullptr) << n;
+        EXPECT_NE(name->findComponent("AppButtonCaption"), nullptr) << n;
     }
     EXPECT_EQ(scene->find("Cylinder_64"), nullptr);
     for (int i = 0; i < 23; ++i) {
@@ -176,6 +186,12 @@ TEST_F(DefaultScene, TheAppSelectorStartsOutOfView) {
     EXPECT_LE(p.x, -4.5f);
     EXPECT_EQ(p.y, 0.23f);
     EXPECT_EQ(p.z, 0.66f);
+    // Its backdrop waits put away, and its close control knows the backdrop.
+    EXPECT_FALSE(scene->require("SelectorBackdrop").activeSelf());
+    auto* close = dynamic_cast<CloseAppSelector*>(
+        scene->require("SelectorClose").findComponent("CloseAppSelector"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->backdrop, &scene->require("SelectorBackdrop"));
 }
 
 TEST_F(DefaultScene, TheControllerCarriesItsAudioSourceAndClips) {

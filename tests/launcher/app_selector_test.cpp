@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/settings_record.hpp"
+#include "engine/text_fit.hpp"
 #include "launcher/next_page.hpp"
 #include "platform/files/file_storage.hpp"
 #include "tests/support/launcher_fixture.hpp"
@@ -112,6 +113,44 @@ INSTANTIATE_TEST_SUITE_P(
                       // The 14th unit is half of a surrogate pair: the whole character goes.
                       LabelCase{"ABCDEFGHIJKLM\xF0\x9F\x98\x80X", "ABCDEFGHIJKLM"},
                       LabelCase{"", ""}));
+
+struct FitCase {
+    bool linuxDesktop;
+    const char* label;
+    const char* shown;
+    bool smaller;  // drawn below the cell's full size
+};
+
+class LabelFit : public ::testing::TestWithParam<FitCase> {};
+
+// After the cut to 14, a label fits its cell: smaller type, and on a Linux desktop no smaller
+// than the cell's minimum, cut with an ellipsis where that is not enough.
+TEST_P(LabelFit, TheCutLabelFitsItsCell) {
+    const FitCase& p = GetParam();
+    Selector s(1);
+    s.w.platform.device.linuxDesktop = p.linuxDesktop;
+    s.w.platform.packages.apps[0].label = p.label;
+    TextStyle& style = s.w.scene().require("AppNameText (0)").requireTextMesh().style;
+    style.size = 0.42f;
+    style.minSize = 0.41f;
+    style.maxWidth = 2.6f;
+    s.w.frames(1);
+    const TextMesh& t = *s.w.scene().require("AppNameText (0)").textMesh();
+    EXPECT_EQ(t.text, p.shown);
+    EXPECT_EQ(t.style.size < 0.42f, p.smaller) << t.style.size;
+    EXPECT_LE(sansLineWidth(t.text.get()) * t.style.size, 2.6f);
+    if (p.linuxDesktop) {
+        EXPECT_GE(t.style.size, 0.41f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, LabelFit,
+    ::testing::Values(FitCase{true, "Maps", "Maps", false},
+                      FitCase{true, "Rhythmbox", "Rhythmbox", false},
+                      FitCase{true, "ImageMagick (color depth q16)", "ImageMagic\u2026", true},
+                      FitCase{false, "ImageMagick (color depth q16)", "ImageMagick (c", true},
+                      FitCase{false, "Maps", "Maps", false}));
 
 TEST(Selector, ChoosingACellBindsItsAppToTheHeldButtonSavesAndSlidesThePanelOut) {
     Selector s(3);

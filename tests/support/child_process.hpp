@@ -9,9 +9,10 @@ namespace cruscotto::testing {
 class ChildProcess {
 public:
     // Starts program (looked up in PATH) with args; env entries are added as NAME=VALUE.
-    // Its standard output goes to outputFile (or nowhere), its errors nowhere.
+    // Its standard output goes to outputFile, its errors to errorFile (or nowhere).
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                 const std::vector<std::string>& env = {}, const std::string& outputFile = "");
+                 const std::vector<std::string>& env = {}, const std::string& outputFile = "",
+                 const std::string& errorFile = "");
     ~ChildProcess();  // ends it (SIGTERM, then SIGKILL after a second) if still running
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -9,6 +9,8 @@
 #include "engine/scene.hpp"
 #include "launcher/app_launcher.hpp"
 #include "launcher/app_selection.hpp"
+#include "launcher/app_selector_backdrop.hpp"
+#include "launcher/close_app_selector.hpp"
 #include "tests/support/headless_world.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -48,6 +50,22 @@ inline void addSelectorPanel(HeadlessWorld& w, int cells = 23) {
     }
 }
 
+// The selector's close control "SelectorClose" on the panel and its backdrop
+// "SelectorBackdrop", inactive until the panel comes in.
+inline CloseAppSelector& addSelectorClose(HeadlessWorld& w) {
+    SceneObject& backdrop = w.add("SelectorBackdrop");
+    backdrop.pressSensitive = true;
+    backdrop.addRenderer();
+    backdrop.setActive(false);
+    w.attach<AppSelectorBackdrop>(backdrop);
+    SceneObject& close = w.add("SelectorClose", &w.scene().require("AppPlaneGui"));
+    close.pressSensitive = true;
+    close.addRenderer();
+    auto& c = w.attach<CloseAppSelector>(close);
+    c.backdrop = &backdrop;
+    return c;
+}
+
 // Scripted apps "app.N" labelled "App N", each with its own small PNG icon in dir.
 inline void addApps(HeadlessWorld& w, const TempDir& dir, int count) {
     for (int i = 0; i < count; ++i) {
@@ -59,5 +77,21 @@ inline void addApps(HeadlessWorld& w, const TempDir& dir, int count) {
 }
 
 inline void onAndroid(HeadlessWorld& w) { w.platform.device.setPlatform(PlatformId::android); }
+
+// The window program's device: an emulated Android device on a Linux desktop.
+inline void onLinuxDesktop(HeadlessWorld& w) {
+    onAndroid(w);
+    w.platform.device.linuxDesktop = true;
+}
+
+// A scripted app with desktop categories, its own small PNG icon in dir.
+inline void addDesktopApp(HeadlessWorld& w, const TempDir& dir, const std::string& package,
+                          const std::string& label, std::vector<std::string> categories) {
+    std::string icon = dir.file(package + ".png");
+    writeBytes(icon, solidPng(4, 4, 0x30507090u + std::uint32_t(w.platform.packages.apps.size())));
+    ScriptedApp app{package, label, icon};
+    app.categories = std::move(categories);
+    w.platform.packages.apps.push_back(std::move(app));
+}
 
 }  // namespace cruscotto::testing

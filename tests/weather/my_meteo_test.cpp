@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "displays/digit_controller.hpp"
 #include "engine/scene_object.hpp"
 #include "location/compass.hpp"
 #include "tests/support/headless_world.hpp"
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* key = "0123456789abcdef0123456789abcdef";
 constexpr Color cyan{0, 1, 1, 1};
+constexpr Color white{1, 1, 1, 1};  // a digit's lit colour, as the fixture makes it
 
 // The station with every object it uses, on scripted services. Resources come from a
 // temporary assets folder holding one condition picture, "10d".
@@ -533,10 +535,13 @@ TEST_F(KeptWeather, TheLastWeatherShowsAtTheNextStartAndIsMarkedOldAfterAnHour) 
         ASSERT_TRUE(picture.renderer()->material.mainTexture);
         EXPECT_EQ(picture.renderer()->material.mainTexture->name(), "10d");
         EXPECT_EQ(picture.renderer()->material.color, old ? station.oldColor : cyan);
-        EXPECT_EQ(place.textMesh()->text,
-                  old ? "Country : IT\nPlace   : Rome\nUpdated : 21.06 14:05"
-                      : "Country : IT\nPlace   : Rome")
+        EXPECT_EQ(place.textMesh()->text.get(),
+                  old ? "Updated : 21.06 14:05\nPlace   : Rome" : "Country : IT\nPlace   : Rome")
             << minutes;
+        const Color lit = tens.findComponent<DigitController>()->c_on;
+        EXPECT_EQ(lit, old ? station.oldColor : white) << minutes;
+        // What the digit shows is painted in that colour.
+        EXPECT_EQ(tens.child(DigitController::downright).renderer()->material.color.get(), lit);
         EXPECT_TRUE(next.errors().empty());
     }
 }
@@ -548,8 +553,9 @@ TEST_F(KeptWeather, AWeatherShownTooLongTurnsOldAndANewReplyMakesItFresh) {
     EXPECT_FALSE(meteo->weatherOld);
     w.frames(3, 60.0);
     EXPECT_TRUE(meteo->weatherOld);
-    EXPECT_EQ(label->textMesh()->text, "Country : IT\nPlace   : Rome\nUpdated : 21.06 14:05");
+    EXPECT_EQ(label->textMesh()->text.get(), "Updated : 21.06 14:05\nPlace   : Rome");
     EXPECT_EQ(condition->renderer()->material.color, meteo->oldColor);
+    EXPECT_EQ(tens->findComponent<DigitController>()->c_on, meteo->oldColor);
     answer("weather", R"({"weather":[{"icon":"10d"}],"main":{"temp":280.15},"sys":{"country":"IT"},
                          "name":"Rome"})");
     runOnce();
@@ -557,6 +563,7 @@ TEST_F(KeptWeather, AWeatherShownTooLongTurnsOldAndANewReplyMakesItFresh) {
     EXPECT_EQ(digits(), "0 7");
     EXPECT_EQ(label->textMesh()->text, "Country : IT\nPlace   : Rome");
     EXPECT_EQ(condition->renderer()->material.color, cyan);
+    EXPECT_EQ(tens->findComponent<DigitController>()->c_on, white);
 }
 
 TEST_F(KeptWeather, AReplyOfThisRunIsNeverCoveredByTheKeptOne) {

@@ -166,6 +166,9 @@ Svg glyph(std::string_view which) {
         svg.path("M50,34 L80,64 L50,94", stroke(w, 1.25));
     } else if (which == "back") {
         svg.path("M78,34 L48,64 L78,94", stroke(w, 1.25));
+    } else if (which == "close") {
+        svg.line(40, 40, 88, 88, stroke(w, 1.25));
+        svg.line(88, 40, 40, 88, stroke(w, 1.25));
     } else if (which == "widget") {
         for (int i = 0; i < 4; ++i)
             svg.rect(34 + (i % 2) * 34, 34 + (i / 2) * 34, 26, 26, 6, stroke(w));
@@ -316,8 +319,8 @@ void makeInterface(Writer& out) {
     out.picture("ui/logo", logo(), 256, 256);
     out.picture("ui/map_idle", mapIdle(), 256, 256);
     out.picture("ui/map_no_position", mapNoPosition(), 256, 256);
-    for (std::string_view g : {"forward", "back", "widget", "zoom_in", "zoom_out", "reset", "gps",
-                               "network", "busy", "night", "skin", "light"})
+    for (std::string_view g : {"forward", "back", "close", "widget", "zoom_in", "zoom_out", "reset",
+                               "gps", "network", "busy", "night", "skin", "light"})
         out.picture("ui/" + std::string(g), glyph(g), 128, 128);
 }
 

@@ -34,10 +34,10 @@ std::string s(std::string_view v) { return std::string(v); }
 // centred, screen up at -z). The skins outline them in the accent colour.
 namespace layout {
 constexpr double kPlateW = 18.5, kPlateH = 9.4;
-constexpr double kSpeedX = -5.3, kSpeedZ = 0.35, kSpeedR = 2.2;
-constexpr double kCompassX = 5.05, kCompassZ = -1.3, kCompassR = 1.48;
-constexpr double kMapX = 4.75, kMapZ = 2.55, kMapHalf = 1.2;
-constexpr double kDrumHalfW = 2.78, kDrumTop = -3.05, kDrumBottom = 2.45;
+constexpr double kSpeedX = -5.85, kSpeedZ = 0.35, kSpeedR = 2.12;
+constexpr double kCompassX = 5.3, kCompassZ = -1.3, kCompassR = 1.48;
+constexpr double kMapX = 4.95, kMapZ = 2.25, kMapHalf = 1.2;
+constexpr double kDrumHalfW = 3.6, kDrumTop = -3.1, kDrumBottom = 2.5;
 constexpr double kBandLine = -3.24;
 }  // namespace layout
 
@@ -100,11 +100,11 @@ Svg skin(int index) {
                      num(kDrumTop) + " L" + num(x) + "," + num(kDrumBottom) + " L" +
                      num(x - side * t) + "," + num(kDrumBottom),
                  line(0.7, 0.04));
-        svg.line(x + side * 0.1, -1.3, x + side * 0.1, 0.7, line(0.9, 0.05));
+        svg.line(x + side * 0.08, -1.3, x + side * 0.08, 0.7, line(0.9, 0.05));
     }
     // Under the page controls, a soft bar of light.
-    svg.rect(-2.3, 3.05, 5.6, 0.8, 0.4, "fill='" + accent + "' fill-opacity='0.08'");
-    svg.line(-2.1, 4.02, 3.6, 4.02, line(0.6, 0.035));
+    svg.rect(-2.4, 3.0, 6.4, 1.1, 0.5, "fill='" + accent + "' fill-opacity='0.08'");
+    svg.line(-2.2, 4.3, 3.9, 4.3, line(0.6, 0.035));
     // The top band's lower edge, fading out at both ends.
     svg.rect(-kPlateW / 2 + 0.6, kBandLine - 0.015, kPlateW - 1.2, 0.03, 0, "fill='url(#fade)'");
     svg.close("g");

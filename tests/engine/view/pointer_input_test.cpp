@@ -115,23 +115,36 @@ TEST_F(PointerInputTest, AnInterfaceButtonOnTopTakesThePressFromTheSceneBelow) {
     EXPECT_EQ(t.log, "");
 }
 
-TEST(ViewTest, ControlsKeepTheirEdgesAndTheCentreOnOtherScreens) {
-    struct Case {
-        int width, height;
-        float x, w;       // at 1280x720
-        float expectedX;  // placed
-    } cases[] = {
-        {2560, 720, 12, 96, 12},            // left third: same distance from the left
-        {2560, 720, 1172, 96, 2560 - 108},  // right third: same distance from the right
-        {2560, 720, 592, 96, 1280 - 48},    // middle: around the centre
-        {640, 360, 12, 96, 6},              // half the size: half of everything
-        {1280, 960, 1172, 96, 1172},        // 4:3, same width: unchanged across
+TEST(ViewTest, ControlsStayOverThePartOfTheDashboardTheyWerePlacedOver) {
+    // The world point at the dashboard plane under a control's centre, on a screen.
+    auto under = [](const View& v, const ScreenRect& r) {
+        Ray ray = v.ray(r.x + r.width / 2, r.y + r.height / 2);
+        float t = -ray.origin.y / ray.direction.y;
+        return ray.origin + ray.direction * t;
     };
-    for (auto& c : cases) {
-        View v(Camera{}, c.width, c.height);
-        ScreenRect r = v.placeControl(c.x, 12, c.w, 76);
-        EXPECT_NEAR(r.x, c.expectedX, 0.01f) << c.width << "x" << c.height << " at " << c.x;
+    const View reference(Camera{}, 1280, 720);
+    for (auto [w, h] : {std::pair{1280, 400},
+                        {1920, 480},
+                        {800, 480},
+                        {800, 600},
+                        {640, 360},
+                        {1024, 600},
+                        {2560, 720}}) {
+        View v(Camera{}, w, h);
+        for (auto [x, y] : {std::pair{12.f, 12.f}, {1172.f, 12.f}, {592.f, 300.f}, {12.f, 630.f}}) {
+            Vec3 expected = under(reference, reference.placeControl(x, y, 96, 76));
+            ScreenRect r = v.placeControl(x, y, 96, 76);
+            Vec3 got = under(v, r);
+            EXPECT_NEAR(got.x, expected.x, 0.02f) << w << "x" << h << " at " << x << "," << y;
+            EXPECT_NEAR(got.z, expected.z, 0.02f) << w << "x" << h << " at " << x << "," << y;
+            // And it covers as much of the dashboard as it does at 1280x720.
+            EXPECT_NEAR(r.width / v.dashboardFrame().width, 96.f / 1280, 1e-4f);
+        }
     }
+    // A wide bar shows the dashboard's frame in its middle, all of its height.
+    View bar(Camera{}, 1280, 400);
+    EXPECT_NEAR(bar.dashboardFrame().height, 400, 1e-3f);
+    EXPECT_NEAR(bar.dashboardFrame().x, (1280 - 400 * 16.f / 9) / 2, 1e-3f);
 }
 
 TEST(ViewTest, TheWholeDashboardStaysInTheFrameAtEveryAspect) {

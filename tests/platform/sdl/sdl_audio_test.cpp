@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Lines : Log {
-    void write(std::string_view line) override { lines.emplace_back(line); }
+    void line(LogLevel, std::string_view text) override { lines.emplace_back(text); }
     std::vector<std::string> lines;
 };
 

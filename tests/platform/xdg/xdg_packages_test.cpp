@@ -76,7 +76,7 @@ struct Desktop {
         services.imagesIn = &decoder;
     }
     struct Lines final : Log {
-        void write(std::string_view l) override { lines.emplace_back(l); }
+        void line(LogLevel, std::string_view l) override { lines.emplace_back(l); }
         std::vector<std::string> lines;
     } log;
     DesktopTree tree;
@@ -181,6 +181,95 @@ TEST(XdgPackages, ATapStartsTheDesktopProgramAndARemovedEntryStartsNothing) {
     EXPECT_EQ(w.logLines(),
               (std::vector<std::string>{"VVV::: Starting App Failed: epsilon.desktop",
                                         "VVV::: Starting App Failed: unknown.desktop"}));
+}
+
+// The window program's launcher on a desktop tree: the device, bridge and categories are the
+// desktop's, the rest headless.
+struct DesktopWorld {
+    explicit DesktopWorld(Desktop& d, int buttons = 2) {
+        w.engine->services().bridgeIn = &d.bridge;
+        w.engine->services().deviceIn = &d.device;
+        w.engine->services().categoriesIn = &d.packages;
+        c = &addController(w);
+        for (int k = 0; k < buttons; ++k) addAppButton(w, k);
+        addSelectorPanel(w);
+        w.frames(1);
+    }
+    AppLauncher& button(int k) {
+        return w.scene().require("Cylinder_" + std::to_string(k)).component<AppLauncher>();
+    }
+    HeadlessWorld w;
+    CameraAnimator* c;
+};
+
+TEST(XdgPackages, UnboundButtonsPromoteTheDesktopsCarAppsAndATapStartsOneThroughGio) {
+    Desktop d;
+    const std::string started = d.tree.root.file("navigation-started");
+    d.tree.entry(d.tree.share, "navit",
+                 "Name=Navit\nCategories=Utility;Maps;\nExec=touch " + started + "\n");
+    d.tree.entry(d.tree.share, "tunes",
+                 "Name=Tunes\nCategories=AudioVideo;Audio;Player;\nExec=true\n");
+    DesktopWorld desktop(d);
+    EXPECT_EQ(desktop.button(0).AppPackageName, "promoted:navit.desktop");
+    EXPECT_EQ(desktop.button(1).AppPackageName, "promoted:tunes.desktop");
+    desktop.w.tap(desktop.w.scene().require("Cylinder_0"));
+    EXPECT_TRUE(waitFor(started)) << "Exec ran";
+    EXPECT_EQ(desktop.w.errors(), std::vector<std::string>{});
+}
+
+TEST(XdgPackages, WithNoCarAppATapOffersBinding) {
+    Desktop d;
+    DesktopWorld desktop(d);
+    EXPECT_EQ(desktop.button(0).AppPackageName, "");
+    desktop.w.tap(desktop.w.scene().require("Cylinder_0"));
+    EXPECT_TRUE(desktop.c->AppSelectorOpenng);
+    EXPECT_EQ(desktop.c->ButtontoConfigure, &desktop.w.scene().require("Cylinder_0"));
+}
+
+// PATH for one test: the terminals GIO looks for are found there, or none.
+struct PathFor {
+    explicit PathFor(const std::string& dirs) {
+        if (const char* p = std::getenv("PATH")) old = p;
+        setenv("PATH", dirs.c_str(), 1);
+    }
+    ~PathFor() { setenv("PATH", old.c_str(), 1); }
+    std::string old;
+};
+
+TEST(XdgPackages, ATerminalProgramStartsInTheTerminalOrIsLeftOutWithoutOne) {
+    TempDir bin("cruscotto-bin");
+    const std::string args = bin.file("terminal-args");
+    // GIO leaves out an entry whose program is not on PATH.
+    writeText(bin.file("cruscotto-editor"), "#!/bin/sh\n");
+    fs::permissions(bin.file("cruscotto-editor"), fs::perms::owner_all);
+    Desktop d;
+    d.tree.entry(d.tree.share, "editor",
+                 "Name=Editor\nTerminal=true\nExec=cruscotto-editor --new\n");
+    auto ids = [&] {
+        std::vector<std::string> out;
+        for (auto& p : d.packages.installedPackages()) out.push_back(p.packageName);
+        return out;
+    };
+    {
+        PathFor nothing(bin.path);
+        EXPECT_FALSE(XdgPackages::terminalAvailable());
+        auto listed = ids();
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), "editor.desktop"), listed.end());
+    }
+    writeText(bin.file("xterm"), "#!/bin/sh\necho \"$@\" > " + args + "\n");
+    fs::permissions(bin.file("xterm"), fs::perms::owner_all);
+    PathFor terminal(bin.path);
+    EXPECT_TRUE(XdgPackages::terminalAvailable());
+    auto listed = ids();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "editor.desktop"), listed.end());
+    d.packages.launch("editor.desktop");
+    ASSERT_TRUE(waitFor(args));
+    std::string line;
+    for (int i = 0; i < 100 && line.empty(); ++i) {
+        line = readText(args);
+        if (line.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(line, "-e cruscotto-editor --new\n");
 }
 
 struct UriCase {

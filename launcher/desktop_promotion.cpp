@@ -1,0 +1,70 @@
+#include "launcher/desktop_promotion.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "platform/app_categories.hpp"
+#include "platform/app_config.hpp"
+
+namespace cruscotto {
+
+namespace {
+
+bool has(const std::vector<std::string>& categories, std::string_view c) {
+    return std::find(categories.begin(), categories.end(), c) != categories.end();
+}
+
+// The kinds in the order the buttons offer them; none for an app that does not suit a car. A
+// player that lists Audio is a music player even when it plays video too.
+std::optional<int> carKind(const std::vector<std::string>& c) {
+    const bool audio = has(c, "Audio");
+    const bool media = audio || has(c, "Video") || has(c, "AudioVideo");
+    if (has(c, "Maps") || has(c, "Geography")) return 0;
+    if (has(c, "Player") && audio) return 1;
+    if (has(c, "Player") && media) return 2;
+    if (media && (has(c, "Feed") || has(c, "News"))) return 3;
+    if (has(c, "PackageManager")) return 4;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<size_t> carApps(const std::vector<MyPackageInfo>& apps, AppCategories& categories) {
+    std::array<std::vector<size_t>, 5> byKind;
+    for (size_t i = 0; i < apps.size(); ++i)
+        if (auto kind = carKind(categories.categoriesOf(apps[i].packageName)))
+            byKind[size_t(*kind)].push_back(i);
+    std::vector<size_t> out;
+    for (auto& kind : byKind) out.insert(out.end(), kind.begin(), kind.end());
+    return out;
+}
+
+std::vector<size_t> desktopPromotions(const std::vector<MyPackageInfo>& apps,
+                                      const AppConfig& config, AppCategories* categories) {
+    if (!config.promotedAppsNamed) {
+        if (!categories) return {};
+        return carApps(apps, *categories);
+    }
+    std::vector<size_t> out;
+    for (const std::string& name : config.promotedApps)
+        for (size_t i = 0; i < apps.size(); ++i)
+            if (apps[i].packageName == name) {
+                out.push_back(i);
+                break;
+            }
+    return out;
+}
+
+size_t promotionFor(int k, size_t offered) {
+    // Consecutive buttons offer consecutive apps, so a page shows the kinds in their order.
+    return offered == 0 ? 0 : size_t(std::max(k, 0)) % offered;
+}
+
+std::string packageToStart(std::string_view appPackageName) {
+    if (appPackageName.substr(0, desktopPromotion.size()) == desktopPromotion)
+        appPackageName.remove_prefix(desktopPromotion.size());
+    return std::string(appPackageName);
+}
+
+}  // namespace cruscotto

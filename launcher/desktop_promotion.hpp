@@ -1,0 +1,35 @@
+#pragma once
+// What an unbound app button offers on a Linux desktop, where there is no app store: one of the
+// machine's own applications that suit a car, which a tap starts. With none, the button offers
+// binding instead: a tap opens the app selector for it.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "launcher/my_package_info.hpp"
+
+namespace cruscotto {
+
+class AppCategories;
+struct AppConfig;
+
+// Prefixed to an app button's package name while it promotes an app, so a stored settings file
+// does not take the promotion for a binding: "promoted:org.gnome.Maps.desktop".
+inline constexpr std::string_view desktopPromotion = "promoted:";
+
+// Catalogue entries that suit a car, by kind: maps and navigation, music players, video
+// players, podcasts, the software centre; within a kind in catalogue order.
+std::vector<size_t> carApps(const std::vector<MyPackageInfo>& apps, AppCategories& categories);
+
+// The entries the app buttons offer: those the config names, in its order (the ones the
+// catalogue has), else carApps. categories may be null: then only named ones.
+std::vector<size_t> desktopPromotions(const std::vector<MyPackageInfo>& apps,
+                                      const AppConfig& config, AppCategories* categories);
+
+// The entry that app button k offers: the same on every start while the apps stay the same.
+size_t promotionFor(int k, size_t offered);
+
+// The package a tap starts: a promotion's app, or the bound package itself.
+std::string packageToStart(std::string_view appPackageName);
+
+}  // namespace cruscotto
