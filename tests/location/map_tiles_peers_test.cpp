@@ -72,7 +72,12 @@ struct LiveTiles {
         slowest_ = std::max(slowest_, slowest);
         return slowest;
     }
-    bool settled() { return map.fetching() == 0 && http.pending() == 0; }
+    // Nothing on its way: no tile fetched, no request open, and the map waits for no picture (a
+    // zoom while it waits is, as always, not fetched until the next move or zoom).
+    bool settled() {
+        return map.fetching() == 0 && http.pending() == 0 &&
+               !w.scene().require("MapBusy").activeInHierarchy();
+    }
 
     SpngDecoder png;
     HeadlessWorld w;
