@@ -2,7 +2,7 @@
 // What the desktop runtime gives the launcher: the device (an emulated Android device whose
 // package manager is the desktop's applications, or, with the bare-device setting, a plain Linux
 // device without one), the Android bridge over it, URLs through the desktop's default handlers,
-// and the persistent data directory with atomic, flushed saves.
+// and the persistent data directory with atomic saves, flushed to the device off the frame.
 #include <memory>
 #include <string>
 

@@ -157,11 +157,19 @@ int DesktopRuntime::run() {
     return 0;
 }
 
+void DesktopRuntime::finishSaves() {
+    std::string error;
+    if (!state_->desktop.storage.finish(error)) state_->log.write("settings not saved: " + error);
+}
+
 int runDesktop(const Config& config, const DesktopOptions& options, std::ostream& err) {
     try {
         DesktopRuntime runtime(config, options, err);
         err << "cruscotto: " << runtime.renderer().glVersion() << "\n";
-        return runtime.run();
+        // Escape, the window closed, SIGTERM or SIGINT (which SDL turns into a quit) end run().
+        const int status = runtime.run();
+        runtime.finishSaves();
+        return status;
     } catch (const SceneLoadError& e) {
         err << "cruscotto: scene refused: " << e.what() << "\n";
     } catch (const std::exception& e) {

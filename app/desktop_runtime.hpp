@@ -41,6 +41,9 @@ public:
     bool step(double dt);
     // Frames with the wall clock until asked to quit; the exit status.
     int run();
+    // Puts what was saved on the device, before the window and the rest go, so that nothing
+    // of a slow teardown or a second signal can lose it. A failure is logged.
+    void finishSaves();
 
     struct StepTimes {
         double events = 0, update = 0, draw = 0, swap = 0;  // seconds
