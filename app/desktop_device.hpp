@@ -11,6 +11,7 @@
 #include "platform/files/file_storage.hpp"
 #include "platform/linux/linux_device.hpp"
 #include "platform/services.hpp"
+#include "platform/xdg/xdg_icon_decoder.hpp"
 #include "platform/xdg/xdg_packages.hpp"
 #include "platform/xdg/xdg_url_opener.hpp"
 
@@ -19,12 +20,14 @@ namespace cruscotto {
 class DesktopDevice {
 public:
     DesktopDevice(const AppConfig& config, Log& log, std::string dataDir);
-    // Points the device, bridge, URL and storage services at these backends.
+    // Points the device, bridge, URL and storage services at these backends, and the image
+    // decoder at the one for the desktop's icons when there is a package manager.
     void wire(Services& services);
 
     LinuxDevice device;
     std::unique_ptr<XdgPackages> packages;
     std::unique_ptr<EmulatedAndroidBridge> bridge;
+    std::unique_ptr<XdgIconDecoder> icons;
     XdgUrlOpener urls;
     FileStorage storage;
 };

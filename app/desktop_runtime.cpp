@@ -90,6 +90,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
         p.log.write("scene: no resource \"" + missing + "\"");
 
     Services s;
+    s.imagesIn = &p.decoder;
     p.desktop.wire(s);
     s.logOut = &p.log;
     s.clockIn = &p.clock;
@@ -98,7 +99,6 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     s.resourcesIn = &p.resources;
     s.audioOut = p.audio.get();
     s.httpIn = &p.http;
-    s.imagesIn = &p.decoder;
     s.jsonIn = &p.json;
     s.locationIn = p.location.get();
     s.configIn = &p.config.app;

@@ -35,7 +35,7 @@ constexpr double settleSeconds = 1.5;
 
 struct Probe {
     double firstFrame = 0;  // seconds from the start
-    double firstRss = 0, settledRss = 0;
+    double firstRss = 0, settledRss = 0, firstAnon = 0;
 };
 
 double steadyNow() {
@@ -83,7 +83,7 @@ std::optional<Probe> startOnce(const std::string& program, const std::vector<std
     }
     std::ifstream in(out);
     Probe p;
-    if (!(in >> p.firstFrame >> p.firstRss >> p.settledRss)) return std::nullopt;
+    if (!(in >> p.firstFrame >> p.firstRss >> p.settledRss >> p.firstAnon)) return std::nullopt;
     return p;
 }
 
@@ -94,7 +94,7 @@ double median(std::vector<double> v) {
 
 void run(benchmark::State& state, const std::string& program, const std::vector<std::string>& args,
          const std::vector<std::string>& env, const std::string& out) {
-    std::vector<double> first, rss, settled;
+    std::vector<double> first, rss, settled, anon;
     for (auto _ : state) {
         auto p = startOnce(program, args, env, out);
         if (!p) {
@@ -105,10 +105,12 @@ void run(benchmark::State& state, const std::string& program, const std::vector<
         first.push_back(p->firstFrame);
         rss.push_back(p->firstRss);
         settled.push_back(p->settledRss);
+        anon.push_back(p->firstAnon);
     }
     state.counters["first_frame_ms_median"] = median(first) * 1000;
     state.counters["rss_MB_first_frame"] = median(rss) / 1e6;
     state.counters["rss_MB_settled"] = median(settled) / 1e6;
+    state.counters["rss_anon_MB_first_frame"] = median(anon) / 1e6;
 }
 
 // On the disk the program's files would live on, not a memory file system.

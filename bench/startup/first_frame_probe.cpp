@@ -1,8 +1,9 @@
 // Loaded into a windowed program with LD_PRELOAD by the start-up benchmark, so that the program
 // and its reference are timed the same way: the time from CRUSCOTTO_PROBE_T0 (the steady clock's
 // seconds when the benchmark started the process) to the return of the first SDL_GL_SwapWindow,
-// with the resident memory then; after CRUSCOTTO_PROBE_SETTLE seconds more of frames, the
-// resident memory again. Both go to the file CRUSCOTTO_PROBE_OUT, then the process ends.
+// with the resident memory then (all of it, and the program's own part); after
+// CRUSCOTTO_PROBE_SETTLE seconds more of frames, the resident memory again. They go to the file
+// CRUSCOTTO_PROBE_OUT, then the process ends.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -26,14 +27,17 @@ double env(const char* name, double fallback) {
     return v && *v ? std::atof(v) : fallback;
 }
 
-double residentBytes() {
+// A field of /proc/self/status in bytes: "VmRSS", or its parts "RssAnon" (the program's own
+// memory) and "RssFile" (pages of the libraries and files it maps).
+double statusBytes(const std::string& field) {
     std::ifstream in("/proc/self/status");
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) * 1024;
+        if (line.rfind(field + ":", 0) == 0)
+            return std::atof(line.c_str() + field.size() + 1) * 1024;
     return 0;
 }
 
-double firstAt = 0, firstRss = 0;
+double firstAt = 0, firstRss = 0, firstAnon = 0;
 int frames = 0;
 
 }  // namespace
@@ -46,13 +50,14 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
     const double t = now();
     if (frames == 1) {
         firstAt = t;
-        firstRss = residentBytes();
+        firstRss = statusBytes("VmRSS");
+        firstAnon = statusBytes("RssAnon");
     }
     if (t - firstAt < env("CRUSCOTTO_PROBE_SETTLE", 0)) return;
     const char* path = std::getenv("CRUSCOTTO_PROBE_OUT");
     if (FILE* out = path ? std::fopen(path, "w") : nullptr) {
-        std::fprintf(out, "%.6f %.0f %.0f %d\n", firstAt - env("CRUSCOTTO_PROBE_T0", firstAt),
-                     firstRss, residentBytes(), frames);
+        std::fprintf(out, "%.6f %.0f %.0f %.0f %d\n", firstAt - env("CRUSCOTTO_PROBE_T0", firstAt),
+                     firstRss, statusBytes("VmRSS"), firstAnon, frames);
         std::fclose(out);
     }
     _exit(0);

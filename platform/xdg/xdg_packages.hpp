@@ -3,7 +3,8 @@
 // the desktop entries of the XDG data directories (earlier directories win an id, as the XDG
 // menu rules say; hidden and NoDisplay entries and those whose TryExec is missing are left out),
 // in label order. The package name is the desktop-file id, the label the localised Name, the
-// version the entry's Version key, the times those of its file. Launching goes through GIO,
+// version the entry's Version key, the times those of its file. Icons are the files' own bytes
+// (PNG or SVG, see XdgIconDecoder), or a generated tile. Launching goes through GIO,
 // which handles the Exec field codes and starts the program without a shell.
 #include <map>
 #include <memory>
@@ -34,6 +35,8 @@ public:
     std::optional<std::vector<std::uint8_t>> icon(const EmulatedPackage& p) override;
     bool hasLaunchIntent(const std::string& packageName) override;
     void launch(const std::string& packageName) override;
+    // The tile an app without a picture gets (SVG): its label's initial on its own colour.
+    std::vector<std::uint8_t> generatedIcon(const std::string& packageName) const;
 
 private:
     _GDesktopAppInfo* entry(const std::string& id) const;
