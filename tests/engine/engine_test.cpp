@@ -326,9 +326,8 @@ TEST_F(EngineTest, AFrameRunsThePollsThenInputThenUpdatesThenTasks) {
     w.engine->press(p.object());
     journal.clear();
     w.frames(1);
-    EXPECT_EQ(journal,
-              (std::vector<std::string>{"HTTP poll", "location poll", "picture poll", "p press",
-                                        "p update", "p task step 2"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"HTTP poll", "location poll", "picture poll",
+                                                 "p press", "p update", "p task step 2"}));
 }
 
 TEST_F(EngineTest, ARequestDoneByThisFramesPollResumesItsTaskInThisFrame) {
