@@ -1,11 +1,9 @@
 #pragma once
-// Persistent data directory on a POSIX file system. Writes replace a file atomically: the new
-// content goes into a spare file in the same folder, which is flushed to the device, swapped into
-// the old one's place, then the folder flushed, so a crash or a power loss leaves the old file or
-// the new one, never a mix. The flushes and the swap run on a thread of the storage's own, so a
-// write returns once its content is written and the caller never waits for the device; the
-// newest write of a file wins over the ones still waiting. Reads are capped in size. Two
-// processes saving to one folder at the same moment are not kept apart.
+// Persistent data directory on a POSIX file system. A write goes into a spare file beside the
+// target and returns; a thread of the storage's own flushes it, swaps it into place and flushes
+// the folder, so a crash or a power loss leaves the old file or the new one, never a mix, and the
+// newest write wins over those still waiting. Reads are capped in size. Two processes saving to
+// one folder at the same moment are not kept apart.
 #include <array>
 #include <condition_variable>
 #include <map>

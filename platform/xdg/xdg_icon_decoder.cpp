@@ -6,9 +6,8 @@
 
 namespace cruscotto {
 
-XdgIconDecoder::XdgIconDecoder(Fallback fallback, int threads) : fallback_(std::move(fallback)) {
-    for (int i = 0; i < std::max(threads, 1); ++i) threads_.emplace_back([this] { run(); });
-}
+XdgIconDecoder::XdgIconDecoder(Fallback fallback)
+    : fallback_(std::move(fallback)), thread_([this] { run(); }) {}
 
 XdgIconDecoder::~XdgIconDecoder() {
     {
@@ -16,7 +15,7 @@ XdgIconDecoder::~XdgIconDecoder() {
         queue_->stopping = true;
     }
     queue_->wake.notify_all();
-    for (auto& t : threads_) t.join();
+    thread_.join();
 }
 
 Image XdgIconDecoder::standIn() { return Image{1, 1, {0x2a, 0x30, 0x38, 0xff}}; }

@@ -1,10 +1,8 @@
 #pragma once
-// The image decoder of the desktop, whose icons are the XDG icon files' own bytes (PNG or SVG):
-// a texture's bytes are checked at once (a PNG from its header), then decoded at the size asked
-// on two threads of its own from the texture's first use on, so that a start pays for no icon
-// nobody looks at and no frame waits for one. Until its pixels come a texture shows a neutral
-// stand-in; a picture that fails then shows the tile the given function draws for the texture's
-// name instead (or, failing that too, keeps the stand-in). Pictures never used are never decoded.
+// The desktop's image decoder for icons that are the XDG files' own bytes (PNG or SVG): checked
+// at once (a PNG from its header), decoded at the size asked on a thread of its own from the
+// texture's first use on, a neutral stand-in shown until then. A picture that fails then shows
+// the tile a given function draws for the texture's name. Pictures never used are never decoded.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -25,7 +23,7 @@ public:
     // Bytes of the picture to show for a texture (by its name) whose own failed to decode;
     // none to keep the stand-in. Called on the main thread.
     using Fallback = std::function<std::optional<std::vector<std::uint8_t>>(const std::string&)>;
-    explicit XdgIconDecoder(Fallback fallback, int threads = 2);
+    explicit XdgIconDecoder(Fallback fallback);
     // Waits for the decodes under way; those not begun are dropped.
     ~XdgIconDecoder() override;
     XdgIconDecoder(const XdgIconDecoder&) = delete;
@@ -73,7 +71,9 @@ private:
     std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
     std::map<std::uint64_t, Waiting> waiting_;  // main thread only
     std::uint64_t nextId_ = 0;
-    std::vector<std::thread> threads_;
+    // One: the fonts of SVG text come through fontconfig, whose set-up and per-thread caches do
+    // not take two threads at once.
+    std::thread thread_;
 };
 
 }  // namespace cruscotto

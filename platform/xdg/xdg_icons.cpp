@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <set>
 
 #include "platform/png/spng_decoder.hpp"
@@ -298,6 +299,10 @@ std::optional<Image> XdgIcons::picture(std::span<const std::uint8_t> bytes,
     }
     const int width = std::clamp(limits.fitWidth > 0 ? limits.fitWidth : 192, 1, maxSide);
     const int height = std::clamp(limits.fitHeight > 0 ? limits.fitHeight : 192, 1, maxSide);
+    // One SVG at a time: the fonts of an SVG's text come through fontconfig, which two threads
+    // must not set up at once. PNGs decode side by side.
+    static std::mutex oneAtATime;
+    std::lock_guard lock(oneAtATime);
     GError* err = nullptr;
     // From memory, with no folder to resolve references against: the picture draws itself only.
     RsvgHandle* svg = rsvg_handle_new_from_data(bytes.data(), gsize(bytes.size()), &err);

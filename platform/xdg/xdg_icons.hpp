@@ -30,7 +30,8 @@ public:
     // than 1024 pixels a side.
     static std::optional<std::vector<std::uint8_t>> bytesOf(const std::string& file);
     // PNG or SVG bytes drawn to fit limits' box (an SVG at that size, a PNG only ever smaller);
-    // none, with the reason in error, when they do not decode. Safe on any thread.
+    // none, with the reason in error, when they do not decode. Safe on any thread (SVGs are
+    // drawn one at a time).
     static std::optional<Image> picture(std::span<const std::uint8_t> bytes,
                                         const PictureLimits& limits, std::string& error);
     // A tile with the label's initial, coloured from key (SVG).
