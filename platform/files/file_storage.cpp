@@ -158,7 +158,7 @@ bool FileStorage::writeAllLines(const std::string& path, const std::vector<std::
         bytes += l;
         bytes += '\n';
     }
-    return sync_ ? writeSpare(path, bytes, error) : replaceWith(path, bytes, error);
+    return writeSpare(path, bytes, error);
 }
 
 bool FileStorage::keepAside(const std::string& path, const std::string& keptPath,
@@ -246,6 +246,14 @@ bool FileStorage::writeSpare(const std::string& path, const std::string& bytes,
         calls_.unlink(spare->name.c_str());
         return false;
     }
+    if (!sync_) {
+        // Swapped in at once, nothing flushed: the spare is free again.
+        bool swapped = calls_.close(fd) == 0;
+        if (!swapped) error = why("cannot close", spare->name);
+        swapped = swapped && swapIn(path, spare->name, error);
+        if (!swapped) calls_.unlink(spare->name.c_str());
+        return swapped;
+    }
     std::string earlier;
     {
         std::lock_guard lock(mutex_);
@@ -299,17 +307,22 @@ bool FileStorage::flushAndSwap(const std::string& path, const std::string& spare
         error = why("cannot close", spare);
         return false;
     }
+    if (!swapIn(path, spare, error)) return false;
+    flushFolder(folderOf(path));
+    return true;
+}
+
+bool FileStorage::swapIn(const std::string& path, const std::string& spare, std::string& error) {
     if (!replaceable(path, error)) return false;
-    // Swapped, the old content stays under the spare's name to be written over next time;
-    // where there is nothing to swap with (the first write, a file system without the call),
-    // renamed over.
+    // Swapped, the old content stays under the spare's name to be written over next time (and a
+    // swap spares ext4 the write-back a rename over a file starts); where there is nothing to
+    // swap with (the first write, a file system without the call), renamed over.
     if (!(diskKind(path) == FileKind::regular &&
           calls_.exchange(spare.c_str(), path.c_str()) == 0) &&
         calls_.rename(spare.c_str(), path.c_str()) != 0) {
         error = why("cannot replace", path);
         return false;
     }
-    flushFolder(folderOf(path));
     return true;
 }
 
@@ -393,48 +406,6 @@ bool FileStorage::finish(std::string& reason) {
     if (error.empty()) return true;
     reason = error;
     return false;
-}
-
-bool FileStorage::replaceWith(const std::string& path, const std::string& bytes,
-                              std::string& error) {
-    makeFolder(folderOf(path));
-    if (!replaceable(path, error)) return false;
-    // One fixed name, so a write killed half-way leaves at most this one file. Whatever stands
-    // there goes first; the temporary is then created new, and if anything took the name in
-    // between (a link, a folder) the create fails rather than writing through it.
-    const std::string temp = path + ".tmp";
-    calls_.unlink(temp.c_str());
-    {
-        Fd f{calls_,
-             calls_.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
-        if (f.fd < 0) {
-            error = why("cannot create", temp);
-            return false;
-        }
-        if (!writeAll(calls_, f.fd, bytes.data(), bytes.size())) {
-            error = why("cannot write", temp);
-            calls_.unlink(temp.c_str());
-            return false;
-        }
-        int fd = f.fd;
-        f.fd = -1;
-        if (calls_.close(fd) != 0) {
-            error = why("cannot close", temp);
-            calls_.unlink(temp.c_str());
-            return false;
-        }
-    }
-    if (calls_.exchange(temp.c_str(), path.c_str()) == 0) {
-        // Swapping the names is as atomic as a rename over the old file, and spares ext4's
-        // write-back of the new data that such a rename starts (ten times the latency here).
-        // Nothing here promises durability, so that write-back is not wanted.
-        calls_.unlink(temp.c_str());
-    } else if (calls_.rename(temp.c_str(), path.c_str()) != 0) {
-        error = why("cannot replace", path);
-        calls_.unlink(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace cruscotto

@@ -19,9 +19,9 @@ namespace cruscotto {
 
 class FileStorage final : public Storage {
 public:
-    // syncToDevice false skips both flushes and the thread (for a scratch directory): the file is
-    // replaced before the write returns, still atomic against a crash of the process, no longer
-    // against a power loss.
+    // syncToDevice false skips both flushes and the thread (for a scratch directory): the spare
+    // is swapped in before the write returns, still atomic against a crash of the process, no
+    // longer against a power loss.
     explicit FileStorage(std::string directory, bool syncToDevice = true,
                          PosixCalls& calls = PosixCalls::system());
     // Finishes first, then removes the spare files.
@@ -77,11 +77,11 @@ private:
     FileKind diskKind(const std::string& path);
     // Nothing, a file, or what cannot be examined (the write then says why it fails).
     bool replaceable(const std::string& path, std::string& error);
-    bool replaceWith(const std::string& path, const std::string& bytes, std::string& error);
     bool writeSpare(const std::string& path, const std::string& bytes, std::string& error);
     int openSpare(const std::string& name, std::string& error);
     bool flushAndSwap(const std::string& path, const std::string& spare, int fd,
                       std::string& error);
+    bool swapIn(const std::string& path, const std::string& spare, std::string& error);
     void run();
     void waitIdle(std::unique_lock<std::mutex>& lock);
     void makeFolder(const std::string& folder);
