@@ -1,5 +1,7 @@
 #include "app/desktop_device.hpp"
 
+#include "launcher/app_catalogue.hpp"
+
 namespace cruscotto {
 
 DesktopDevice::DesktopDevice(const AppConfig& config, Log& log, std::string dataDir)
@@ -11,6 +13,13 @@ DesktopDevice::DesktopDevice(const AppConfig& config, Log& log, std::string data
         packages = std::make_unique<XdgPackages>(XdgPackages::dataDirsFromEnvironment(),
                                                  XdgPackages::iconThemeFromEnvironment());
         bridge = std::make_unique<EmulatedAndroidBridge>(*packages);
+        // An icon that fails to decode when first shown gets the tile of an app without one.
+        icons = std::make_unique<XdgIconDecoder>([this](const std::string& texture) {
+            std::optional<std::vector<std::uint8_t>> tile;
+            if (texture.rfind(appIconPrefix, 0) == 0)
+                tile = packages->generatedIcon(texture.substr(appIconPrefix.size()));
+            return tile;
+        });
     }
 }
 
@@ -20,6 +29,7 @@ void DesktopDevice::wire(Services& services) {
     services.urlsOut = &urls;
     services.storageIn = &storage;
     services.categoriesIn = packages.get();
+    if (icons) services.imagesIn = icons.get();
 }
 
 }  // namespace cruscotto

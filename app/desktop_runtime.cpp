@@ -130,6 +130,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
         p.log.warning("scene: no resource \"" + missing + "\"");
 
     Services s;
+    s.imagesIn = &p.decoder;
     p.desktop.wire(s);
     s.logOut = &p.log;
     s.clockIn = &p.clock;
@@ -138,7 +139,6 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     s.resourcesIn = &p.resources;
     s.audioOut = p.audio.get();
     s.httpIn = &p.http;
-    s.imagesIn = &p.decoder;
     s.jsonIn = &p.json;
     s.locationIn = p.location.get();
     s.backlightOut = p.backlight.get();
@@ -213,6 +213,11 @@ int DesktopRuntime::run() {
     return 0;
 }
 
+void DesktopRuntime::finishSaves() {
+    std::string error;
+    if (!state_->desktop.storage.finish(error)) state_->log.error("settings not saved: " + error);
+}
+
 int runDesktop(const Config& config, const DesktopOptions& given, std::ostream& err) {
     DesktopOptions options = given;
     options.journal = StderrLog::isJournalStream(std::getenv("JOURNAL_STREAM"), STDERR_FILENO);
@@ -220,7 +225,10 @@ int runDesktop(const Config& config, const DesktopOptions& given, std::ostream& 
     try {
         DesktopRuntime runtime(config, options, err);
         runtime.log().write("cruscotto: " + runtime.renderer().glVersion());
-        return runtime.run();
+        // Escape, the window closed, SIGTERM or SIGINT (which SDL turns into a quit) end run().
+        const int status = runtime.run();
+        runtime.finishSaves();
+        return status;
     } catch (const SceneLoadError& e) {
         startLog.error(std::string("cruscotto: scene refused: ") + e.what());
     } catch (const std::exception& e) {

@@ -47,6 +47,9 @@ public:
     // when unknown) with a sleep whether or not the swap waits for the display; each frame's dt
     // is the time that really went. The exit status.
     int run();
+    // Puts what was saved on the device, before the window and the rest go, so that nothing
+    // of a slow teardown or a second signal can lose it. A failure is logged.
+    void finishSaves();
 
     struct StepTimes {
         double events = 0, update = 0, draw = 0, swap = 0;  // seconds

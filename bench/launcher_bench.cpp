@@ -1,21 +1,27 @@
-// Start-up to the first frame of the default dashboard with 200 installed apps carrying 192 px
-// PNG icons (scripted package manager, and the desktop backend over real entries), and the
-// latency of one settings save with and without the flush to the device.
+// Start-up to the first frame of the default dashboard with many installed apps carrying 192 px
+// icons: through the scripted package manager (Android's road, which decodes every icon at
+// once), and through the desktop backend over a desktop laid out like a real one (icons decoded
+// off the frame once shown), with the resident memory; then the time until the icons a first
+// frame shows (64 buttons, the selector's first page) are in. And the latency of one settings
+// save with and without the flush to the device.
 #include <benchmark/benchmark.h>
-#include <spng.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "bench/bench_support.hpp"
+#include "bench/desktop_tree.hpp"
 #include "core/camera_animator.hpp"
 #include "core/settings_file.hpp"
 #include "engine/engine.hpp"
 #include "engine/number_format.hpp"
+#include "launcher/app_catalogue.hpp"
 #include "platform/files/temp_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "platform/xdg/xdg_icon_decoder.hpp"
 #include "platform/xdg/xdg_packages.hpp"
 #include "tests/support/default_scene.hpp"
 
@@ -24,71 +30,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int appCount = 200;
-
 // On the disk the data directory would live on, not a memory file system.
 struct TempTree : TempDir {
     TempTree() : TempDir("launcher-bench", fs::current_path().string()) {}
 };
 
-// A 192 px icon drawn like a launcher icon: a round tile with a vertical gradient, a lighter
-// glyph bar across it and antialiased transparent corners, in a colour of its own.
-void writeIcon(const std::string& file, int seed) {
-    const int side = 192;
-    std::vector<std::uint8_t> px(size_t(side) * side * 4);
-    const int r0 = (seed * 53) & 0xff, g0 = (seed * 97 + 80) & 0xff, b0 = (seed * 31 + 160) & 0xff;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            std::uint8_t* p = &px[(size_t(y) * side + size_t(x)) * 4];
-            const double dx = x - 95.5, dy = y - 95.5;
-            const double edge = 88.0 - std::sqrt(dx * dx + dy * dy);
-            const double alpha = std::clamp(edge + 0.5, 0.0, 1.0);
-            const bool glyph = y > 70 && y < 122 && x > 40 && x < 152 && ((x / 12) % 3 != 2);
-            const double shade = 0.75 + 0.25 * double(side - y) / side;
-            p[0] = std::uint8_t(glyph ? 245 : r0 * shade);
-            p[1] = std::uint8_t(glyph ? 245 : g0 * shade);
-            p[2] = std::uint8_t(glyph ? 245 : b0 * shade);
-            p[3] = std::uint8_t(alpha * 255);
-        }
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr{};
-    ihdr.width = ihdr.height = side;
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    spng_set_ihdr(ctx, &ihdr);
-    int err = spng_encode_image(ctx, px.data(), px.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    size_t size = 0;
-    void* buf = err ? nullptr : spng_get_png_buffer(ctx, &size, &err);
-    spng_ctx_free(ctx);
-    std::ofstream(file, std::ios::binary)
-        .write(static_cast<const char*>(buf), std::streamsize(size));
-    free(buf);
-}
-
-// A settings file binding the first buttons, so start-up also restores and writes back.
-void writeSettings(const std::string& dir, const std::string& packagePrefix) {
-    SettingsRecord stored;
-    stored.nextAngle = 90;
-    for (size_t k = 0; k < SettingsRecord::packageCount; ++k)
-        stored.packages[k] = packagePrefix + numbers::integer(std::int64_t(k * 3));
-    stored.widgetGearIndex = 2;
-    stored.LogoGearAngle = 45;
-    stored.kilometers = 12345;
-    std::ofstream out(SettingsFile::pathIn(dir));
-    for (const std::string& line : stored.toLines()) out << line << "\n";
-}
-
-void runStartUp(benchmark::State& state, HeadlessPlatform& platform, int apps) {
+void runStartUp(benchmark::State& state, HeadlessPlatform& platform, const Services& services,
+                int apps) {
+    const double before = bench::residentBytes();
+    double after = before;
     for (auto _ : state) {
-        Engine engine(testing::loadDefaultScene(platform.resources), platform.services());
+        Engine engine(testing::loadDefaultScene(platform.resources), services);
         engine.frame(1.0 / 60);
         auto* c = CameraAnimator::getInstance();
         if (!c || c->installedAppCount != apps || !c->solouna)
             state.SkipWithError("start-up did not build the catalogue and restore");
         benchmark::DoNotOptimize(c);
         platform.events.clear();
+        after = bench::residentBytes();
     }
+    state.counters["rss_MB"] = after / 1e6;
+    state.counters["rss_growth_MB"] = (after - before) / 1e6;
 }
 
 // Arg: the number of installed apps (0 shows what the scene alone costs).
@@ -98,54 +60,74 @@ void StartUpToFirstFrameScriptedApps(benchmark::State& state) {
     HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
     platform.device.setPlatform(PlatformId::android);
     platform.storage.setDirectory(tree.path);
+    const std::string png = bench::appIconPng(1);
     for (int i = 0; i < apps; ++i) {
         std::string icon = tree.path + "/icon" + std::to_string(i) + ".png";
-        writeIcon(icon, i);
+        bench::writeFile(icon, i < 64 ? bench::appIconPng(i) : png);
         platform.packages.apps.push_back(
             {"org.example.app" + std::to_string(i), "App " + std::to_string(i), icon});
     }
-    writeSettings(tree.path, "org.example.app");
-    runStartUp(state, platform, apps);
+    bench::writeBoundSettings(tree.path, "org.example.app");
+    runStartUp(state, platform, platform.services(), apps);
 }
 BENCHMARK(StartUpToFirstFrameScriptedApps)
     ->Arg(0)
-    ->Arg(appCount)
+    ->Arg(200)
+    ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2);
 
+// What a first frame shows: the 64 app buttons, the selector's first page.
+std::vector<TextureRef> shownIcons(Scene& scene) {
+    std::vector<TextureRef> shown;
+    for (int k = 0; k < 64; ++k)
+        if (auto* o = scene.find("Cylinder_" + std::to_string(k)))
+            if (o->renderer()) shown.push_back(o->renderer()->material.mainTexture);
+    for (int i = 0; i < 23; ++i)
+        if (auto* o = scene.find("Cube (" + std::to_string(i) + ")"))
+            if (o->renderer()) shown.push_back(o->renderer()->material.mainTexture);
+    return shown;
+}
+
+// Arg: the number of installed apps.
 void StartUpToFirstFrameDesktopApps(benchmark::State& state) {
+    const int apps = int(state.range(0));
     TempTree tree;
-    const std::string share = tree.path + "/share";
-    fs::create_directories(share + "/applications");
-    fs::create_directories(share + "/icons/hicolor/192x192/apps");
-    std::ofstream(share + "/icons/hicolor/index.theme")
-        << "[Icon Theme]\nName=Hicolor\nDirectories=192x192/apps\n[192x192/apps]\nSize=192\n"
-           "Type=Fixed\n";
-    for (int i = 0; i < appCount; ++i) {
-        const std::string id = "org.example.app" + std::to_string(i);
-        writeIcon(share + "/icons/hicolor/192x192/apps/" + id + ".png", i);
-        std::ofstream(share + "/applications/" + id + ".desktop")
-            << "[Desktop Entry]\nType=Application\nName=App " << i << "\nIcon=" << id
-            << "\nExec=true\n";
-    }
+    const bench::DesktopTree desktop = bench::writeDesktopTree(tree.path, apps);
     HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
     platform.device.setPlatform(PlatformId::android);
     platform.storage.setDirectory(tree.path);
-    writeSettings(tree.path, "org.example.app");
-    XdgPackages packages({share}, "hicolor");
+    bench::writeBoundSettings(tree.path, "org.example.app", ".desktop");
+    XdgPackages packages({desktop.home, desktop.share}, bench::DesktopTree::theme);
     EmulatedAndroidBridge bridge(packages);
+    XdgIconDecoder icons([&](const std::string& texture) {
+        return std::optional(packages.generatedIcon(texture.substr(appIconPrefix.size())));
+    });
     Services services = platform.services();
     services.bridgeIn = &bridge;
-    for (auto _ : state) {
-        Engine engine(testing::loadDefaultScene(platform.resources), services);
+    services.imagesIn = &icons;
+    runStartUp(state, platform, services, apps);
+
+    // Then what the first frame shows, used as drawing it would, until every picture is in.
+    Engine engine(testing::loadDefaultScene(platform.resources), services);
+    engine.frame(1.0 / 60);
+    const auto t0 = std::chrono::steady_clock::now();
+    auto shown = shownIcons(engine.scene());
+    for (auto& t : shown)
+        if (t) t->image();
+    while (std::any_of(shown.begin(), shown.end(), [](auto& t) { return t && t->pending(); })) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
         engine.frame(1.0 / 60);
-        auto* c = CameraAnimator::getInstance();
-        if (!c || c->installedAppCount != appCount || !c->solouna)
-            state.SkipWithError("start-up did not build the catalogue and restore");
-        platform.events.clear();
     }
+    state.counters["shown_icons_in_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["rss_MB_icons_in"] = bench::residentBytes() / 1e6;
 }
-BENCHMARK(StartUpToFirstFrameDesktopApps)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(StartUpToFirstFrameDesktopApps)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 void SaveData(benchmark::State& state) {
     const bool flush = state.range(0) != 0;

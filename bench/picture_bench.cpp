@@ -1,6 +1,6 @@
-// A desktop icon file turned into the 192 px picture the catalogue shows: a 1024 x 1024 icon
-// (the largest accepted) decoded straight down to 192, and a 20000 x 20000 one refused from its
-// header; with the most memory each render holds.
+// A desktop icon file turned into the 128 px picture the catalogue shows: a 1024 x 1024 icon
+// (the largest accepted) read and decoded straight down to 128, and a 20000 x 20000 one refused
+// from its header; with the most memory each holds.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -37,14 +37,16 @@ void IconFileToTheSizeShown(benchmark::State& state) {
     const std::string file = dir + "/icon.png";
     const std::string png = side > 1024 ? bench::sheetPng(side) : iconPng(side);
     std::ofstream(file, std::ios::binary) << png;
-    XdgIcons icons({}, "none", 192);
     bench::resetPeak();
     const double before = bench::residentBytes();
     bool shown = false;
     for (auto _ : state) {
-        auto bytes = icons.render(file);
-        shown = bytes.has_value();
-        benchmark::DoNotOptimize(bytes);
+        std::string error;
+        auto bytes = XdgIcons::bytesOf(file);
+        auto picture =
+            bytes ? XdgIcons::picture(*bytes, {1024, 1024, 128, 128}, error) : std::nullopt;
+        shown = picture.has_value();
+        benchmark::DoNotOptimize(picture);
     }
     if (shown != (side <= 1024)) state.SkipWithError("the icon was not handled as its size says");
     state.counters["file_kb"] = double(png.size()) / 1024;

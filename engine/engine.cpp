@@ -44,6 +44,8 @@ void Engine::frame(double dt) {
     if (services_.httpIn) guarded(nullptr, nullptr, "HTTP poll", [&] { services_.httpIn->poll(); });
     if (services_.locationIn)
         guarded(nullptr, nullptr, "location poll", [&] { services_.locationIn->poll(); });
+    if (services_.imagesIn)
+        guarded(nullptr, nullptr, "picture poll", [&] { services_.imagesIn->poll(); });
     if (services_.cacheIn)
         guarded(nullptr, nullptr, "cache poll", [&] { services_.cacheIn->poll(); });
     if (services_.mapsIn) guarded(nullptr, nullptr, "map poll", [&] { services_.mapsIn->poll(); });

@@ -2,9 +2,17 @@
 
 #include "engine/number_format.hpp"
 #include "platform/android_bridge.hpp"
+#include "platform/image_decoder.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
+
+namespace {
+
+// Pixels past the size shown would be memory for nothing.
+constexpr PictureLimits iconLimits{4096, 4096, appIconSide, appIconSide};
+
+}  // namespace
 
 std::optional<std::vector<MyPackageInfo>> buildAppCatalogue(const Services& platform) {
     if (platform.device().platform() != PlatformId::android) return std::nullopt;
@@ -43,14 +51,14 @@ std::optional<std::vector<MyPackageInfo>> buildAppCatalogue(const Services& plat
                 bridge.callStaticBytes(plugin, "getIcon", {packageManager, applicationInfo});
             if (!bytes) continue;
             std::string error;
-            auto image = platform.images().decode(*bytes, error);
-            if (!image) {
+            info.icon = platform.images().texture(std::string(appIconPrefix) + info.packageName,
+                                                  std::move(*bytes), iconLimits, error);
+            if (!info.icon) {
                 // The decoder is part of the guarded block: such an app is left out too.
                 platform.log().write("VVV:::GetMyInstalledApps() app non labbeled : " +
                                      numbers::integer(i));
                 continue;
             }
-            info.icon = std::make_shared<Texture>("icon:" + info.packageName, std::move(*image));
             result.push_back(std::move(info));
         } catch (const JavaException&) {
             platform.log().write("VVV:::GetMyInstalledApps() app non labbeled : " +

@@ -1,10 +1,13 @@
 #pragma once
 // Decoding encoded image bytes (PNG) into pixels, with a cap on the dimensions. A decoder may
 // be called from a worker thread and from the main thread at once: it keeps no state per call.
+// It also makes textures of pictures that may never be shown, which a backend may decode later.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/texture.hpp"
 
@@ -29,6 +32,20 @@ public:
     std::optional<Image> decode(std::span<const std::uint8_t> bytes, std::string& error) {
         return decode(bytes, error, PictureLimits{});
     }
+
+    // A texture named name of the picture, fitted to limits' box; none, with the reason in
+    // error, when the bytes are refused. Decoded here and now; a backend may instead check the
+    // bytes now and decode them from the texture's first use on, its pixels pending until a poll
+    // hands them over.
+    virtual TextureRef texture(std::string name, std::vector<std::uint8_t> bytes,
+                               const PictureLimits& limits, std::string& error) {
+        auto image = decode(bytes, error, limits);
+        if (!image) return nullptr;
+        return std::make_shared<Texture>(std::move(name), std::move(*image));
+    }
+    // Main thread, once a frame: pictures decoded since the last poll replace their textures'
+    // stand-ins.
+    virtual void poll() {}
 };
 
 }  // namespace cruscotto

@@ -1,5 +1,7 @@
 #include "platform/texture.hpp"
 
+#include <utility>
+
 #include "platform/visible_revision.hpp"
 
 namespace cruscotto {
@@ -15,7 +17,15 @@ Texture::Texture(std::string name, Image image)
 Texture::Texture(std::string name, std::function<Image()> loader)
     : name_(std::move(name)), loader_(std::move(loader)) {}
 
+Texture::Texture(std::string name, Image standIn, std::function<void()> whenFirstUsed)
+    : name_(std::move(name)),
+      image_(std::move(standIn)),
+      loaded_(true),
+      whenFirstUsed_(std::move(whenFirstUsed)),
+      pending_(true) {}
+
 const Image& Texture::image() const {
+    if (whenFirstUsed_) std::exchange(whenFirstUsed_, nullptr)();
     if (!loaded_) {
         loaded_ = true;
         try {
@@ -33,6 +43,7 @@ void Texture::replace(Image image) {
     image_ = std::move(image);
     loaded_ = true;
     loader_ = nullptr;
+    pending_ = false;
     ++revision_;
     noteVisibleChange();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A 2D texture: a name (the resource path, or what made it) and RGBA8 pixels, decoded on first
-// use when the texture was made from a file, so a headless run never pays for pixels.
+// use when the texture was made from a file, so a headless run never pays for pixels. Pixels may
+// also be pending: a backend makes them later (on a thread of its own, from the first use on)
+// and hands them over on the main thread; until then the texture shows a stand-in.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,11 +22,15 @@ public:
     explicit Texture(std::string name);
     Texture(std::string name, Image image);
     Texture(std::string name, std::function<Image()> loader);
+    // Pending pixels: standIn until replace(); whenFirstUsed runs on the first use.
+    Texture(std::string name, Image standIn, std::function<void()> whenFirstUsed);
 
     const std::string& name() const { return name_; }
     // Decodes on first use; a loader that fails leaves a 1x1 white image.
     const Image& image() const;
     void replace(Image image);
+    // The pixels are still to come (replace() not called yet).
+    bool pending() const { return pending_; }
     // Changes whenever the pixels change, so a renderer knows when to upload again.
     std::uint64_t revision() const { return revision_; }
 
@@ -33,6 +39,8 @@ private:
     mutable std::function<Image()> loader_;
     mutable Image image_;
     mutable bool loaded_ = false;
+    mutable std::function<void()> whenFirstUsed_;
+    bool pending_ = false;
     std::uint64_t revision_ = 0;
 };
 

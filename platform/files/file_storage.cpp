@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace cruscotto {
 
@@ -74,14 +76,47 @@ std::vector<std::string> splitLines(std::string_view text) {
 FileStorage::FileStorage(std::string directory, bool syncToDevice, PosixCalls& calls)
     : directory_(std::move(directory)), sync_(syncToDevice), calls_(calls) {}
 
-FileKind FileStorage::kindOf(const std::string& path) {
+FileStorage::~FileStorage() {
+    std::string error;
+    finish(error);
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    for (auto& [path, t] : targets_)
+        for (const Spare& s : t.spares)
+            if (!s.name.empty()) calls_.unlink(s.name.c_str());
+}
+
+FileKind FileStorage::diskKind(const std::string& path) {
     struct stat st;
     if (calls_.stat(path.c_str(), &st) == 0) return kindOfMode(st.st_mode);
     return errno == ENOENT || errno == ENOTDIR ? FileKind::none : FileKind::unknown;
 }
 
+FileKind FileStorage::kindOf(const std::string& path) {
+    const FileKind kind = diskKind(path);
+    if (kind == FileKind::none && sync_) {
+        std::lock_guard lock(mutex_);
+        auto t = targets_.find(path);
+        if (t != targets_.end() && t->second.newest) return FileKind::regular;
+    }
+    return kind;
+}
+
 std::optional<std::vector<std::string>> FileStorage::readAllLines(const std::string& path,
                                                                   std::string& error) {
+    if (sync_) {
+        std::unique_lock lock(mutex_);
+        auto t = targets_.find(path);
+        if (t != targets_.end() && t->second.newest) {
+            const std::string bytes = *t->second.newest;
+            lock.unlock();
+            return splitLines(bytes);
+        }
+    }
     // Non-blocking, so that a FIFO put in the file's place cannot hold the frame.
     Fd f{calls_, calls_.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0)};
     if (f.fd < 0) {
@@ -123,11 +158,17 @@ bool FileStorage::writeAllLines(const std::string& path, const std::vector<std::
         bytes += l;
         bytes += '\n';
     }
-    return replaceWith(path, bytes, error);
+    return writeSpare(path, bytes, error);
 }
 
 bool FileStorage::keepAside(const std::string& path, const std::string& keptPath,
                             std::string& error) {
+    // What is kept is what a read gives: a write of the file still on its way goes first.
+    if (sync_) {
+        std::unique_lock lock(mutex_);
+        auto t = targets_.find(path);
+        if (t != targets_.end() && t->second.newest) waitIdle(lock);
+    }
     // A file kept before, whose replacement failed, is not kept twice.
     struct stat file, kept;
     if (calls_.lstat(path.c_str(), &file) == 0 && calls_.lstat(keptPath.c_str(), &kept) == 0 &&
@@ -173,17 +214,12 @@ void FileStorage::flushFolder(const std::string& folder) {
     if (d.fd >= 0) calls_.fsync(d.fd);
 }
 
-bool FileStorage::replaceWith(const std::string& path, std::string_view bytes, std::string& error) {
-    const std::string folder = folderOf(path);
-    makeFolder(folder);
-    const FileKind kind = kindOf(path);
-    if (kind != FileKind::none && kind != FileKind::regular && kind != FileKind::unknown) {
-        error = path + " is " + std::string(kindName(kind)) + ", not a file: left as it is";
-        return false;
-    }
-    // One fixed name, so a save killed half-way leaves at most this one file. Whatever stands
-    // there goes first; the temporary is then created new, and if anything took the name in
-    // between (a link, a folder) the create fails rather than writing through it.
+bool FileStorage::writeBytes(const std::string& path, std::string_view bytes, std::string& error) {
+    makeFolder(folderOf(path));
+    if (!replaceable(path, error)) return false;
+    // Whatever stands at the temporary's name goes first; it is then created new, and if
+    // anything took the name in between (a link, a folder) the create fails rather than writing
+    // through it.
     const std::string temp = path + ".tmp";
     calls_.unlink(temp.c_str());
     {
@@ -193,36 +229,223 @@ bool FileStorage::replaceWith(const std::string& path, std::string_view bytes, s
             error = why("cannot create", temp);
             return false;
         }
-        if (!writeAll(calls_, f.fd, bytes.data(), bytes.size())) {
-            error = why("cannot write", temp);
-            calls_.unlink(temp.c_str());
-            return false;
-        }
-        if (sync_ && calls_.fdatasync(f.fd) != 0) {
+        bool written = writeAll(calls_, f.fd, bytes.data(), bytes.size());
+        if (!written) error = why("cannot write", temp);
+        if (written && sync_ && calls_.fdatasync(f.fd) != 0) {
             error = why("cannot flush", temp);
-            calls_.unlink(temp.c_str());
-            return false;
+            written = false;
         }
-        int fd = f.fd;
-        f.fd = -1;
-        if (calls_.close(fd) != 0) {
+        const int fd = std::exchange(f.fd, -1);
+        if (calls_.close(fd) != 0 && written) {
             error = why("cannot close", temp);
+            written = false;
+        }
+        if (!written) {
             calls_.unlink(temp.c_str());
             return false;
         }
     }
-    if (!sync_ && calls_.exchange(temp.c_str(), path.c_str()) == 0) {
-        // Swapping the names is as atomic as a rename over the old file, and spares ext4's
-        // write-back of the new data that such a rename starts (ten times the latency here).
-        // Unflushed saves promise no durability, so that write-back is not wanted.
-        calls_.unlink(temp.c_str());
-    } else if (calls_.rename(temp.c_str(), path.c_str()) != 0) {
+    if (calls_.rename(temp.c_str(), path.c_str()) != 0) {
         error = why("cannot replace", path);
         calls_.unlink(temp.c_str());
         return false;
     }
-    if (sync_) flushFolder(folder);
+    if (sync_) flushFolder(folderOf(path));
     return true;
+}
+
+bool FileStorage::replaceable(const std::string& path, std::string& error) {
+    const FileKind kind = diskKind(path);
+    if (kind == FileKind::none || kind == FileKind::regular || kind == FileKind::unknown)
+        return true;
+    error = path + " is " + std::string(kindName(kind)) + ", not a file: left as it is";
+    return false;
+}
+
+bool FileStorage::writeSpare(const std::string& path, const std::string& bytes,
+                             std::string& error) {
+    makeFolder(folderOf(path));
+    if (!replaceable(path, error)) return false;
+    Spare* spare = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        Target& t = targets_[path];
+        for (size_t i = 0; i < t.spares.size(); ++i) {
+            if (t.spares[i].name.empty())
+                t.spares[i].name = path + ".tmp" + (i ? "." + std::to_string(i) : "");
+            if (t.spares[i].state == Spare::free && !spare) spare = &t.spares[i];
+        }
+    }
+    // Only this thread takes a free spare, so it stays free while it is written.
+    const int fd = openSpare(spare->name, error);
+    if (fd < 0) return false;
+    if (!writeAll(calls_, fd, bytes.data(), bytes.size()) ||
+        calls_.ftruncate(fd, off_t(bytes.size())) != 0) {
+        error = why("cannot write", spare->name);
+        calls_.close(fd);
+        calls_.unlink(spare->name.c_str());
+        return false;
+    }
+    if (!sync_) {
+        // Swapped in at once, nothing flushed: the spare is free again.
+        bool swapped = calls_.close(fd) == 0;
+        if (!swapped) error = why("cannot close", spare->name);
+        swapped = swapped && swapIn(path, spare->name, error);
+        if (!swapped) calls_.unlink(spare->name.c_str());
+        return swapped;
+    }
+    std::string earlier;
+    {
+        std::lock_guard lock(mutex_);
+        Target& t = targets_[path];
+        for (Spare& s : t.spares)
+            if (s.state == Spare::waiting) {
+                // Never to reach the device: this content is newer.
+                calls_.close(s.fd);
+                s = {s.name, Spare::free, -1};
+            }
+        *spare = {spare->name, Spare::waiting, fd};
+        t.newest = bytes;
+        earlier = std::exchange(t.lastError, {});
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    }
+    wake_.notify_one();
+    if (!earlier.empty()) {
+        error = "an earlier content did not reach the device: " + earlier;
+        return false;
+    }
+    return true;
+}
+
+int FileStorage::openSpare(const std::string& name, std::string& error) {
+    // The content a swap left here is written over in place; non-blocking, so that a FIFO put
+    // here cannot hold the caller. Anything but a file of this one name goes first (a link, a
+    // file also kept aside under another name); the file is then created new, and if anything
+    // took the name in between the create fails rather than writing through it.
+    Fd f{calls_, calls_.open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0)};
+    struct stat st;
+    if (f.fd >= 0 && calls_.fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+        const int fd = f.fd;
+        f.fd = -1;
+        return fd;
+    }
+    calls_.unlink(name.c_str());
+    const int fd =
+        calls_.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) error = why("cannot create", name);
+    return fd;
+}
+
+bool FileStorage::flushAndSwap(const std::string& path, const std::string& spare, int fd,
+                               std::string& error) {
+    if (calls_.fdatasync(fd) != 0) {
+        error = why("cannot flush", spare);
+        calls_.close(fd);
+        return false;
+    }
+    if (calls_.close(fd) != 0) {
+        error = why("cannot close", spare);
+        return false;
+    }
+    if (!swapIn(path, spare, error)) return false;
+    flushFolder(folderOf(path));
+    return true;
+}
+
+bool FileStorage::swapIn(const std::string& path, const std::string& spare, std::string& error) {
+    if (!replaceable(path, error)) return false;
+    // Swapped, the old content stays under the spare's name to be written over next time (and a
+    // swap spares ext4 the write-back a rename over a file starts); where there is nothing to
+    // swap with (the first write, a file system without the call), renamed over.
+    if (!(diskKind(path) == FileKind::regular &&
+          calls_.exchange(spare.c_str(), path.c_str()) == 0) &&
+        calls_.rename(spare.c_str(), path.c_str()) != 0) {
+        error = why("cannot replace", path);
+        return false;
+    }
+    return true;
+}
+
+void FileStorage::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        Spare* next = nullptr;
+        Target* target = nullptr;
+        std::string path;
+        wake_.wait(lock, [&] {
+            for (auto& [p, t] : targets_)
+                for (Spare& s : t.spares)
+                    if (s.state == Spare::waiting) {
+                        next = &s, target = &t, path = p;
+                        return true;
+                    }
+            return stopping_;
+        });
+        if (!next) return;
+        next->state = Spare::flushing;
+        busy_ = true;
+        const std::string name = next->name;
+        const int fd = next->fd;
+        lock.unlock();
+        std::string error;
+        const bool swapped = flushAndSwap(path, name, fd, error);
+        lock.lock();
+        // Free once the folder is flushed: written over before, the old content could still be
+        // the file a power loss leaves.
+        *next = {name, Spare::free, -1};
+        busy_ = false;
+        if (!swapped) {
+            target->lastError = error;
+        } else if (std::none_of(target->spares.begin(), target->spares.end(),
+                                [](const Spare& s) { return s.state != Spare::free; })) {
+            // The newest content is on the device: nothing of an earlier failure is lost.
+            target->newest.reset();
+            target->lastError.clear();
+        }
+        idle_.notify_all();
+    }
+}
+
+void FileStorage::waitIdle(std::unique_lock<std::mutex>& lock) {
+    idle_.wait(lock, [this] {
+        if (busy_) return false;
+        for (auto& [p, t] : targets_)
+            for (const Spare& s : t.spares)
+                if (s.state != Spare::free) return false;
+        return true;
+    });
+}
+
+void FileStorage::waitForThread() {
+    std::unique_lock lock(mutex_);
+    waitIdle(lock);
+}
+
+bool FileStorage::finish(std::string& reason) {
+    if (!sync_) return true;
+    std::string error;
+    std::unique_lock lock(mutex_);
+    waitIdle(lock);
+    // With the thread idle, a content still held was not kept by the device: it goes once more,
+    // since no later write will carry it.
+    std::map<std::string, std::string> again;
+    for (auto& [path, t] : targets_)
+        if (t.newest) {
+            t.lastError.clear();
+            again[path] = *t.newest;
+        }
+    lock.unlock();
+    for (auto& [path, bytes] : again)
+        if (std::string e; !writeSpare(path, bytes, e) && error.empty()) error = e;
+    lock.lock();
+    waitIdle(lock);
+    for (auto& [path, t] : targets_) {
+        if (!t.lastError.empty() && error.empty()) error = t.lastError;
+        t.lastError.clear();
+    }
+    if (error.empty()) return true;
+    reason = error;
+    return false;
 }
 
 }  // namespace cruscotto

@@ -17,6 +17,7 @@ public:
     ssize_t write(int fd, const void* data, size_t size) override {
         return ::write(fd, data, size);
     }
+    int ftruncate(int fd, off_t size) override { return ::ftruncate(fd, size); }
     int fstat(int fd, struct stat* st) override { return ::fstat(fd, st); }
     int stat(const char* path, struct stat* st) override { return ::stat(path, st); }
     int lstat(const char* path, struct stat* st) override { return ::lstat(path, st); }

@@ -13,6 +13,7 @@ public:
     virtual int open(const char* path, int flags, mode_t mode) = 0;
     virtual ssize_t read(int fd, void* buffer, size_t size) = 0;
     virtual ssize_t write(int fd, const void* data, size_t size) = 0;
+    virtual int ftruncate(int fd, off_t size) = 0;
     virtual int fstat(int fd, struct stat* st) = 0;
     virtual int stat(const char* path, struct stat* st) = 0;
     virtual int lstat(const char* path, struct stat* st) = 0;

@@ -1,15 +1,20 @@
 #include "platform/xdg/xdg_icons.hpp"
 
 #include <cairo.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <glib.h>
 #include <librsvg/rsvg.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <mutex>
+#include <set>
 
 #include "platform/png/spng_decoder.hpp"
 
@@ -18,12 +23,37 @@ namespace cruscotto {
 namespace {
 
 constexpr long long maxIconFileBytes = 8 << 20;
-// No icon needs more pixels than this; a larger file would cost seconds and gigabytes.
-constexpr int maxIconSide = 1024;
 
 bool isFile(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxIconFileBytes;
+}
+
+// The name without its extension, when it is one of ours.
+std::optional<std::string> iconStem(const char* fileName) {
+    const size_t n = std::strlen(fileName);
+    if (n > 4 &&
+        (std::strcmp(fileName + n - 4, ".png") == 0 || std::strcmp(fileName + n - 4, ".svg") == 0))
+        return std::string(fileName, n - 4);
+    return std::nullopt;
+}
+
+// The names in a folder; nothing for a folder that is not there.
+template <class F>
+void eachEntry(const std::string& folder, F&& f) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* e = ::readdir(dir)) f(e->d_name);
+    ::closedir(dir);
+}
+
+// The icon files in a folder: name, path, whether SVG.
+template <class F>
+void eachIconFile(const std::string& folder, F&& f) {
+    eachEntry(folder, [&](const char* name) {
+        if (auto stem = iconStem(name))
+            f(*stem, folder + "/" + name, name[stem->size() + 1] == 's');
+    });
 }
 
 bool endsWith(const std::string& s, const char* suffix) {
@@ -31,49 +61,32 @@ bool endsWith(const std::string& s, const char* suffix) {
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
+// The whole file in one read; none for what is not a file of a size an icon can have. Opened
+// non-blocking, so that a FIFO in an icon folder cannot hold the start.
 std::optional<std::vector<std::uint8_t>> readBytes(const std::string& path) {
-    if (!isFile(path)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int length) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-std::optional<std::vector<std::uint8_t>> pngOf(cairo_surface_t* surface) {
-    std::vector<std::uint8_t> out;
-    if (cairo_surface_write_to_png_stream(surface, appendPng, &out) != CAIRO_STATUS_SUCCESS)
-        return std::nullopt;
-    return out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> bytes;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxIconFileBytes) {
+        bytes.emplace(size_t(st.st_size));
+        size_t got = 0;
+        while (got < bytes->size()) {
+            const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        bytes->resize(got);
+    }
+    ::close(fd);
+    return bytes;
 }
 
 struct Surface {
     cairo_surface_t* s;
     ~Surface() { cairo_surface_destroy(s); }
 };
-
-std::optional<std::vector<std::uint8_t>> pngOf(const Image& image) {
-    Surface surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height)};
-    if (cairo_surface_status(surface.s) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-    cairo_surface_flush(surface.s);
-    unsigned char* data = cairo_image_surface_get_data(surface.s);
-    const int stride = cairo_image_surface_get_stride(surface.s);
-    // Cairo keeps native-endian ARGB with the colour premultiplied by alpha.
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const std::uint8_t* p = &image.rgba[(size_t(y) * size_t(image.width) + x) * 4];
-            const std::uint32_t a = p[3];
-            auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-            const std::uint32_t argb = a << 24 | pre(p[0]) << 16 | pre(p[1]) << 8 | pre(p[2]);
-            std::memcpy(data + size_t(y) * size_t(stride) + size_t(x) * 4, &argb, 4);
-        }
-    cairo_surface_mark_dirty(surface.s);
-    return pngOf(surface.s);
-}
 struct Context {
     cairo_t* c;
     ~Context() { cairo_destroy(c); }
@@ -170,6 +183,47 @@ std::vector<XdgIcons::ThemeDir> XdgIcons::themeDirs(const std::string& theme,
     return dirs;
 }
 
+const XdgIcons::Index& XdgIcons::themeIndex(size_t t) {
+    if (indexes_.size() < themes_.size()) indexes_.resize(themes_.size());
+    if (indexes_[t]) return *indexes_[t];
+    Index& index = indexes_[t].emplace();
+    int order = 0;
+    for (auto& base : dataDirs_) {
+        // Only the folders there are: most data directories carry few themes, if any.
+        const std::string root = base + "/icons/" + themes_[t];
+        std::set<std::string> present;
+        eachEntry(root, [&](const char* name) { present.insert(name); });
+        for (auto& d : themeDirs_[t]) {
+            if (present.count(d.subdir.substr(0, d.subdir.find('/'))))
+                eachIconFile(root + "/" + d.subdir,
+                             [&](const std::string& name, const std::string& path, bool svg) {
+                                 index[name].push_back({path, d.distance(size_), order + svg});
+                             });
+            order += 2;
+        }
+    }
+    sortCandidates(index);
+    return index;
+}
+
+void XdgIcons::sortCandidates(Index& index) {
+    // Nearest first; of equally near ones, the first in lookup order (data directory, folder,
+    // a PNG before an SVG), as a probe of every folder in turn would find them.
+    for (auto& [name, candidates] : index)
+        std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+            return a.distance != b.distance ? a.distance < b.distance : a.order < b.order;
+        });
+}
+
+std::optional<std::string> XdgIcons::firstFile(const Index& index, const std::string& name) {
+    auto it = index.find(name);
+    if (it == index.end()) return std::nullopt;
+    // Listed is not yet readable: a link to nothing, a folder of that name.
+    for (auto& c : it->second)
+        if (isFile(c.path)) return c.path;
+    return std::nullopt;
+}
+
 std::optional<std::string> XdgIcons::find(const std::string& iconName) {
     if (iconName.empty()) return std::nullopt;
     if (iconName.front() == '/') {
@@ -182,74 +236,112 @@ std::optional<std::string> XdgIcons::find(const std::string& iconName) {
     for (const char* ext : {".png", ".svg", ".xpm"})
         if (endsWith(name, ext)) name.resize(name.size() - 4);
 
-    for (size_t t = 0; t < themes_.size(); ++t) {
-        const std::string& theme = themes_[t];
-        const auto& dirs = themeDirs_[t];
-        std::optional<std::string> best;
-        int bestDistance = 0;
+    for (size_t t = 0; t < themes_.size(); ++t)
+        if (auto file = firstFile(themeIndex(t), name)) return file;
+    if (!pixmaps_) {
+        pixmaps_.emplace();
+        int order = 0;
         for (auto& base : dataDirs_) {
-            for (auto& d : dirs) {
-                for (const char* ext : {".png", ".svg"}) {
-                    std::string path = base + "/icons/" + theme + "/" + d.subdir + "/" + name + ext;
-                    if (!isFile(path)) continue;
-                    int distance = d.distance(size_);
-                    if (!best || distance < bestDistance) {
-                        best = path;
-                        bestDistance = distance;
-                    }
-                }
-            }
+            eachIconFile(base + "/pixmaps",
+                         [&](const std::string& stem, const std::string& path, bool svg) {
+                             (*pixmaps_)[stem].push_back({path, 0, order + svg});
+                         });
+            order += 2;
         }
-        if (best) return best;
+        sortCandidates(*pixmaps_);
     }
-    for (auto& base : dataDirs_)
-        for (const char* ext : {".png", ".svg"})
-            if (std::string path = base + "/pixmaps/" + name + ext; isFile(path)) return path;
-    return std::nullopt;
+    return firstFile(*pixmaps_, name);
 }
 
-std::optional<std::vector<std::uint8_t>> XdgIcons::render(const std::string& file) {
-    if (endsWith(file, ".svg")) {
-        if (!isFile(file)) return std::nullopt;
-        GError* err = nullptr;
-        RsvgHandle* svg = rsvg_handle_new_from_file(file.c_str(), &err);
-        if (!svg) {
-            if (err) g_error_free(err);
-            return std::nullopt;
-        }
-        Surface surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size_, size_)};
-        std::optional<std::vector<std::uint8_t>> out;
-        {
-            Context cr{cairo_create(surface.s)};
-            RsvgRectangle viewport{0, 0, double(size_), double(size_)};
-            if (rsvg_handle_render_document(svg, cr.c, &viewport, &err)) {
-                cairo_surface_flush(surface.s);
-                out = pngOf(surface.s);
-            }
-        }
-        if (err) g_error_free(err);
-        g_object_unref(svg);
-        return out;
-    }
-    if (!endsWith(file, ".png")) return std::nullopt;
-    auto bytes = readBytes(file);
-    if (!bytes) return std::nullopt;
-    // At most the wanted size: the file as it is (the decoder checks it). Larger: refused past
-    // the cap from its header, else decoded straight down to the wanted size, row by row.
-    const std::uint8_t* b = bytes->data();
-    if (bytes->size() < 24 || b[0] != 0x89 || b[1] != 'P' || b[2] != 'N' || b[3] != 'G')
+std::optional<std::pair<std::uint32_t, std::uint32_t>> XdgIcons::pngSize(
+    std::span<const std::uint8_t> b) {
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (b.size() < 24 || std::memcmp(b.data(), signature, 8) != 0 ||
+        std::memcmp(b.data() + 12, "IHDR", 4) != 0)
         return std::nullopt;
     auto be32 = [&](size_t at) {
         return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) |
                (std::uint32_t(b[at + 2]) << 8) | std::uint32_t(b[at + 3]);
     };
-    const std::uint32_t w = be32(16), h = be32(20);
-    if (w <= std::uint32_t(size_) && h <= std::uint32_t(size_)) return bytes;
-    SpngDecoder decoder(maxIconSide);
-    std::string error;
-    auto shown = decoder.decode(*bytes, error, {maxIconSide, maxIconSide, size_, size_});
-    if (!shown) return std::nullopt;
-    return pngOf(*shown);
+    return std::pair{be32(16), be32(20)};
+}
+
+bool XdgIcons::looksLikeSvg(std::span<const std::uint8_t> b) {
+    size_t i = b.size() >= 3 && b[0] == 0xef && b[1] == 0xbb && b[2] == 0xbf ? 3 : 0;
+    while (i < b.size() && (b[i] == ' ' || b[i] == '\t' || b[i] == '\r' || b[i] == '\n')) ++i;
+    return i < b.size() && b[i] == '<';
+}
+
+std::optional<std::vector<std::uint8_t>> XdgIcons::bytesOf(const std::string& file) {
+    const bool svg = endsWith(file, ".svg");
+    if (!svg && !endsWith(file, ".png")) return std::nullopt;
+    auto bytes = readBytes(file);
+    if (!bytes) return std::nullopt;
+    if (svg) return bytes;
+    // No icon needs more pixels; decoding a larger one would cost seconds and gigabytes.
+    auto size = pngSize(*bytes);
+    if (!size || size->first > unsigned(maxSide) || size->second > unsigned(maxSide))
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<Image> XdgIcons::picture(std::span<const std::uint8_t> bytes,
+                                       const PictureLimits& limits, std::string& error) {
+    if (pngSize(bytes)) {
+        PictureLimits capped = limits;
+        capped.maxWidth = std::min(capped.maxWidth, maxSide);
+        capped.maxHeight = std::min(capped.maxHeight, maxSide);
+        return SpngDecoder(maxSide).decode(bytes, error, capped);
+    }
+    if (!looksLikeSvg(bytes)) {
+        error = "neither a PNG nor an SVG picture";
+        return std::nullopt;
+    }
+    const int width = std::clamp(limits.fitWidth > 0 ? limits.fitWidth : 192, 1, maxSide);
+    const int height = std::clamp(limits.fitHeight > 0 ? limits.fitHeight : 192, 1, maxSide);
+    // One SVG at a time: the fonts of an SVG's text come through fontconfig, which two threads
+    // must not set up at once. PNGs decode side by side.
+    static std::mutex oneAtATime;
+    std::lock_guard lock(oneAtATime);
+    GError* err = nullptr;
+    // From memory, with no folder to resolve references against: the picture draws itself only.
+    RsvgHandle* svg = rsvg_handle_new_from_data(bytes.data(), gsize(bytes.size()), &err);
+    if (!svg) {
+        error = std::string("SVG: ") + (err ? err->message : "not readable");
+        if (err) g_error_free(err);
+        return std::nullopt;
+    }
+    Surface surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)};
+    bool drawn = false;
+    {
+        Context cr{cairo_create(surface.s)};
+        RsvgRectangle viewport{0, 0, double(width), double(height)};
+        drawn = rsvg_handle_render_document(svg, cr.c, &viewport, &err);
+    }
+    g_object_unref(svg);
+    if (!drawn) {
+        error = std::string("SVG: ") + (err ? err->message : "not drawn");
+        if (err) g_error_free(err);
+        return std::nullopt;
+    }
+    cairo_surface_flush(surface.s);
+    // Cairo keeps native-endian ARGB with the colour premultiplied by alpha.
+    const unsigned char* data = cairo_image_surface_get_data(surface.s);
+    const int stride = cairo_image_surface_get_stride(surface.s);
+    Image image{width, height, std::vector<std::uint8_t>(size_t(width) * size_t(height) * 4)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t argb;
+            std::memcpy(&argb, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+            const std::uint32_t a = argb >> 24;
+            auto straight = [a](std::uint32_t c) { return a ? (c * 255 + a / 2) / a : 0; };
+            std::uint8_t* p = &image.rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            p[0] = std::uint8_t(straight(argb >> 16 & 0xff));
+            p[1] = std::uint8_t(straight(argb >> 8 & 0xff));
+            p[2] = std::uint8_t(straight(argb & 0xff));
+            p[3] = std::uint8_t(a);
+        }
+    return image;
 }
 
 std::vector<std::uint8_t> XdgIcons::generated(const std::string& label, const std::string& key) {
@@ -284,34 +376,25 @@ std::vector<std::uint8_t> XdgIcons::generated(const std::string& label, const st
     if (!label.empty() && g_utf8_validate(label.c_str(), gssize(label.size()), nullptr)) {
         gchar* first = g_utf8_substring(label.c_str(), 0, 1);
         gchar* upper = g_utf8_strup(first, -1);
-        initial = upper;
+        gchar* escaped = g_markup_escape_text(upper, -1);
+        initial = escaped;
+        g_free(escaped);
         g_free(upper);
         g_free(first);
     }
-    Surface surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size_, size_)};
-    {
-        Context cr{cairo_create(surface.s)};
-        const double d = size_, radius = d * 0.18, inset = d * 0.04;
-        cairo_new_sub_path(cr.c);
-        cairo_arc(cr.c, d - inset - radius, inset + radius, radius, -M_PI / 2, 0);
-        cairo_arc(cr.c, d - inset - radius, d - inset - radius, radius, 0, M_PI / 2);
-        cairo_arc(cr.c, inset + radius, d - inset - radius, radius, M_PI / 2, M_PI);
-        cairo_arc(cr.c, inset + radius, inset + radius, radius, M_PI, 3 * M_PI / 2);
-        cairo_close_path(cr.c);
-        cairo_set_source_rgb(cr.c, r + m, g + m, bl + m);
-        cairo_fill(cr.c);
-        cairo_select_font_face(cr.c, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                               CAIRO_FONT_WEIGHT_BOLD);
-        cairo_set_font_size(cr.c, d * 0.5);
-        cairo_text_extents_t ext;
-        cairo_text_extents(cr.c, initial.c_str(), &ext);
-        cairo_move_to(cr.c, (d - ext.width) / 2 - ext.x_bearing,
-                      (d - ext.height) / 2 - ext.y_bearing);
-        cairo_set_source_rgb(cr.c, 0.97, 0.97, 0.97);
-        cairo_show_text(cr.c, initial.c_str());
-    }
-    cairo_surface_flush(surface.s);
-    return pngOf(surface.s).value_or(std::vector<std::uint8_t>{});
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "#%02x%02x%02x", int(std::lround((r + m) * 255)),
+                  int(std::lround((g + m) * 255)), int(std::lround((bl + m) * 255)));
+    // A rounded tile inset by 4 % of the side, the letter at half the side, centred on its caps.
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='192' height='192' "
+        "viewBox='0 0 192 192'><rect x='7.68' y='7.68' width='176.64' height='176.64' "
+        "rx='34.56' fill='" +
+        std::string(colour) +
+        "'/><text x='96' y='130' text-anchor='middle' font-family='DejaVu Sans' "
+        "font-weight='bold' font-size='96' fill='#f7f7f7'>" +
+        initial + "</text></svg>";
+    return std::vector<std::uint8_t>(svg.begin(), svg.end());
 }
 
 }  // namespace cruscotto

@@ -123,7 +123,8 @@ std::vector<EmulatedPackage> XdgPackages::installedPackages() {
                 files.push_back(it->path());
         std::sort(files.begin(), files.end());
         for (auto& file : files) {
-            std::string id = fs::relative(file, root, ec).string();
+            // The path below the folder (not fs::relative, which looks up every part of both).
+            std::string id = file.string().substr(root.string().size() + 1);
             std::replace(id.begin(), id.end(), '/', '-');
             // An id is decided by the first directory that has it, shown or not.
             if (!seen.emplace(id, true).second) continue;
@@ -190,11 +191,16 @@ std::optional<std::vector<std::uint8_t>> XdgPackages::icon(const EmulatedPackage
         }
         for (auto& name : candidates)
             if (auto file = icons_.find(name))
-                if (auto bytes = icons_.render(*file)) return bytes;
+                if (auto bytes = XdgIcons::bytesOf(*file)) return bytes;
     }
     // An app is never left out for want of a picture.
-    const char* name = g_app_info_get_name(G_APP_INFO(info));
-    return icons_.generated(name ? name : p.packageName, p.packageName);
+    return generatedIcon(p.packageName);
+}
+
+std::vector<std::uint8_t> XdgPackages::generatedIcon(const std::string& packageName) const {
+    GDesktopAppInfo* info = entry(packageName);
+    const char* name = info ? g_app_info_get_name(G_APP_INFO(info)) : nullptr;
+    return XdgIcons::generated(name ? name : packageName, packageName);
 }
 
 std::vector<std::string> XdgPackages::categoriesOf(const std::string& packageName) {

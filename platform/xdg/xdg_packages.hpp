@@ -4,6 +4,7 @@
 // menu rules say; hidden and NoDisplay entries and those whose TryExec is missing are left out),
 // in label order. The package name is the desktop-file id, the label the localised Name, the
 // version the entry's Version key, the times those of its file, the categories its Categories.
+// Icons are the files' own bytes (PNG or SVG, see XdgIconDecoder), or a generated tile.
 // Launching goes through GIO, which handles the Exec field codes and starts the program without
 // a shell; a Terminal=true program starts in a terminal GIO knows, and is left out where there
 // is none.
@@ -41,6 +42,8 @@ public:
 
     // Whether PATH has a terminal that GIO (2.74) starts Terminal=true programs in.
     static bool terminalAvailable();
+    // The tile an app without a picture gets (SVG): its label's initial on its own colour.
+    std::vector<std::uint8_t> generatedIcon(const std::string& packageName) const;
 
 private:
     _GDesktopAppInfo* entry(const std::string& id) const;

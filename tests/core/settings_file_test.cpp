@@ -397,9 +397,12 @@ TEST(SettingsFile, KillingASaveAtRandomMomentsNeverLeavesAFileThatDoesNotRestore
         EXPECT_GE(reader.c->kilometers, lastSeen);
         lastSeen = reader.c->kilometers;
         EXPECT_EQ(reader.buttons[1]->AppPackageName, "app.2");
+        // Beside the file, at most the spare files a save writes into.
         for (auto& entry : fs::directory_iterator(data.path)) {
-            const std::string path = entry.path().string();
-            EXPECT_TRUE(path == settingsIn(data) || path == settingsIn(data) + ".tmp") << path;
+            const std::string path = entry.path().string(), tmp = settingsIn(data) + ".tmp";
+            EXPECT_TRUE(path == settingsIn(data) || path == tmp || path == tmp + ".1" ||
+                        path == tmp + ".2")
+                << path;
         }
     }
     EXPECT_EQ(trials, 400);
@@ -563,8 +566,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NotAFile,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The power lost at any change a save makes, on a device that then keeps any part of what it had
-// not been told to keep: the settings restore to the record of the last save that returned, or
-// to the one being written; a file that did not restore survives until its replacement does.
+// not been told to keep: the settings restore to the record of the last save the storage's thread
+// had put on the device, or to the one on its way; a file that did not restore survives until its
+// replacement does. Each save is let through the storage's thread before the next step, so that
+// the device sees the calls in one order and the power cut falls on each of them in turn.
 TEST(SettingsFile, APowerLossAtAnyMomentRestoresTheOldOrTheNewRecord) {
     const std::string folder = "/device/data", path = SettingsFile::pathIn(folder);
     auto wellFormed = fullFile();
@@ -572,11 +577,12 @@ TEST(SettingsFile, APowerLossAtAnyMomentRestoresTheOldOrTheNewRecord) {
     const std::string broken = textOf(fullFile("12.5"));
     constexpr float brokenRecord = -1;  // the file that does not restore
 
-    // The first frame's restore (and the write-back of a well-formed file), then two odometer
-    // steps; the records are told apart by their odometer total.
+    // The first frame's restore (and the write-back of a well-formed file), then three odometer
+    // steps, the last written into the file the one before put aside; the records are told apart
+    // by their odometer total.
     struct Run {
-        float returned;   // the record of the last save that returned
-        float attempted;  // the record being written when the power went
+        float returned;   // the record of the last save that reached the device
+        float attempted;  // the record on its way when the power went
     };
     auto run = [&](testing::PowerLossFileSystem& device, bool fromBroken) {
         device.place(path, fromBroken ? broken : textOf(wellFormed));
@@ -585,14 +591,16 @@ TEST(SettingsFile, APowerLossAtAnyMomentRestoresTheOldOrTheNewRecord) {
         writer.w.engine->services().storageIn = &storage;
         Run r{fromBroken ? brokenRecord : 1000, fromBroken ? brokenRecord : 1000};
         writer.w.frames(1);
+        storage.waitForThread();
         if (device.powered()) r.returned = r.attempted;
-        for (float km : {1001.0f, 1002.0f}) {
+        for (float km : {1001.0f, 1002.0f, 1003.0f}) {
             if (!device.powered()) break;  // the program stopped with the power
             r.attempted = km;
             try {
                 writer.c->SaveKilometers(km);
             } catch (const StorageError&) {
             }
+            storage.waitForThread();
             if (device.powered()) r.returned = km;
         }
         return r;
@@ -622,6 +630,7 @@ TEST(SettingsFile, APowerLossAtAnyMomentRestoresTheOldOrTheNewRecord) {
                 << "trial " << trials << ": the file that did not restore is lost";
         }
         reader.w.frames(1);
+        storage.waitForThread();
         const float restored = reader.c->solouna ? reader.c->kilometers : brokenRecord;
         ASSERT_TRUE(restored == r.returned || restored == r.attempted)
             << "trial " << trials << ": restored " << restored << ", last save returned "

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/task.hpp"
+#include "platform/image_decoder.hpp"
 #include "tests/engine/engine_world.hpp"
 
 namespace cruscotto {
@@ -92,7 +93,7 @@ public:
     bool waitInStart = false;
 };
 
-// The platform's two polls, noted in the same journal.
+// The platform's three polls, noted in the same journal.
 struct PolledHttp final : HttpClient {
     HttpRequestRef get(const std::string& url, const ReplyLimits&) override {
         auto r = std::make_shared<HttpRequest>();
@@ -116,6 +117,16 @@ struct PolledLocation final : LocationService {
     LocationReading lastReading() override { return {}; }
     bool hasCurrentFix() override { return false; }
     void poll() override { journal->push_back("location poll"); }
+    std::vector<std::string>* journal = nullptr;
+};
+
+struct PolledPictures final : ImageDecoder {
+    using ImageDecoder::decode;
+    std::optional<Image> decode(std::span<const std::uint8_t>, std::string&,
+                                const PictureLimits&) override {
+        return std::nullopt;
+    }
+    void poll() override { journal->push_back("picture poll"); }
     std::vector<std::string>* journal = nullptr;
 };
 
@@ -304,9 +315,11 @@ TEST_F(EngineTest, WorldEulerAnglesComposeThroughParents) {
 TEST_F(EngineTest, AFrameRunsThePollsThenInputThenUpdatesThenTasks) {
     PolledHttp http;
     PolledLocation location;
-    http.journal = location.journal = &journal;
+    PolledPictures pictures;
+    http.journal = location.journal = pictures.journal = &journal;
     w.engine->services().httpIn = &http;
     w.engine->services().locationIn = &location;
+    w.engine->services().imagesIn = &pictures;
     auto& p = probe("p");
     p.object().pressSensitive = true;
     w.frames(1);
@@ -314,8 +327,8 @@ TEST_F(EngineTest, AFrameRunsThePollsThenInputThenUpdatesThenTasks) {
     w.engine->press(p.object());
     journal.clear();
     w.frames(1);
-    EXPECT_EQ(journal, (std::vector<std::string>{"HTTP poll", "location poll", "p press",
-                                                 "p update", "p task step 2"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"HTTP poll", "location poll", "picture poll",
+                                                 "p press", "p update", "p task step 2"}));
 }
 
 TEST_F(EngineTest, ARequestDoneByThisFramesPollResumesItsTaskInThisFrame) {

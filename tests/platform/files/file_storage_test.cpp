@@ -1,5 +1,6 @@
 #include "platform/files/file_storage.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,8 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "tests/platform/files/power_loss_file_system.hpp"
 #include "tests/support/png_writer.hpp"
@@ -39,19 +45,31 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"a\r\n\rb", {"a", "", "b"}}, SplitCase{"a\n\rb", {"a", "", "b"}},
                       SplitCase{" x \n", {" x "}}));
 
+// Every file in the folder, by name.
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(FileStorage, ReplacesTheWholeFileAndLeavesNoTemporaryBehind) {
     for (bool flush : {true, false}) {
         TempDir dir;
-        FileStorage storage(dir.path, flush);
-        std::string error;
         const std::string path = dir.file("settings.txt");
-        ASSERT_TRUE(storage.writeAllLines(path, {"one", "two", "three"}, error)) << error;
-        ASSERT_TRUE(storage.writeAllLines(path, {"", "b"}, error)) << error;
-        EXPECT_EQ(testing::readText(path), "\nb\n") << flush;
-        auto lines = storage.readAllLines(path, error);
-        ASSERT_TRUE(lines);
-        EXPECT_EQ(*lines, (std::vector<std::string>{"", "b"}));
-        EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << flush;
+        {
+            FileStorage storage(dir.path, flush);
+            std::string error;
+            ASSERT_TRUE(storage.writeAllLines(path, {"one", "two", "three"}, error)) << error;
+            ASSERT_TRUE(storage.writeAllLines(path, {"", "b"}, error)) << error;
+            auto lines = storage.readAllLines(path, error);
+            ASSERT_TRUE(lines);
+            EXPECT_EQ(*lines, (std::vector<std::string>{"", "b"}));
+            ASSERT_TRUE(storage.finish(error)) << error;
+            EXPECT_EQ(testing::readText(path), "\nb\n") << flush;
+        }
+        EXPECT_EQ(namesIn(dir.path), std::vector<std::string>{"settings.txt"}) << flush;
     }
 }
 
@@ -102,6 +120,7 @@ TEST(FileStorage, AWriteThatFailsKeepsTheOldFileWhole) {
     std::string error;
     FileStorage storage(dir.path);
     ASSERT_TRUE(storage.writeAllLines(path, old, error));
+    ASSERT_TRUE(storage.finish(error)) << error;
     const std::string before = testing::readText(path);
 
     // A device that fills up after 64 bytes: the write itself fails part-way.
@@ -157,7 +176,10 @@ TEST(FileStorage, KeepingABigFileAsideWritesNoneOfItsBytes) {
         rlimit limit{64 << 10, 64 << 10};
         setrlimit(RLIMIT_FSIZE, &limit);
         std::string e;
-        return storage.keepAside(path, kept, e) && storage.writeAllLines(path, {"new"}, e) ? 0 : 1;
+        return storage.keepAside(path, kept, e) && storage.writeAllLines(path, {"new"}, e) &&
+                       storage.finish(e)
+                   ? 0
+                   : 1;
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(testing::readText(kept), big);
@@ -174,6 +196,7 @@ TEST(FileStorage, WithoutHardLinksTheKeptFileMovesAsideAndTheNextWriteReplacesIt
         << error;
     EXPECT_EQ(device.bytesAt("/data/settings.txt.broken"), "old\n");
     ASSERT_TRUE(storage.writeAllLines("/data/settings.txt", {"new"}, error)) << error;
+    ASSERT_TRUE(storage.finish(error)) << error;
     EXPECT_EQ(device.bytesAt("/data/settings.txt"), "new\n");
 }
 
@@ -203,6 +226,7 @@ TEST_P(PlantedLink, IsNeverWrittenThrough) {
                 ASSERT_TRUE(storage.keepAside(path, path + ".broken", error)) << error;
             }
             ASSERT_TRUE(storage.writeAllLines(path, {"new"}, error)) << error;
+            ASSERT_TRUE(storage.finish(error)) << error;
 
             const std::string where = std::string(flush ? "flushed" : "unflushed") +
                                       (targetExists ? ", link to a file" : ", dangling link");
@@ -274,6 +298,222 @@ TEST(FileStorage, OnlyAFileIsReplaced) {
     EXPECT_EQ(storage.kindOf(dir.file("dangling")), FileKind::none);
     testing::writeText(dir.file("file"), "");
     EXPECT_EQ(storage.kindOf(dir.file("file")), FileKind::regular);
+}
+
+// The kernel's calls, with the flushes to the device (of a file's data, of a folder) held until
+// let go, or failing.
+class SlowDevice final : public PosixCalls {
+public:
+    enum Flush { data, folder };
+    ~SlowDevice() override { letGo(); }
+    void hold(Flush kind) {
+        std::lock_guard lock(m_);
+        held_[kind] = true;
+    }
+    void letGo() {
+        {
+            std::lock_guard lock(m_);
+            held_[data] = held_[folder] = false;
+        }
+        changed_.notify_all();
+    }
+    bool held() {
+        std::lock_guard lock(m_);
+        return held_[data] || held_[folder];
+    }
+    // Until a flush is under way and held.
+    void waitForAHeldFlush() {
+        std::unique_lock lock(m_);
+        changed_.wait(lock, [this] { return waiting_ > 0; });
+    }
+    int flushes() {
+        std::lock_guard lock(m_);
+        return flushes_;
+    }
+    std::atomic<bool> failing = false;
+
+    int fdatasync(int fd) override {
+        pass(data);
+        if (failing) {
+            errno = EIO;
+            return -1;
+        }
+        return real_.fdatasync(fd);
+    }
+    int fsync(int fd) override {
+        pass(folder);
+        return real_.fsync(fd);
+    }
+    int open(const char* path, int flags, mode_t mode) override {
+        return real_.open(path, flags, mode);
+    }
+    ssize_t read(int fd, void* b, size_t n) override { return real_.read(fd, b, n); }
+    ssize_t write(int fd, const void* d, size_t n) override { return real_.write(fd, d, n); }
+    int ftruncate(int fd, off_t size) override { return real_.ftruncate(fd, size); }
+    int fstat(int fd, struct stat* st) override { return real_.fstat(fd, st); }
+    int stat(const char* path, struct stat* st) override { return real_.stat(path, st); }
+    int lstat(const char* path, struct stat* st) override { return real_.lstat(path, st); }
+    int close(int fd) override { return real_.close(fd); }
+    int rename(const char* a, const char* b) override { return real_.rename(a, b); }
+    int exchange(const char* a, const char* b) override { return real_.exchange(a, b); }
+    int link(const char* a, const char* b) override { return real_.link(a, b); }
+    int unlink(const char* path) override { return real_.unlink(path); }
+    int mkdir(const char* path, mode_t mode) override { return real_.mkdir(path, mode); }
+
+private:
+    void pass(Flush kind) {
+        std::unique_lock lock(m_);
+        flushes_ += kind == data;
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !held_[kind]; });
+        --waiting_;
+    }
+
+    PosixCalls& real_ = PosixCalls::system();
+    std::mutex m_;
+    std::condition_variable changed_;
+    bool held_[2] = {false, false};
+    int waiting_ = 0, flushes_ = 0;
+};
+
+// A device that takes its time: the writer goes on, and only the newest content is flushed.
+TEST(FileStorage, WritesReturnWhileTheDeviceFlushesAndTheNewestWaitingOneWins) {
+    TempDir dir;
+    SlowDevice device;
+    device.hold(SlowDevice::data);
+    // A hang guard: writes that waited for the device would only return once this lets go.
+    std::thread guard([&] {
+        for (int i = 0; i < 200 && device.held(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        device.letGo();
+    });
+    const std::string path = dir.file("settings.txt");
+    std::string error;
+    {
+        FileStorage storage(dir.path, true, device);
+        ASSERT_TRUE(storage.writeAllLines(path, {"one"}, error)) << error;
+        device.waitForAHeldFlush();
+        ASSERT_TRUE(storage.writeAllLines(path, {"two"}, error)) << error;
+        ASSERT_TRUE(storage.writeAllLines(path, {"three"}, error)) << error;
+        EXPECT_TRUE(device.held()) << "a write waited for the device";
+        EXPECT_EQ(storage.readAllLines(path, error), std::vector<std::string>{"three"});
+        EXPECT_EQ(storage.kindOf(path), FileKind::regular);
+        EXPECT_FALSE(std::filesystem::exists(path)) << "the first content is on its way";
+
+        device.letGo();
+        ASSERT_TRUE(storage.finish(error)) << error;
+        EXPECT_EQ(testing::readText(path), "three\n");
+        EXPECT_EQ(device.flushes(), 2) << "the content overtaken while waiting is never flushed";
+    }
+    guard.join();
+    EXPECT_EQ(namesIn(dir.path), std::vector<std::string>{"settings.txt"});
+}
+
+std::uint64_t inodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The file a swap puts aside takes the next content in place: saving makes no new files.
+TEST(FileStorage, TheOldFileTakesTheNextContentInPlace) {
+    TempDir dir;
+    const std::string path = dir.file("settings.txt"), spare = path + ".tmp";
+    FileStorage storage(dir.path);
+    std::string error;
+    for (const char* content : {"one", "two"}) {
+        ASSERT_TRUE(storage.writeAllLines(path, {content}, error)) << error;
+        storage.waitForThread();
+    }
+    EXPECT_EQ(testing::readText(path), "two\n");
+    EXPECT_EQ(testing::readText(spare), "one\n") << "the old file, put aside by the swap";
+    // Held open, the old file cannot go and have its number given to a new one.
+    const int old = ::open(spare.c_str(), O_RDONLY);
+    ASSERT_GE(old, 0);
+    const std::uint64_t oldInode = inodeOf(spare);
+    ASSERT_TRUE(storage.writeAllLines(path, {"three"}, error)) << error;
+    storage.waitForThread();
+    EXPECT_EQ(inodeOf(path), oldInode);
+    EXPECT_EQ(testing::readText(path), "three\n");
+    EXPECT_EQ(testing::readText(spare), "two\n");
+    ::close(old);
+}
+
+// Until the folder is on the device, a power loss may still leave the old file in place: so the
+// old file, which the swap put under a spare's name, takes no new content before that.
+TEST(FileStorage, TheOldFileTakesNoContentBeforeTheSwapIsOnTheDevice) {
+    TempDir dir;
+    SlowDevice device;
+    const std::string path = dir.file("settings.txt");
+    FileStorage storage(dir.path, true, device);
+    std::string error;
+    ASSERT_TRUE(storage.writeAllLines(path, {"one"}, error)) << error;
+    storage.waitForThread();
+    const int old = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(old, 0);
+    device.hold(SlowDevice::folder);
+    ASSERT_TRUE(storage.writeAllLines(path, {"two"}, error)) << error;
+    device.waitForAHeldFlush();
+    ASSERT_TRUE(storage.writeAllLines(path, {"three"}, error)) << error;
+    char bytes[16] = {};
+    EXPECT_EQ(::pread(old, bytes, sizeof bytes - 1, 0), 4);
+    EXPECT_STREQ(bytes, "one\n");
+    ::close(old);
+    device.letGo();
+    ASSERT_TRUE(storage.finish(error)) << error;
+    EXPECT_EQ(testing::readText(path), "three\n");
+}
+
+// A file also kept under another name is never written over: the kept copy stays as it was.
+TEST(FileStorage, AnOldFileKeptAsideIsNotWrittenOver) {
+    TempDir dir;
+    const std::string path = dir.file("settings.txt"), kept = path + ".broken";
+    FileStorage storage(dir.path);
+    std::string error;
+    for (const char* content : {"one", "two"}) {
+        ASSERT_TRUE(storage.writeAllLines(path, {content}, error)) << error;
+        storage.waitForThread();
+    }
+    ASSERT_TRUE(storage.keepAside(path, kept, error)) << error;
+    for (const char* content : {"three", "four", "five"}) {
+        ASSERT_TRUE(storage.writeAllLines(path, {content}, error)) << error;
+        storage.waitForThread();
+        EXPECT_EQ(testing::readText(kept), "two\n") << "after " << content;
+    }
+    EXPECT_EQ(testing::readText(path), "five\n");
+}
+
+// A flush that fails on the storage's thread is not lost: the next write and finish() say so,
+// and the content goes again with them.
+TEST(FileStorage, AFlushThatFailsIsReportedByTheNextWriteAndByFinish) {
+    TempDir dir;
+    SlowDevice device;
+    const std::string path = dir.file("settings.txt");
+    FileStorage storage(dir.path, true, device);
+    std::string error;
+    device.failing = true;
+    ASSERT_TRUE(storage.writeAllLines(path, {"one"}, error)) << error;
+    storage.waitForThread();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(storage.readAllLines(path, error), std::vector<std::string>{"one"});
+
+    device.failing = false;
+    EXPECT_FALSE(storage.writeAllLines(path, {"two"}, error));
+    EXPECT_NE(error.find("did not reach the device: cannot flush " + path), std::string::npos)
+        << error;
+    storage.waitForThread();
+    EXPECT_EQ(testing::readText(path), "two\n");
+    EXPECT_TRUE(storage.writeAllLines(path, {"three"}, error)) << error;
+    storage.waitForThread();
+
+    device.failing = true;
+    ASSERT_TRUE(storage.writeAllLines(path, {"four"}, error)) << error;
+    EXPECT_FALSE(storage.finish(error));
+    EXPECT_NE(error.find("cannot flush"), std::string::npos) << error;
+    EXPECT_EQ(testing::readText(path), "three\n");
+    device.failing = false;
+    ASSERT_TRUE(storage.finish(error)) << error;
+    EXPECT_EQ(testing::readText(path), "four\n") << "finish() tries the newest content again";
 }
 
 }  // namespace

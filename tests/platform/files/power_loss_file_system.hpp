@@ -7,6 +7,7 @@
 // file's data as last flushed or a random part of what was written since.
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -118,6 +119,17 @@ public:
         inode.dirty = true;
         o->offset += size;
         return ssize_t(size);
+    }
+    int ftruncate(int fd, off_t size) override {
+        if (off_) return fail(EIO);
+        Open* o = find(fd);
+        if (!o || o->inode < 0) return fail(EBADF);
+        Inode& inode = inodes_[size_t(o->inode)];
+        if (inode.cached.size() == size_t(size)) return 0;
+        if (!change()) return -1;
+        inode.cached.resize(size_t(size));
+        inode.dirty = true;
+        return 0;
     }
     int fstat(int fd, struct stat* st) override {
         if (off_) return fail(EIO);
@@ -255,7 +267,8 @@ private:
             st->st_mode = S_IFREG | 0644;
             st->st_ino = ino_t(inode + 1);
             st->st_size = off_t(inodes_[size_t(inode)].cached.size());
-            st->st_nlink = 1;
+            st->st_nlink = nlink_t(std::count_if(names_.begin(), names_.end(),
+                                                 [&](auto& n) { return n.second == inode; }));
         }
         return 0;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <spng.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "platform/png/spng_decoder.hpp"
@@ -68,27 +69,23 @@ std::vector<std::uint8_t> bigSheet(int width, int height) {
     return out;
 }
 
-Image decoded(const std::vector<std::uint8_t>& png) {
-    std::string error;
-    auto image = SpngDecoder().decode(png, error);
-    if (!image) throw std::runtime_error(error);
-    return *image;
-}
-
 const std::uint8_t* at(const Image& img, int x, int y) {
     return &img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4];
 }
 
 class XdgIconFiles : public ::testing::Test {
 protected:
+    // The file read as the catalogue reads it, then drawn at the size shown.
     std::optional<Image> render(const std::string& name, const std::vector<std::uint8_t>& png) {
         writeBytes(dir.file(name), png);
-        auto bytes = icons.render(dir.file(name));
+        auto bytes = XdgIcons::bytesOf(dir.file(name));
         if (!bytes) return std::nullopt;
-        return decoded(*bytes);
+        std::string error;
+        auto image = XdgIcons::picture(*bytes, {1024, 1024, 192, 192}, error);
+        if (!image) throw std::runtime_error(error);
+        return image;
     }
     TempDir dir{"cruscotto-icons"};
-    XdgIcons icons{{}, "none", 192};
 };
 
 TEST_F(XdgIconFiles, AFileOfMoreThan1024PixelsASideIsRefusedFromItsHeader) {
@@ -134,6 +131,93 @@ TEST_F(XdgIconFiles, AnInterlacedIconWithTransparencyComesDownAsWell) {
     EXPECT_NEAR(edge[3], 191, 1);
     EXPECT_EQ(edge[0], 0);
     EXPECT_NEAR(edge[1], 255, 2);
+}
+
+TEST_F(XdgIconFiles, AnSvgIsDrawnAtTheSizeShownAndWhatIsNeitherIsRefused) {
+    const std::string svg =
+        "<?xml version='1.0'?>\n<svg xmlns='http://www.w3.org/2000/svg' width='16' "
+        "height='16'><rect width='8' height='16' fill='#f00'/>"
+        "<rect x='8' width='8' height='16' fill='#00f'/></svg>";
+    std::string error;
+    auto img = XdgIcons::picture(std::vector<std::uint8_t>(svg.begin(), svg.end()),
+                                 {1024, 1024, 128, 128}, error);
+    ASSERT_TRUE(img) << error;
+    EXPECT_EQ(img->width, 128);
+    EXPECT_EQ(at(*img, 10, 64)[0], 255);
+    EXPECT_EQ(at(*img, 120, 64)[2], 255);
+    EXPECT_EQ(at(*img, 120, 64)[3], 255);
+    for (const char* bytes : {"GIF89a", "", "<svg broken"}) {
+        const std::string b = bytes;
+        EXPECT_FALSE(XdgIcons::picture(std::vector<std::uint8_t>(b.begin(), b.end()),
+                                       {1024, 1024, 128, 128}, error))
+            << bytes;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+// A theme inheriting a base theme, hicolor after both, and the pixmaps last.
+class XdgIconLookup : public ::testing::Test {
+protected:
+    XdgIconLookup() {
+        theme("Current", "Base", "48x48/apps,256x256/apps,scalable/apps",
+              "[48x48/apps]\nSize=48\nType=Fixed\n[256x256/apps]\nSize=256\n"
+              "[scalable/apps]\nSize=128\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+        theme("Base", "", "48x48/apps", "[48x48/apps]\nSize=48\nType=Fixed\n");
+        theme("hicolor", "", "48x48/apps", "[48x48/apps]\nSize=48\nType=Fixed\n");
+        for (const char* f : {"Current/48x48/apps/near.png", "Current/256x256/apps/near.png",
+                              "Current/scalable/apps/both.svg", "Current/scalable/apps/both.png",
+                              "Base/48x48/apps/inherited.png", "hicolor/48x48/apps/inherited.png",
+                              "Base/48x48/apps/dangling.png", "hicolor/48x48/apps/last.svg"})
+            writeText(icons(f), "x");
+        std::filesystem::create_symlink(dir.file("nothing"),
+                                        icons("Current/48x48/apps/dangling.png"));
+        std::filesystem::create_directories(dir.file("share/pixmaps"));
+        writeText(dir.file("share/pixmaps/old.png"), "x");
+    }
+    void theme(const std::string& name, const std::string& inherits, const std::string& dirs,
+               const std::string& groups) {
+        for (size_t start = 0; start <= dirs.size();) {
+            size_t comma = std::min(dirs.find(',', start), dirs.size());
+            std::filesystem::create_directories(
+                icons(name + "/" + dirs.substr(start, comma - start)));
+            start = comma + 1;
+        }
+        writeText(icons(name + "/index.theme"),
+                  "[Icon Theme]\nName=" + name + "\n" +
+                      (inherits.empty() ? "" : "Inherits=" + inherits + "\n") +
+                      "Directories=" + dirs + "\n" + groups);
+    }
+    std::string icons(const std::string& path) { return dir.file("share/icons/" + path); }
+    TempDir dir{"cruscotto-lookup"};
+};
+
+TEST_F(XdgIconLookup, FindsTheNearestFileInLookupOrder) {
+    XdgIcons lookup({dir.file("share")}, "Current", 192);
+    struct {
+        const char* name;
+        std::string file;  // "" for none
+    } cases[] = {
+        {"near", icons("Current/256x256/apps/near.png")},       // 64 from 192 rather than 144
+        {"both", icons("Current/scalable/apps/both.png")},      // of one folder, the PNG
+        {"both.svg", icons("Current/scalable/apps/both.png")},  // the extension is dropped
+        {"inherited", icons("Base/48x48/apps/inherited.png")},  // the inherited theme first
+        {"dangling", icons("Base/48x48/apps/dangling.png")},    // listed is not yet a file
+        {"last", icons("hicolor/48x48/apps/last.svg")},
+        {"old", dir.file("share/pixmaps/old.png")},
+        {"missing", ""},
+        {"../Current/48x48/apps/near", ""},
+    };
+    for (auto& c : cases) EXPECT_EQ(lookup.find(c.name).value_or(""), c.file) << c.name;
+}
+
+// Each theme's folders are listed once: what comes after the first lookup of a theme is seen at
+// the next start, as apps installed while the launcher runs are.
+TEST_F(XdgIconLookup, ListsEachThemeOnce) {
+    XdgIcons lookup({dir.file("share")}, "Current", 192);
+    ASSERT_TRUE(lookup.find("near"));
+    writeText(icons("Current/48x48/apps/later.png"), "x");
+    EXPECT_FALSE(lookup.find("later"));
+    EXPECT_TRUE(XdgIcons({dir.file("share")}, "Current", 192).find("later"));
 }
 
 }  // namespace

@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "core/camera_animator.hpp"
+#include "launcher/app_catalogue.hpp"
 #include "platform/emulated/emulated_android_bridge.hpp"
 #include "platform/linux/linux_device.hpp"
 #include "platform/png/spng_decoder.hpp"
+#include "platform/xdg/xdg_icon_decoder.hpp"
 #include "platform/xdg/xdg_url_opener.hpp"
 #include "tests/support/launcher_fixture.hpp"
 
@@ -69,11 +72,26 @@ struct DesktopTree {
 };
 
 struct Desktop {
-    Desktop() : packages({tree.home, tree.share}, "Testing"), bridge(packages) {
+    Desktop()
+        : packages({tree.home, tree.share}, "Testing"),
+          bridge(packages),
+          decoder([this](const std::string& texture) {
+              return std::optional(packages.generatedIcon(texture.substr(appIconPrefix.size())));
+          }) {
         services.logOut = &log;
         services.deviceIn = &device;
         services.bridgeIn = &bridge;
         services.imagesIn = &decoder;
+    }
+    // Uses each icon, as drawing it would, and polls until its pixels came (a hang guard of 20 s).
+    void show(const std::vector<MyPackageInfo>& apps) {
+        for (auto& a : apps) a.icon->image();
+        for (int i = 0; i < 2000; ++i) {
+            decoder.poll();
+            if (std::none_of(apps.begin(), apps.end(), [](auto& a) { return a.icon->pending(); }))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     struct Lines final : Log {
         void line(LogLevel, std::string_view l) override { lines.emplace_back(l); }
@@ -83,14 +101,15 @@ struct Desktop {
     XdgPackages packages;
     EmulatedAndroidBridge bridge;
     LinuxDevice device{LinuxDevice::Flavour::emulatedAndroid};
-    SpngDecoder decoder;
+    XdgIconDecoder decoder;
     Services services;
 };
 
-TEST(XdgPackages, TheCatalogueListsTheShownEntriesInLabelOrderWithIconsNear192) {
+TEST(XdgPackages, TheCatalogueListsTheShownEntriesInLabelOrderWithIconsAtTheSizeShown) {
     Desktop d;
     auto apps = CameraAnimator::GetMyInstalledApps(d.services);
     ASSERT_TRUE(apps);
+    d.show(*apps);
     std::vector<std::string> ids, labels;
     for (auto& a : *apps) {
         ids.push_back(a.packageName);
@@ -112,11 +131,11 @@ TEST(XdgPackages, TheCatalogueListsTheShownEntriesInLabelOrderWithIconsNear192) 
         int side;
         std::uint32_t rgba;  // first pixel; 0 to skip
     } icons[] = {
-        {0, 192, 0xff0000ffu},  // the current theme before hicolor's 48 px one
-        {1, 192, 0x22aa77ffu},  // SVG rasterised
+        {0, 128, 0xff0000ffu},  // the current theme's 192 px before hicolor's 48 px one
+        {1, 128, 0x22aa77ffu},  // SVG rasterised
         {2, 64, 0x123456ffu},   // an absolute file, small enough as it is
-        {3, 192, 0x00ff00ffu},  // 256 px scaled down
-        {4, 192, 0},            // generated
+        {3, 128, 0x00ff00ffu},  // 256 px scaled down
+        {4, 128, 0},            // generated
     };
     for (auto& k : icons) {
         const Image& img = (*apps)[k.app].icon->image();
@@ -136,11 +155,9 @@ TEST(XdgPackages, TheCatalogueListsTheShownEntriesInLabelOrderWithIconsNear192) 
 }
 
 TEST(XdgPackages, AGeneratedIconIsAPictureOfTheInitial) {
-    XdgIcons icons({}, "none");
-    auto png = icons.generated("gamma", "gamma.desktop");
-    SpngDecoder decoder;
+    auto svg = XdgIcons::generated("gamma", "gamma.desktop");
     std::string error;
-    auto img = decoder.decode(png, error);
+    auto img = XdgIcons::picture(svg, {1024, 1024, 192, 192}, error);
     ASSERT_TRUE(img) << error;
     ASSERT_EQ(img->width, 192);
     // The tile's colour at the edge, the letter's near-white somewhere in the middle.
@@ -150,7 +167,10 @@ TEST(XdgPackages, AGeneratedIconIsAPictureOfTheInitial) {
     for (int y = 60; y < 140; ++y)
         for (int x = 60; x < 140; ++x) letter |= at(x, y)[0] > 240 && at(x, y)[1] > 240;
     EXPECT_TRUE(letter);
-    EXPECT_EQ(icons.generated("gamma", "gamma.desktop"), png) << "the same app, the same tile";
+    EXPECT_EQ(XdgIcons::generated("gamma", "gamma.desktop"), svg) << "the same app, the same tile";
+    const auto marked = XdgIcons::generated("<&>", "x.desktop");
+    EXPECT_TRUE(XdgIcons::picture(marked, {1024, 1024, 64, 64}, error))
+        << "a label's markup stays text: " << error;
 }
 
 bool waitFor(const std::string& path) {
@@ -166,6 +186,7 @@ TEST(XdgPackages, ATapStartsTheDesktopProgramAndARemovedEntryStartsNothing) {
     HeadlessWorld w;
     w.engine->services().bridgeIn = &d.bridge;
     w.engine->services().deviceIn = &d.device;
+    w.engine->services().imagesIn = &d.decoder;
     CameraAnimator& c = addController(w);
     w.frames(1);
     ASSERT_EQ(c.installedAppCount, 5);
@@ -190,6 +211,7 @@ struct DesktopWorld {
         w.engine->services().bridgeIn = &d.bridge;
         w.engine->services().deviceIn = &d.device;
         w.engine->services().categoriesIn = &d.packages;
+        w.engine->services().imagesIn = &d.decoder;
         c = &addController(w);
         for (int k = 0; k < buttons; ++k) addAppButton(w, k);
         addSelectorPanel(w);

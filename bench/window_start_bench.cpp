@@ -1,0 +1,170 @@
+// Window start to the first frame presented, for the program with the machine's own apps and
+// with 2,000 synthetic apps, beside a bare SDL2 window with a GL context measured the same way in
+// the same run: each is started as a process with the probe loaded beside it (the time from the
+// start to the first SDL_GL_SwapWindow that returned, and the resident memory then and after a
+// while of frames). SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise (x11 under
+// Xvfb for a real window).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "bench/desktop_tree.hpp"
+#include "platform/files/temp_dir.hpp"
+
+extern char** environ;
+
+namespace cruscotto {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int syntheticApps = 2000;
+// Long enough for the icons shown to come in after the first frame.
+constexpr double settleSeconds = 1.5;
+
+struct Probe {
+    double firstFrame = 0;  // seconds from the start
+    double firstRss = 0, settledRss = 0, firstAnon = 0;
+};
+
+double steadyNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Starts program with the probe, waits (at most 60 s) for the probe to end it.
+std::optional<Probe> startOnce(const std::string& program, const std::vector<std::string>& args,
+                               const std::vector<std::string>& extraEnv, const std::string& out) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    if (!std::getenv("SDL_VIDEODRIVER")) env.push_back("SDL_VIDEODRIVER=offscreen");
+    if (!std::getenv("SDL_AUDIODRIVER")) env.push_back("SDL_AUDIODRIVER=dummy");
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    env.push_back(std::string("LD_PRELOAD=") + CRUSCOTTO_FIRST_FRAME_PROBE);
+    env.push_back("CRUSCOTTO_PROBE_OUT=" + out);
+    env.push_back("CRUSCOTTO_PROBE_SETTLE=" + std::to_string(settleSeconds));
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    fs::remove(out);
+    const double t0 = steadyNow();
+    env.push_back("CRUSCOTTO_PROBE_T0=" + std::to_string(t0));
+    std::vector<char*> av, ev;
+    for (auto& a : argv) av.push_back(a.data());
+    av.push_back(nullptr);
+    for (auto& e : env) ev.push_back(e.data());
+    ev.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, av.data(), ev.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return std::nullopt;
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        if (steadyNow() - t0 > 60) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::ifstream in(out);
+    Probe p;
+    if (!(in >> p.firstFrame >> p.firstRss >> p.settledRss >> p.firstAnon)) return std::nullopt;
+    return p;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void run(benchmark::State& state, const std::string& program, const std::vector<std::string>& args,
+         const std::vector<std::string>& env, const std::string& out) {
+    std::vector<double> first, rss, settled, anon;
+    for (auto _ : state) {
+        auto p = startOnce(program, args, env, out);
+        if (!p) {
+            state.SkipWithError("the program did not present a frame");
+            return;
+        }
+        state.SetIterationTime(p->firstFrame);
+        first.push_back(p->firstFrame);
+        rss.push_back(p->firstRss);
+        settled.push_back(p->settledRss);
+        anon.push_back(p->firstAnon);
+    }
+    state.counters["first_frame_ms_median"] = median(first) * 1000;
+    state.counters["rss_MB_first_frame"] = median(rss) / 1e6;
+    state.counters["rss_MB_settled"] = median(settled) / 1e6;
+    state.counters["rss_anon_MB_first_frame"] = median(anon) / 1e6;
+}
+
+// On the disk the program's files would live on, not a memory file system.
+struct Tree : TempDir {
+    Tree() : TempDir("window-start-bench", fs::current_path().string()) {}
+};
+
+// A config that keeps every service on this machine, on a port where nobody listens.
+std::string writeConfig(const std::string& dir, const std::string& dataDir) {
+    const std::string path = dir + "/config.toml";
+    std::ofstream(path) << "[paths]\ndata = \"" << dataDir
+                        << "\"\n[location]\nsource = \"fixed\"\nfixed_latitude = 42.5\n"
+                           "fixed_longitude = 12.5\n[map]\nservice_url = "
+                           "\"http://127.0.0.1:9/wms\"\n[weather]\nip_echo_url = "
+                           "\"http://127.0.0.1:9\"\ngeolocation_url = \"http://127.0.0.1:9\"\n"
+                           "service_url = \"http://127.0.0.1:9\"\nicon_url = "
+                           "\"http://127.0.0.1:9\"\n";
+    return path;
+}
+
+void WindowStartBareSdlGlWindow(benchmark::State& state) {
+    Tree tree;
+    run(state, CRUSCOTTO_BARE_WINDOW, {}, {}, tree.path + "/probe");
+}
+BENCHMARK(WindowStartBareSdlGlWindow)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+
+void WindowStartMachineApps(benchmark::State& state) {
+    Tree tree;
+    const std::string data = tree.path + "/data";
+    fs::create_directories(data);
+    const std::string config = writeConfig(tree.path, data);
+    run(state, CRUSCOTTO_PROGRAM, {"--config", config, "--assets", CRUSCOTTO_ASSETS_DIR}, {},
+        tree.path + "/probe");
+}
+BENCHMARK(WindowStartMachineApps)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+void WindowStartSyntheticApps(benchmark::State& state) {
+    Tree tree;
+    const bench::DesktopTree desktop = bench::writeDesktopTree(tree.path, syntheticApps);
+    const std::string data = tree.path + "/data";
+    fs::create_directories(data);
+    // Every button bound to an installed app, so the first frame shows 64 of their icons.
+    bench::writeBoundSettings(data, "org.example.app", ".desktop");
+    const std::string config = writeConfig(tree.path, data);
+    run(state, CRUSCOTTO_PROGRAM, {"--config", config, "--assets", CRUSCOTTO_ASSETS_DIR},
+        {"XDG_DATA_DIRS=" + desktop.share, "XDG_DATA_HOME=" + desktop.home,
+         "XDG_CONFIG_HOME=" + desktop.config},
+        tree.path + "/probe");
+    state.counters["apps"] = syntheticApps;
+}
+BENCHMARK(WindowStartSyntheticApps)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace cruscotto

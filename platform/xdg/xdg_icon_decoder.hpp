@@ -1,0 +1,79 @@
+#pragma once
+// The desktop's image decoder for icons that are the XDG files' own bytes (PNG or SVG): checked
+// at once (a PNG from its header), decoded at the size asked on a thread of its own from the
+// texture's first use on, a neutral stand-in shown until then. A picture that fails then shows
+// the tile a given function draws for the texture's name. Pictures never used are never decoded.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/image_decoder.hpp"
+
+namespace cruscotto {
+
+class XdgIconDecoder final : public ImageDecoder {
+public:
+    // Bytes of the picture to show for a texture (by its name) whose own failed to decode;
+    // none to keep the stand-in. Called on the main thread.
+    using Fallback = std::function<std::optional<std::vector<std::uint8_t>>(const std::string&)>;
+    explicit XdgIconDecoder(Fallback fallback);
+    // Waits for the decodes under way; those not begun are dropped.
+    ~XdgIconDecoder() override;
+    XdgIconDecoder(const XdgIconDecoder&) = delete;
+    XdgIconDecoder& operator=(const XdgIconDecoder&) = delete;
+
+    // PNG or SVG, here and now.
+    using ImageDecoder::decode;
+    std::optional<Image> decode(std::span<const std::uint8_t> bytes, std::string& error,
+                                const PictureLimits& limits) override;
+    // Refuses at once what is neither a PNG within limits (from its header) nor SVG.
+    TextureRef texture(std::string name, std::vector<std::uint8_t> bytes,
+                       const PictureLimits& limits, std::string& error) override;
+    void poll() override;
+
+    // What a texture shows until its pixels come: one pixel of the dashboard's dark blue-grey.
+    static Image standIn();
+
+private:
+    struct Job {
+        std::uint64_t id;
+        std::vector<std::uint8_t> bytes;
+        PictureLimits limits;
+    };
+    struct Result {
+        std::uint64_t id;
+        std::optional<Image> picture;
+    };
+    // The part the textures reach, so that a texture used after the decoder is gone asks nobody.
+    struct Queue {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<Job> jobs;
+        std::vector<Result> results;
+        bool stopping = false;
+    };
+    struct Waiting {
+        std::weak_ptr<Texture> texture;
+        PictureLimits limits;
+        bool fallingBack = false;
+    };
+
+    void run();
+
+    Fallback fallback_;
+    std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
+    std::map<std::uint64_t, Waiting> waiting_;  // main thread only
+    std::uint64_t nextId_ = 0;
+    // One: the fonts of SVG text come through fontconfig, whose set-up and per-thread caches do
+    // not take two threads at once.
+    std::thread thread_;
+};
+
+}  // namespace cruscotto
