@@ -143,7 +143,7 @@ std::optional<NightLook::Position> NightLook::keptPosition() {
     std::string error;
     auto lines = storage.readAllLines(path, error);
     if (!lines) {
-        log("night look: " + error + "; no kept position");
+        log("night look: " + error + "; no kept position", LogLevel::warning);
         return std::nullopt;
     }
     std::optional<double> lat, lon;
@@ -152,7 +152,8 @@ std::optional<NightLook::Position> NightLook::keptPosition() {
         lon = numbers::parseDouble((*lines)[1]);
     }
     if (!lat || !lon || std::abs(*lat) > 90 || std::abs(*lon) > 180) {
-        log("night look: " + path + " holds no position; ignored, and replaced at the next fix");
+        log("night look: " + path + " holds no position; ignored, and replaced at the next fix",
+            LogLevel::warning);
         return std::nullopt;
     }
     return Position{*lat, *lon};
@@ -164,7 +165,7 @@ void NightLook::keep(const Position& p) {
     if (!services().storage().writeAllLines(
             positionPath(),
             {numbers::general(float(p.latitude)), numbers::general(float(p.longitude))}, error))
-        log("night look: position not kept: " + error);
+        log("night look: position not kept: " + error, LogLevel::warning);
 }
 
 }  // namespace cruscotto

@@ -63,7 +63,8 @@ void MY_METEO::start() {
         SceneObject* o = scene().find(name);
         DigitController* d = o ? o->findComponent<DigitController>() : nullptr;
         if (!d)
-            log(fmt::format("MY_METEO: no digit \"{}\"; the temperature is not shown on it", name));
+            log(fmt::format("MY_METEO: no digit \"{}\"; the temperature is not shown on it", name),
+                LogLevel::warning);
         return d;
     };
     TemeratureDigit1 = digit("DIGIT_TEMP1");
@@ -257,7 +258,8 @@ bool MY_METEO::showWeather(const JsonValue& reply) {
     bool iconAccepted = acceptableIconCode(code);
     if (!iconAccepted) {
         log(fmt::format("MY_METEO: refused the icon code \"{}\"; no icon is shown",
-                        logExcerpt(code)));
+                        logExcerpt(code)),
+            LogLevel::warning);
         code.clear();
     }
     conditionImage = code;
@@ -274,7 +276,8 @@ bool MY_METEO::showOpenMeteo(const JsonValue& reply) {
     if (!celsius) {
         // Unlike a kelvin reading that fails to parse, nothing here is worth showing.
         log("MY_METEO: the weather reply has no current temperature; the display keeps what it "
-            "shows");
+            "shows",
+            LogLevel::warning);
         return false;
     }
     const std::string codeText = current["weather_code"].text();
@@ -285,7 +288,8 @@ bool MY_METEO::showOpenMeteo(const JsonValue& reply) {
         conditionImage = openmeteo::iconCode(*condition, current["is_day"].text() != "0");
     } else {
         log(fmt::format("MY_METEO: unknown weather code \"{}\"; no condition picture is shown",
-                        logExcerpt(codeText)));
+                        logExcerpt(codeText)),
+            LogLevel::warning);
         conditionName.clear();
         conditionImage.clear();
     }
@@ -492,7 +496,8 @@ bool MY_METEO::readReply(const HttpRequest& request, std::string_view what, Json
     JsonReading reading = services().json().read(request.body);
     if (!reading.error.empty()) {
         // Treated as a failed request: a garbled reply must not wipe what the last one showed.
-        log(fmt::format("MY_METEO: the {} reply is not JSON: {}", what, hidden(reading.error)));
+        log(fmt::format("MY_METEO: the {} reply is not JSON: {}", what, hidden(reading.error)),
+            LogLevel::warning);
         return false;
     }
     out = std::move(reading.root);

@@ -24,7 +24,7 @@ void SysfsBacklight::refuse(const std::string& why) {
     written_ = -1;
     if (refused_) return;
     refused_ = true;
-    log_.write("backlight " + folder_ + ": " + why + "; the brightness stays as it is");
+    log_.warning("backlight " + folder_ + ": " + why + "; the brightness stays as it is");
 }
 
 void SysfsBacklight::setBrightness(int percent) {
