@@ -26,9 +26,18 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     std::vector<char*> av;
     for (auto& a : argv) av.push_back(a.data());
     av.push_back(nullptr);
-    std::vector<std::string> envs;
-    for (char** e = environ; *e; ++e) envs.emplace_back(*e);
-    envs.insert(envs.end(), env.begin(), env.end());
+    // The given variables win over the inherited ones of the same name (getenv takes the first).
+    auto named = [](const std::string& entry, const std::string& other) {
+        const size_t eq = entry.find('=');
+        return eq != std::string::npos && other.compare(0, eq + 1, entry, 0, eq + 1) == 0;
+    };
+    std::vector<std::string> envs(env.begin(), env.end());
+    for (char** e = environ; *e; ++e) {
+        const std::string inherited = *e;
+        bool overridden = false;
+        for (const std::string& given : env) overridden = overridden || named(given, inherited);
+        if (!overridden) envs.push_back(inherited);
+    }
     std::vector<char*> ev;
     for (auto& e : envs) ev.push_back(e.data());
     ev.push_back(nullptr);
