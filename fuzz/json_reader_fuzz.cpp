@@ -86,8 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!reading.error.empty()) {
         check(reading.root.missing());
         check(reading.root["main"]["temp"].text().empty());
-        // Only the nesting cap may refuse what nlohmann accepts.
-        check(theirs.is_discarded() || reading.error.starts_with("nested deeper"));
+        // Only the nesting cap and a NUL byte (which nlohmann takes for the end) may refuse
+        // what nlohmann accepts.
+        check(theirs.is_discarded() || reading.error.starts_with("nested deeper") ||
+              text.find('\0') != std::string_view::npos);
         return 0;
     }
     check(!theirs.is_discarded());

@@ -49,8 +49,10 @@ if [ ${#names[@]} -eq 0 ]; then
 fi
 [ ${#names[@]} -gt 0 ] || { echo "no fuzz targets built" >&2; exit 1; }
 
-# Address randomisation reaches the comparison traces and call features that steer the
-# mutations; without it, a run from one seed makes the same inputs every time.
+# Addresses reach the comparison traces that steer the mutations: randomisation, but also the
+# size of the environment and the checkout's path move them. The fixed run turns address
+# randomisation off and leaves the comparison traces out, so a run from one seed makes the
+# same inputs on every machine; the hunt keeps them.
 fixed=(setarch -R)
 if ! setarch -R true 2>/dev/null; then
   echo "warning: address randomisation cannot be turned off here; runs may differ" >&2
@@ -79,7 +81,7 @@ for name in "${names[@]}"; do
     rm -rf "$scratch"
     mkdir -p "$scratch"
     echo "fuzzing $name: ${runs[$name]} runs from seed 1"
-    "${fixed[@]}" "$target" -seed=1 -runs="${runs[$name]}" -reload=0 "${common[@]}" \
+    "${fixed[@]}" "$target" -seed=1 -runs="${runs[$name]}" -reload=0 -use_cmp=0 "${common[@]}" \
       "$scratch" "${seeds[@]}" \
       >"$log" 2>&1 || { tail -50 "$log"; exit 1; }
   fi

@@ -280,6 +280,12 @@ private:
 JsonReading NlohmannJsonReader::read(std::string_view text) const {
     Checker checker(maxDepth_);
     JsonReading result;
+    // The parser takes a NUL byte for the end of the text and would accept "null\0junk";
+    // JSON never holds one, even inside a string.
+    if (auto nul = text.find('\0'); nul != std::string_view::npos) {
+        result.error = "a NUL byte at offset " + numbers::integer(std::int64_t(nul));
+        return result;
+    }
     if (!nlohmann::json::sax_parse(text.begin(), text.end(), &checker)) {
         result.error = checker.error.empty() ? "not JSON" : checker.error;
         return result;

@@ -143,10 +143,16 @@ TEST(JsonReader, AnEditedValueLeavesTheReplyAsItWas) {
 
 TEST(JsonReader, TextThatIsNotJsonReadsAsAllEmptyWithAReason) {
     const std::string cases[] = {
-        "",          "<html><body>502 Bad Gateway</body></html>",
-        R"({"a":1)", R"({"a":1} and more)",
-        "[1,]",      "{\"s\":\"\xff\"}",
-        "[01]",      std::string(129, '[') + std::string(129, ']'),
+        "",
+        "<html><body>502 Bad Gateway</body></html>",
+        R"({"a":1)",
+        R"({"a":1} and more)",
+        "[1,]",
+        "{\"s\":\"\xff\"}",
+        "[01]",
+        std::string(129, '[') + std::string(129, ']'),
+        std::string("null\0o", 6),
+        std::string("{\"a\":\"x\0\"}", 10),
     };
     NlohmannJsonReader reader;
     for (auto& text : cases) {
