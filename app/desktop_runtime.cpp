@@ -22,6 +22,7 @@
 #include "platform/files/cache_folder.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/gl/gl_renderer.hpp"
+#include "platform/gl/gl_surface.hpp"
 #include "platform/json/nlohmann_json_reader.hpp"
 #include "platform/linux/stderr_log.hpp"
 #include "platform/linux/system_clock.hpp"
@@ -66,6 +67,7 @@ struct DesktopRuntime::State {
     std::unique_ptr<SdlAudio> audio;
     std::unique_ptr<SdlWindow> window;
     MeshLibrary meshes;
+    std::unique_ptr<GlSurface> surface;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<Engine> engine;
     Picker picker{meshes};
@@ -79,6 +81,9 @@ struct DesktopRuntime::State {
         const SceneObject* pressedButton = nullptr;
         friend bool operator==(const Drawn&, const Drawn&) = default;
     } drawn;
+    // The window shows something other than the back buffer's last frame (a screenshot was
+    // drawn into it): the next frame is drawn and shown whole.
+    bool showAll = true;
 
     State(const Config& c, const DesktopOptions& options, std::ostream& out)
         : config(named(c)),
@@ -116,6 +121,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     if (!p.window) throw DesktopError(error);
     p.desktop.device.setScreenSleepHook([window = p.window.get()] { window->keepScreenOn(); });
     p.audio = std::make_unique<SdlAudio>(config.paths.assets + "/sounds", p.log);
+    p.surface = std::make_unique<GlSurface>();
     p.renderer = std::make_unique<GlRenderer>(
         p.meshes, FontFiles{}, [&log = p.log](std::string_view line) { log.warning(line); });
 
@@ -178,23 +184,43 @@ bool DesktopRuntime::step(double dt) {
     // Asked every frame, so a request is not left over for a later one.
     const bool asked = p.window->takeRedrawRequest();
     times_ = {seconds(t1 - t0), seconds(t2 - t1), 0, 0, false};
-    if (asked || !(now == p.drawn)) {
-        p.renderer->draw(p.engine->scene(), v, now.pressedObject, now.pressedButton);
+    if (asked || p.showAll || !(now == p.drawn)) {
+        const bool whole = asked || p.showAll;
+        if (whole) p.renderer->damageAll();
+        p.renderer->draw(p.engine->scene(), v, now.pressedObject, now.pressedButton,
+                         whole ? 0 : p.surface->backBufferAge());
         auto t3 = Clock::now();
-        p.window->swap();
+        present(whole, std::int64_t(v.width()) * v.height());
         auto t4 = Clock::now();
         p.drawn = now;
+        p.showAll = false;
         times_.draw = seconds(t3 - t2);
         times_.swap = seconds(t4 - t3);
-        times_.drawn = true;
     }
     return running;
+}
+
+// Only what changed is shown where the window can show part of a frame and the change is
+// small; otherwise the swap shows it all (and, on a GPU, waits for the display).
+void DesktopRuntime::present(bool whole, std::int64_t screen) {
+    State& p = *state_;
+    const Damage& damage = p.renderer->damage();
+    if (damage.empty()) return;
+    if (!whole && p.surface->presentsPart() && damage.area() * 2 <= screen) {
+        p.surface->presentPart(damage);
+    } else {
+        p.window->swap();
+        p.surface->swapped();
+    }
+    times_.drawn = true;
 }
 
 Image DesktopRuntime::screenshot() {
     State& p = *state_;
     View v = view();
+    p.renderer->damageAll();
     p.renderer->draw(p.engine->scene(), v, p.pointer->pressedObject(), p.pointer->pressedButton());
+    p.showAll = true;
     return p.renderer->readPixels(v.width(), v.height());
 }
 

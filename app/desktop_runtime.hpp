@@ -3,6 +3,7 @@
 // picked against the scene, SDL2_mixer sound, libcurl HTTP, the location source from the
 // config, the wall clock. app/ is where these backends are chosen; nothing else knows them.
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -68,6 +69,7 @@ public:
     Camera camera;
 
 private:
+    void present(bool whole, std::int64_t screenPixels);
     struct State;
     std::unique_ptr<State> state_;
     StepTimes times_;

@@ -285,6 +285,11 @@ MeshGeometry buildMesh(const MeshShape& mesh) {
         plane(b, mesh);
     else if (p == "quad")
         quadMesh(b, mesh);
+    const Vec3 centre = (g.bounds.min + g.bounds.max) * 0.5f;
+    for (const MeshVertex& v : g.vertices) {
+        const Vec3 d{v.px - centre.x, v.py - centre.y, v.pz - centre.z};
+        g.radius = std::max(g.radius, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+    }
     return g;
 }
 

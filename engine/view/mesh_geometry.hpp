@@ -30,6 +30,9 @@ struct MeshGeometry {
     std::vector<MeshVertex> vertices;
     std::vector<std::uint32_t> indices;  // triangles
     Bounds bounds;
+    // How far the farthest vertex lies from the bounds' centre: a sphere that stays tight
+    // around a round mesh turning about its axis, where the box's corners swing out.
+    float radius = 0;
 };
 
 // Builds the geometry of a mesh; an unknown primitive gives an empty mesh (known()

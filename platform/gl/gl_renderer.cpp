@@ -21,6 +21,74 @@ namespace cruscotto {
 
 namespace {
 
+// The pixels a box in screen coordinates can touch, one to spare on each side.
+PixelRect pixelsAround(float x0, float y0, float x1, float y1) {
+    auto low = [](float v) { return int(std::max(std::floor(v), -1e6f)) - 1; };
+    auto high = [](float v) { return int(std::min(std::ceil(v), 1e6f)) + 1; };
+    return {low(x0), low(y0), high(x1), high(y1)};
+}
+
+// Where a rectangle of a text's own plane lands on the screen through m (clip space).
+PixelRect textPlace(const Mat4& m, float x0, float y0, float x1, float y1, bool flat, int width,
+                    int height) {
+    const PixelRect screen{0, 0, width, height};
+    float a0 = 0, b0 = 0, a1 = 0, b1 = 0;
+    for (int k = 0; k < 4; ++k) {
+        const float x = k & 1 ? x1 : x0, y = k & 2 ? y1 : y0;
+        const Vec3 p = flat ? Vec3{x, 0, -y} : Vec3{x, y, 0};
+        const float* c = m.m;
+        const float cx = c[0] * p.x + c[4] * p.y + c[8] * p.z + c[12];
+        const float cy = c[1] * p.x + c[5] * p.y + c[9] * p.z + c[13];
+        const float cw = c[3] * p.x + c[7] * p.y + c[11] * p.z + c[15];
+        if (!(cw > 1e-5f)) return screen;
+        const float px = (cx / cw * 0.5f + 0.5f) * float(width),
+                    py = (cy / cw * 0.5f + 0.5f) * float(height);
+        a0 = k ? std::min(a0, px) : px, a1 = k ? std::max(a1, px) : px;
+        b0 = k ? std::min(b0, py) : py, b1 = k ? std::max(b1, py) : py;
+    }
+    return pixelsAround(a0, b0, a1, b1).clipped(screen);
+}
+
+// Where a sphere of the given radius around the object's centre can show: the pixels of the
+// view-space box around it, as far as it is known to lie before the eye (else all of them).
+PixelRect sphereAround(const View& view, const Mat4& world, Vec3 centre, float radius) {
+    const PixelRect screen{0, 0, view.width(), view.height()};
+    // The largest stretch of the object's matrix: its longest column when the columns stand
+    // square to each other (rotation and scale), else the bound all columns together give.
+    float len[3], frobenius = 0;
+    for (int c = 0; c < 3; ++c) {
+        const float* m = world.m + c * 4;
+        len[c] = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+        frobenius += len[c] * len[c];
+    }
+    bool square = true;
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b) {
+            const float* p = world.m + a * 4;
+            const float* q = world.m + b * 4;
+            square = square &&
+                     std::fabs(p[0] * q[0] + p[1] * q[1] + p[2] * q[2]) <= 1e-4f * len[a] * len[b];
+        }
+    const float r = radius * (square ? std::max({len[0], len[1], len[2]}) : std::sqrt(frobenius));
+    const Vec3 c = transformPoint(view.view(), transformPoint(world, centre));
+    // The lines from the eye that touch the sphere, in each axis: a plain perspective
+    // projection maps x / distance linearly, the distance being +z or -z in view space.
+    const float* p = view.projection().m;
+    const float d = p[11] * c.z;
+    if (!(d > r * 1.001f) || p[8] != 0 || p[9] != 0 || std::fabs(p[11]) != 1 || p[15] != 0 ||
+        p[3] != 0 || p[7] != 0)
+        return screen;
+    auto extent = [&](float a, float scale, float size, float& lo, float& hi) {
+        const float t = r * std::sqrt(a * a + d * d - r * r), q = d * d - r * r;
+        lo = ((a * d - t) / q * scale * 0.5f + 0.5f) * size;
+        hi = ((a * d + t) / q * scale * 0.5f + 0.5f) * size;
+    };
+    float x0, x1, y0, y1;
+    extent(c.x, p[0], float(view.width()), x0, x1);
+    extent(c.y, p[5], float(view.height()), y0, y1);
+    return pixelsAround(x0, y0, x1, y1).clipped(screen);
+}
+
 Color brighter(Color c) {
     return {std::min(c.r * 1.25f + 0.06f, 1.0f), std::min(c.g * 1.25f + 0.06f, 1.0f),
             std::min(c.b * 1.25f + 0.06f, 1.0f), c.a};
@@ -51,9 +119,13 @@ public:
     }
 };
 
-// Clip-space test of a box: outside when all eight corners lie beyond one of the six planes.
-bool outsideView(const Mat4& mvp, const Bounds& b) {
+// A box drawn with mvp: whether it lies wholly outside the view (all eight corners beyond one of
+// the six planes), and the pixels it can touch, with a pixel to spare for the rasteriser's
+// rounding (the whole screen when a corner lies at or behind the eye).
+bool outsideView(const Mat4& mvp, const Bounds& b, int width, int height, PixelRect& place) {
     int beyond[6] = {};
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool behind = false;
     for (int k = 0; k < 8; ++k) {
         const float x = k & 1 ? b.max.x : b.min.x, y = k & 2 ? b.max.y : b.min.y,
                     z = k & 4 ? b.max.z : b.min.z;
@@ -65,9 +137,19 @@ bool outsideView(const Mat4& mvp, const Bounds& b) {
         beyond[0] += cx<-cw, beyond[1] += cx> cw;
         beyond[2] += cy<-cw, beyond[3] += cy> cw;
         beyond[4] += cz<-cw, beyond[5] += cz> cw;
+        if (!(cw > 1e-5f)) {
+            behind = true;
+            continue;
+        }
+        const float px = (cx / cw * 0.5f + 0.5f) * float(width),
+                    py = (cy / cw * 0.5f + 0.5f) * float(height);
+        x0 = k ? std::min(x0, px) : px, x1 = k ? std::max(x1, px) : px;
+        y0 = k ? std::min(y0, py) : py, y1 = k ? std::max(y1, py) : py;
     }
     for (int n : beyond)
         if (n == 8) return true;
+    const PixelRect screen{0, 0, width, height};
+    place = behind ? screen : pixelsAround(x0, y0, x1, y1).clipped(screen);
     return false;
 }
 
@@ -81,15 +163,65 @@ struct GlRenderer::MeshRange {
 struct GlRenderer::Shape {
     const MeshRange* range = nullptr;  // none for an unknown or empty mesh
     Bounds bounds;
+    float radius = 0;  // around the bounds' centre
     bool box = false;  // fills its bounds: it hides what lies behind it
 };
 
+// What the renderer keeps of a scene object from frame to frame: its world matrix and the local
+// transform it was made from, and for a mesh, what the view makes of it.
+struct GlRenderer::Node {
+    const SceneObject* object = nullptr;
+    long seen = 0;
+    Vec3 position, scale;
+    Quat rotation;
+    std::uint64_t parentStamp = 0;  // the parent's world matrix this one was made with
+    std::uint64_t stamp = 0;        // new whenever the world matrix is
+    Mat4 world;
+    const Renderer* renderer = nullptr;
+    const Shape* shape = nullptr;
+    std::uint64_t madeFrom = 0, madeFor = 0;  // the world matrix and the view of what follows
+    Mat4 mvp;
+    float normal[12] = {};
+    PixelRect place;
+    float depth = 0;
+    bool outside = false, mirrored = false;
+    std::uint64_t hiddenMap = 0, hiddenFrom = 0, hiddenFor = 0;  // what hidden was found with
+    bool hidden = false;
+};
+
 struct GlRenderer::Item {
+    const Renderer* part;
+    Node* node;
     const Shape* shape;
     unsigned texture;
-    bool transparent, mirrored;
+    std::uint64_t textureVersion;
+    bool transparent, mirrored, hidden;
     float depth;
+    PixelRect place;
     float object[MeshProgram::objectRows * 4];
+};
+
+// A 3D text: its layout placed by its object's transform.
+struct GlRenderer::Text {
+    const TextMesh* part;
+    const TextLayout* layout;
+    Font font;
+    Color color;
+    Mat4 world;
+    PixelRect place;
+};
+
+// An interface button (its panel and caption) or label.
+struct GlRenderer::Control {
+    const void* part;
+    bool button;
+    ScreenRect panel;
+    Color panelColor;
+    const TextLayout* layout;  // none for a button without a caption
+    Font font;
+    Color color;
+    float x, y;  // where the text's origin lands, in pixels
+    PixelRect place;
 };
 
 // The model-view-projection matrix an item carries in its first four rows.
@@ -169,8 +301,8 @@ TextureCache& GlRenderer::textures() {
     return *textures_;
 }
 
-FontAtlas& GlRenderer::font(const std::string& name) {
-    return font(name == "segments" ? Font::segments : Font::sans);
+GlRenderer::Font GlRenderer::fontOf(const std::string& name) {
+    return name == "segments" ? Font::segments : Font::sans;
 }
 
 FontAtlas& GlRenderer::font(Font f) {
@@ -218,6 +350,7 @@ const GlRenderer::Shape& GlRenderer::shape(const Renderer& r, const SceneObject&
     }
     const MeshGeometry& g = meshes_.get(r.mesh);
     slot->bounds = g.bounds;
+    slot->radius = g.radius;
     slot->box = r.mesh.primitive == "box";
     if (g.indices.empty()) return *slot;
     auto& range = ranges_[&g];
@@ -241,77 +374,189 @@ TextLayout& GlRenderer::layout(const void* owner, FontAtlas& atlas, const std::s
     return l;
 }
 
-TextBatch& GlRenderer::batch(std::vector<std::pair<FontAtlas*, TextBatch>>& batches,
-                             FontAtlas& atlas) {
-    for (auto& [a, b] : batches)
-        if (a == &atlas) return b;
-    return batches.emplace_back(&atlas, TextBatch{}).second;
+// Objects come in the same order frame after frame: the node is found where it stood in the
+// last frame, and looked up by the object only after the scene changed before it.
+GlRenderer::Node& GlRenderer::node(const SceneObject& o) {
+    if (visited_ < sequence_.size() && sequence_[visited_]->object == &o)
+        return *sequence_[visited_++];
+    auto& slot = nodes_[&o];
+    if (!slot) slot = std::make_unique<Node>();
+    if (visited_ < sequence_.size())
+        sequence_[visited_] = slot.get();
+    else
+        sequence_.push_back(slot.get());
+    ++visited_;
+    return *slot;
 }
 
-void GlRenderer::collect(const SceneObject& o, const Mat4& parent, const View& view,
+// The world matrix and what follows from it are made again only for objects that moved (or
+// whose parents did) and when the view changed; a still scene costs a comparison per object.
+void GlRenderer::collect(const SceneObject& o, const Node* parent, const View& view,
                          const SceneObject* pressed) {
     if (!o.activeSelf()) return;
-    const Mat4 world = parent * Mat4::trs(o.localPosition(), o.localRotation(), o.localScale());
+    Node& n = node(o);
+    n.seen = frames_;
+    const std::uint64_t parentStamp = parent ? parent->stamp : 0;
+    if (n.object != &o || n.parentStamp != parentStamp || !(n.position == o.localPosition()) ||
+        !(n.rotation == o.localRotation()) || !(n.scale == o.localScale())) {
+        n.object = &o;
+        n.parentStamp = parentStamp;
+        n.position = o.localPosition();
+        n.rotation = o.localRotation();
+        n.scale = o.localScale();
+        const Mat4 local = Mat4::trs(n.position, n.rotation, n.scale);
+        n.world = parent ? parent->world * local : local;
+        n.stamp = ++stamps_;
+    }
     if (const Renderer* r = o.renderer(); r && !r->mesh.primitive.empty()) {
-        const Shape& s = shape(*r, o);
-        const Mat4 mvp = view.viewProjection() * world;
+        if (n.renderer != r) {
+            n.renderer = r;
+            n.shape = &shape(*r, o);
+            n.madeFrom = 0;
+        }
+        const Shape& s = *n.shape;
+        if (s.range && (n.madeFrom != n.stamp || n.madeFor != viewStamp_)) {
+            n.madeFrom = n.stamp;
+            n.madeFor = viewStamp_;
+            n.mvp = view.viewProjection() * n.world;
+            n.outside = outsideView(n.mvp, s.bounds, view.width(), view.height(), n.place);
+            n.place = n.place.clipped(
+                sphereAround(view, n.world, (s.bounds.min + s.bounds.max) * 0.5f, s.radius));
+            // The normal matrix, the inverse's transpose: its columns are the inverse's rows.
+            const Mat4 inv = inverse(n.world);
+            for (int col = 0; col < 3; ++col) {
+                for (int row = 0; row < 3; ++row) n.normal[col * 4 + row] = inv.at(col, row);
+                n.normal[col * 4 + 3] = 0;
+            }
+            n.mirrored = linearDeterminant(n.world) < 0;
+            const Vec3 centre = transformPoint(n.world, (s.bounds.min + s.bounds.max) * 0.5f);
+            n.depth = transformPoint(view.view(), centre).z;
+        }
         // Uploaded whether drawn or not, so a texture that comes into view (a far face turning
         // to the front, a panel sliding in) is not decoded in the frame that shows it.
-        const unsigned texture = textures().get(r->material.mainTexture);
-        if (s.range && cull && outsideView(mvp, s.bounds)) {
+        std::uint64_t version = 0;
+        const unsigned texture = textures().get(r->material.mainTexture, &version);
+        if (s.range && n.outside && cull) {
             ++stats_.culled;
+            tracker_.note(r, {}, {});
         } else if (s.range) {
             Item& item = items_.emplace_back();
+            item.part = r;
+            item.node = &n;
             item.shape = &s;
             item.texture = texture;
+            item.textureVersion = version;
+            item.place = cull ? n.place : tracker_.screen();
             const Color c = &o == pressed ? brighter(r->material.color) : r->material.color.get();
             item.transparent = r->material.transparent || c.a < 1;
-            item.mirrored = linearDeterminant(world) < 0;
-            std::memcpy(item.object, mvp.m, sizeof mvp.m);
-            // The normal matrix, the inverse's transpose: its columns are the inverse's rows.
-            const Mat4 inv = inverse(world);
-            for (int col = 0; col < 3; ++col) {
-                for (int row = 0; row < 3; ++row)
-                    item.object[16 + col * 4 + row] = inv.at(col, row);
-                item.object[16 + col * 4 + 3] = 0;
-            }
+            item.mirrored = n.mirrored;
+            item.hidden = false;
+            item.depth = n.depth;
+            std::memcpy(item.object, n.mvp.m, sizeof n.mvp.m);
+            std::memcpy(item.object + 16, n.normal, sizeof n.normal);
             item.object[19] = r->material.unlit ? 1.f : 0.f;
             const float rgba[4] = {c.r, c.g, c.b, c.a};
             std::memcpy(item.object + 28, rgba, sizeof rgba);
-            const Vec3 centre = transformPoint(world, (s.bounds.min + s.bounds.max) * 0.5f);
-            item.depth = transformPoint(view.view(), centre).z;
         }
     }
     if (const TextMesh* t = o.textMesh(); t && !t->text->empty()) {
-        FontAtlas& atlas = font(t->style.font);
-        const TextLayout& l = layout(t, atlas, t->text, textAlign(t->style.align), t->style.size);
-        batch(sceneText_, atlas).add(l, t->style.color, world, true);
-        stats_.glyphs += int(l.quads().size());
+        const Font f = fontOf(t->style.font);
+        const TextLayout& l = layout(t, font(f), t->text, textAlign(t->style.align), t->style.size);
+        const PixelRect place = l.quads().empty()
+                                    ? PixelRect{}
+                                    : textPlace(view.viewProjection() * n.world, l.x0(), l.y0(),
+                                                l.x1(), l.y1(), true, view.width(), view.height());
+        texts_.push_back({t, &l, f, t->style.color, n.world, place});
     }
-    for (const SceneObject* child : o.children()) collect(*child, world, view, pressed);
+    for (const SceneObject* child : o.children()) collect(*child, &n, view, pressed);
 }
 
-void GlRenderer::drawItems(const Scene& scene, const View& view) {
-    if (meshBuffersStale_) {
-        glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(meshVertices_.size() * sizeof(MeshVertex)),
-                     meshVertices_.data(), GL_STATIC_DRAW);
-        glBindVertexArray(meshVao_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     GLsizeiptr(meshIndices_.size() * sizeof(std::uint32_t)), meshIndices_.data(),
-                     GL_STATIC_DRAW);
-        meshBuffersStale_ = false;
+void GlRenderer::collectInterface(const Scene& scene, const View& view,
+                                  const SceneObject* pressedButton) {
+    const float s = view.controlScale();
+    const PixelRect screen = tracker_.screen();
+    auto around = [&](const TextLayout& l, float x, float y) {
+        return l.quads().empty() ? PixelRect{}
+                                 : pixelsAround(x + l.x0(), y + l.y0(), x + l.x1(), y + l.y1());
+    };
+    for (const SceneObject* o : scene.objects()) {
+        if (!o->activeInHierarchy()) continue;
+        if (const InterfaceButton* b = o->button()) {
+            Control& c = controls_.emplace_back();
+            c.part = b;
+            c.button = true;
+            c.panel = view.placeControl(b->x, b->y, b->width, b->height);
+            c.panelColor = o == pressedButton ? Color{0.26f, 0.32f, 0.40f, 0.92f}
+                                              : Color{0.10f, 0.12f, 0.15f, 0.80f};
+            c.layout = b->caption->empty() ? nullptr
+                                           : &layout(b, font(Font::sans), b->caption,
+                                                     TextAlign::center, b->captionSize * s);
+            c.font = Font::sans;
+            c.color = Color{0.92f, 0.94f, 0.96f, 1};
+            c.x = c.panel.x + c.panel.width / 2;
+            c.y = c.panel.y + c.panel.height / 2;
+            c.place = pixelsAround(c.panel.x, c.panel.y, c.panel.x + c.panel.width,
+                                   c.panel.y + c.panel.height);
+            if (c.layout) c.place = c.place.united(around(*c.layout, c.x, c.y));
+            c.place = c.place.clipped(screen);
+        }
+        if (const UiLabel* label = o->label(); label && !label->text->empty()) {
+            Control& c = controls_.emplace_back();
+            c.part = label;
+            c.button = false;
+            c.font = fontOf(label->style.font);
+            const ScreenRect p = view.placeControl(label->x, label->y, 0, 0);
+            c.layout = &layout(label, font(c.font), label->text, textAlign(label->style.align),
+                               label->style.size * s);
+            c.color = label->style.color;
+            c.x = p.x;
+            c.y = p.y;
+            c.place = around(*c.layout, c.x, c.y).clipped(screen);
+        }
     }
-    // What big opaque boxes hide is not drawn (the carousel's far faces).
-    occlusionMap_->clear();
+}
+
+// What big opaque boxes hide is not drawn (the carousel's far faces); the rest is put in the
+// order it is drawn in. Boxes smaller than two cells of the map each way cover no cell for sure;
+// the map is made again only when a box that counts moved.
+void GlRenderer::hide(const View& view) {
+    occluders_.clear();
+    const int cellW = view.width() / OcclusionMap::columns + 1,
+              cellH = view.height() / OcclusionMap::rows + 1;
     for (const Item& it : items_)
-        if (it.shape->box && !it.transparent) occlusionMap_->addOccluder(mvp(it), it.shape->bounds);
+        if (it.shape->box && !it.transparent && it.place.width() > 2 * cellW &&
+            it.place.height() > 2 * cellH) {
+            occluders_.insert(occluders_.end(), it.object, it.object + 16);
+            const Bounds& b = it.shape->bounds;
+            occluders_.insert(occluders_.end(),
+                              {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z});
+        }
+    if (occluders_ != mapOccluders_) {
+        occlusionMap_->clear();
+        for (std::size_t k = 0; k < occluders_.size(); k += 22) {
+            Mat4 m;
+            std::memcpy(m.m, &occluders_[k], sizeof m.m);
+            const float* b = &occluders_[k + 16];
+            occlusionMap_->addOccluder(m, Bounds{{b[0], b[1], b[2]}, {b[3], b[4], b[5]}, false});
+        }
+        mapOccluders_.swap(occluders_);
+        ++mapStamp_;
+    }
     for (std::uint32_t i = 0; i < items_.size(); ++i) {
-        const Item& it = items_[i];
-        if (cull && occlusionMap_->hidden(mvp(it), it.shape->bounds))
+        Item& it = items_[i];
+        Node& n = *it.node;
+        if (n.hiddenMap != mapStamp_ || n.hiddenFrom != n.madeFrom || n.hiddenFor != n.madeFor) {
+            n.hiddenMap = mapStamp_;
+            n.hiddenFrom = n.madeFrom;
+            n.hiddenFor = n.madeFor;
+            n.hidden = occlusionMap_->hidden(n.mvp, it.shape->bounds);
+        }
+        if (cull && n.hidden) {
+            it.hidden = true;
             ++stats_.hidden;
-        else
+        } else {
             order_.emplace_back(it.transparent ? -it.depth : it.depth, i);
+        }
     }
     // Opaque first, near to far; then transparent, far to near (their keys are negated depths).
     std::sort(order_.begin(), order_.end(), [&](const auto& a, const auto& b) {
@@ -319,7 +564,138 @@ void GlRenderer::drawItems(const Scene& scene, const View& view) {
         if (ta != tb) return tb;
         return a.first != b.first ? a.first < b.first : a.second < b.second;
     });
+}
 
+void GlRenderer::noteParts() {
+    PartLook look;
+    for (const Item& it : items_) {
+        std::memcpy(look.values.data(), it.object, sizeof it.object);
+        look.keys = {it.texture, it.textureVersion, std::uint64_t(std::uintptr_t(it.shape)),
+                     std::uint64_t(it.transparent) | std::uint64_t(it.mirrored) << 1};
+        tracker_.note(it.part, it.hidden ? PixelRect{} : it.place, look);
+    }
+    for (const Text& t : texts_) {
+        look = {};
+        std::memcpy(look.values.data(), t.world.m, sizeof t.world.m);
+        const float rgba[4] = {t.color.r, t.color.g, t.color.b, t.color.a};
+        std::memcpy(look.values.data() + 16, rgba, sizeof rgba);
+        look.keys = {t.layout->revision(), std::uint64_t(t.font)};
+        tracker_.note(t.part, t.place, look);
+    }
+    for (const Control& c : controls_) {
+        look = {};
+        look.values = {c.panel.x, c.panel.y,      c.panel.width,  c.panel.height, c.x,
+                       c.y,       c.panelColor.r, c.panelColor.g, c.panelColor.b, c.panelColor.a,
+                       c.color.r, c.color.g,      c.color.b,      c.color.a};
+        look.keys = {c.layout ? c.layout->revision() : 0, std::uint64_t(c.font),
+                     std::uint64_t(c.button)};
+        tracker_.note(c.part, c.place, look);
+    }
+}
+
+// The light, the clear colour and culling reach every pixel.
+bool GlRenderer::globalsChanged(const Scene& scene) {
+    const Color a = scene.ambientLight;
+    const Vec3 l = keyLightDirection;
+    PartLook g;
+    g.values = {a.r,
+                a.g,
+                a.b,
+                a.a,
+                l.x,
+                l.y,
+                l.z,
+                keyLightColor.r,
+                keyLightColor.g,
+                keyLightColor.b,
+                clearColor.r,
+                clearColor.g,
+                clearColor.b,
+                clearColor.a,
+                cull ? 1.f : 0.f};
+    if (g == globals_) return false;
+    globals_ = g;
+    return true;
+}
+
+// A font atlas that gained glyphs is uploaded again, mipmaps and all: every text is drawn anew.
+bool GlRenderer::atlasesChanged() const {
+    for (const auto& atlas : fonts_) {
+        if (!atlas) continue;
+        auto it = atlasTextures_.find(atlas.get());
+        if (it == atlasTextures_.end() || it->second->revision != atlas->revision()) return true;
+    }
+    return false;
+}
+
+// What to draw again: this frame's damage and that of every frame the buffer has not seen.
+Damage GlRenderer::region(int bufferAge) const {
+    Damage r;
+    if (bufferAge <= 0 || bufferAge > historySize) {
+        r.add(tracker_.screen());
+        return r;
+    }
+    r.add(tracker_.damage());
+    for (int i = 0; i + 1 < bufferAge; ++i) r.add(history_[std::size_t(i)]);
+    return r;
+}
+
+// The text and interface vertices of what lies in the region, in one buffer for every pass.
+void GlRenderer::buildText(const Damage& region, bool whole, const View& view) {
+    for (auto& b : sceneText_) b.clear();
+    for (auto& b : interfaceText_) b.clear();
+    for (const Text& t : texts_)
+        if (whole || region.intersects(t.place))
+            sceneText_[std::size_t(t.font)].add(*t.layout, t.color, t.world, true);
+    FontAtlas& sans = font(Font::sans);
+    TextBatch& panels = interfaceText_[std::size_t(Font::sans)];
+    const float s = view.controlScale();
+    // Rounded rectangles from the atlas's corner mask: four corners, four edges and a centre.
+    auto rounded = [&](const ScreenRect& r, float radius, Color c) {
+        radius = std::min({radius, r.width / 2, r.height / 2});
+        const float wu = sans.whiteU(), wv = sans.whiteV();
+        const float cu0 = sans.cornerU0(), cv0 = sans.cornerV0(), cu1 = sans.cornerU1(),
+                    cv1 = sans.cornerV1();
+        const float x0 = r.x, x1 = r.x + radius, x2 = r.x + r.width - radius, x3 = r.x + r.width;
+        const float y0 = r.y, y1 = r.y + radius, y2 = r.y + r.height - radius, y3 = r.y + r.height;
+        panels.addQuad(x1, y0, x2, y3, c, wu, wv, wu, wv);
+        panels.addQuad(x0, y1, x1, y2, c, wu, wv, wu, wv);
+        panels.addQuad(x2, y1, x3, y2, c, wu, wv, wu, wv);
+        panels.addQuad(x1, y1, x0, y0, c, cu0, cv0, cu1, cv1);
+        panels.addQuad(x2, y1, x3, y0, c, cu0, cv0, cu1, cv1);
+        panels.addQuad(x2, y2, x3, y3, c, cu0, cv0, cu1, cv1);
+        panels.addQuad(x1, y2, x0, y3, c, cu0, cv0, cu1, cv1);
+    };
+    for (const Control& c : controls_) {
+        if (!whole && !region.intersects(c.place)) continue;
+        if (c.button) rounded(c.panel, 14 * s, c.panelColor);
+        if (c.layout)
+            interfaceText_[std::size_t(c.font)].add(*c.layout, c.color,
+                                                    Mat4::translation({c.x, c.y, 0}), false);
+    }
+    textVertices_.clear();
+    std::size_t k = 0;
+    for (auto* group : {&sceneText_, &interfaceText_})
+        for (std::size_t f = 0; f < group->size(); ++f, ++k) {
+            const auto& v = (*group)[f].vertices();
+            batches_[k] = {&font(Font(f)), int(textVertices_.size()), int(v.size())};
+            textVertices_.insert(textVertices_.end(), v.begin(), v.end());
+        }
+    for (const Text& t : texts_) stats_.glyphs += int(t.layout->quads().size());
+    for (const Control& c : controls_)
+        if (c.layout) stats_.glyphs += int(c.layout->quads().size());
+    if (textVertices_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
+    const std::size_t bytes = textVertices_.size() * sizeof(TextVertex);
+    if (bytes > textVboSize_) {
+        textVboSize_ = std::max(bytes, textVboSize_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(textVboSize_), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), textVertices_.data());
+}
+
+void GlRenderer::drawMeshes(const Scene& scene, const View& view, const PixelRect& rect,
+                            bool whole) {
     const MeshProgram& p = shaders_->mesh();
     glUseProgram(p.id);
     const Color a = scene.ambientLight;
@@ -340,6 +716,7 @@ void GlRenderer::drawItems(const Scene& scene, const View& view) {
     bool blending = false;
     for (const auto& [key, index] : order_) {
         const Item& it = items_[index];
+        if (!whole && !it.place.intersects(rect)) continue;
         if (it.transparent && !blending) {
             glEnable(GL_BLEND);
             glDepthMask(GL_FALSE);
@@ -359,119 +736,121 @@ void GlRenderer::drawItems(const Scene& scene, const View& view) {
         stats_.triangles += int(range.indexCount / 3);
     }
     glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
 }
 
-void GlRenderer::drawText(const TextBatch& b, FontAtlas& atlas, const Mat4& matrix) {
-    if (b.empty()) return;
+void GlRenderer::drawText(const BatchRange& b, const Mat4& matrix) {
+    if (b.count == 0) return;
     const TextProgram& p = shaders_->text();
     glUseProgram(p.id);
     glUniformMatrix4fv(p.matrix, 1, GL_FALSE, matrix.m);
     glUniform1i(p.atlas, 0);
     glActiveTexture(GL_TEXTURE0);
-    atlasTexture(atlas);
+    atlasTexture(*b.atlas);
     glBindVertexArray(textVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
-    const std::size_t bytes = b.vertices().size() * sizeof(TextVertex);
-    if (bytes > textVboSize_) {
-        textVboSize_ = std::max(bytes, textVboSize_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(textVboSize_), nullptr, GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), b.vertices().data());
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(b.vertices().size()));
+    glDrawArrays(GL_TRIANGLES, b.first, b.count);
     glBindVertexArray(0);
     ++stats_.drawCalls;
 }
 
-void GlRenderer::collectInterface(const Scene& scene, const View& view,
-                                  const SceneObject* pressedButton) {
-    FontAtlas& sans = font(Font::sans);
-    // Panels and captions share the sans atlas, so they go first, in scene order.
-    TextBatch& panels = batch(interfaceText_, sans);
-    const float s = view.controlScale();
-    // Rounded rectangles from the atlas's corner mask: four corners, four edges and a centre.
-    auto rounded = [&](const ScreenRect& r, float radius, Color c) {
-        radius = std::min({radius, r.width / 2, r.height / 2});
-        const float wu = sans.whiteU(), wv = sans.whiteV();
-        const float cu0 = sans.cornerU0(), cv0 = sans.cornerV0(), cu1 = sans.cornerU1(),
-                    cv1 = sans.cornerV1();
-        const float x0 = r.x, x1 = r.x + radius, x2 = r.x + r.width - radius, x3 = r.x + r.width;
-        const float y0 = r.y, y1 = r.y + radius, y2 = r.y + r.height - radius, y3 = r.y + r.height;
-        panels.addQuad(x1, y0, x2, y3, c, wu, wv, wu, wv);
-        panels.addQuad(x0, y1, x1, y2, c, wu, wv, wu, wv);
-        panels.addQuad(x2, y1, x3, y2, c, wu, wv, wu, wv);
-        panels.addQuad(x1, y1, x0, y0, c, cu0, cv0, cu1, cv1);
-        panels.addQuad(x2, y1, x3, y0, c, cu0, cv0, cu1, cv1);
-        panels.addQuad(x2, y2, x3, y3, c, cu0, cv0, cu1, cv1);
-        panels.addQuad(x1, y2, x0, y3, c, cu0, cv0, cu1, cv1);
-    };
-    for (const SceneObject* o : scene.objects()) {
-        if (!o->activeInHierarchy()) continue;
-        if (const InterfaceButton* b = o->button()) {
-            const ScreenRect r = view.placeControl(b->x, b->y, b->width, b->height);
-            const bool down = o == pressedButton;
-            rounded(r, 14 * s,
-                    down ? Color{0.26f, 0.32f, 0.40f, 0.92f} : Color{0.10f, 0.12f, 0.15f, 0.80f});
-            if (!b->caption->empty()) {
-                const TextLayout& l =
-                    layout(b, sans, b->caption, TextAlign::center, b->captionSize * s);
-                panels.add(l, Color{0.92f, 0.94f, 0.96f, 1},
-                           Mat4::translation({r.x + r.width / 2, r.y + r.height / 2, 0}), false);
-                stats_.glyphs += int(l.quads().size());
-            }
-        }
-        if (const UiLabel* label = o->label(); label && !label->text->empty()) {
-            FontAtlas& atlas = font(label->style.font);
-            const ScreenRect p = view.placeControl(label->x, label->y, 0, 0);
-            const TextLayout& l = layout(label, atlas, label->text, textAlign(label->style.align),
-                                         label->style.size * s);
-            batch(interfaceText_, atlas)
-                .add(l, label->style.color, Mat4::translation({p.x, p.y, 0}), false);
-            stats_.glyphs += int(l.quads().size());
-        }
-    }
-}
-
-void GlRenderer::draw(const Scene& scene, const View& view, const SceneObject* pressedObject,
-                      const SceneObject* pressedButton) {
-    const long uploadsBefore = textures_ ? textures_->uploads() : 0;
-    stats_ = {};
-    ++frames_;
-    glViewport(0, 0, view.width(), view.height());
-    glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+// One rectangle of the region (or the whole screen), drawn from nothing: cleared, then every
+// part that reaches into it, in the order of a whole frame, so its pixels are a whole frame's.
+void GlRenderer::drawPass(const Scene& scene, const View& view, const PixelRect& rect, bool whole) {
+    ++stats_.passes;
+    if (!whole) glScissor(rect.x0, rect.y0, rect.width(), rect.height());
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    items_.clear();
-    order_.clear();
-    for (auto& [atlas, b] : sceneText_) b.clear();
-    for (auto& [atlas, b] : interfaceText_) b.clear();
-    for (const SceneObject* root : scene.roots()) collect(*root, Mat4{}, view, pressedObject);
-    drawItems(scene, view);
+    drawMeshes(scene, view, rect, whole);
 
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -2);
-    for (auto& [atlas, b] : sceneText_) drawText(b, *atlas, view.viewProjection());
+    for (std::size_t f = 0; f < 2; ++f) drawText(batches_[f], view.viewProjection());
     glDisable(GL_POLYGON_OFFSET_FILL);
 
-    collectInterface(scene, view, pressedButton);
     glDisable(GL_DEPTH_TEST);
     const Mat4 ortho = Mat4::ortho(float(view.width()), float(view.height()));
-    for (auto& [atlas, b] : interfaceText_) drawText(b, *atlas, ortho);
-    glEnable(GL_DEPTH_TEST);
+    for (std::size_t f = 2; f < 4; ++f) drawText(batches_[f], ortho);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
 
+void GlRenderer::draw(const Scene& scene, const View& view, const SceneObject* pressedObject,
+                      const SceneObject* pressedButton, int bufferAge) {
+    const long uploadsBefore = textures_ ? textures_->uploads() : 0;
+    stats_ = {};
+    ++frames_;
+    tracker_.begin(view.width(), view.height());
+    items_.clear();
+    order_.clear();
+    texts_.clear();
+    controls_.clear();
+    if (std::memcmp(view.viewProjection().m, viewProjection_.m, sizeof viewProjection_.m) != 0 ||
+        std::memcmp(view.view().m, viewMatrix_.m, sizeof viewMatrix_.m) != 0 ||
+        view.width() != viewWidth_ || view.height() != viewHeight_) {
+        viewProjection_ = view.viewProjection();
+        viewMatrix_ = view.view();
+        viewWidth_ = view.width();
+        viewHeight_ = view.height();
+        ++viewStamp_;
+    }
+    visited_ = 0;
+    for (const SceneObject* root : scene.roots()) collect(*root, nullptr, view, pressedObject);
+    sequence_.resize(visited_);
+    collectInterface(scene, view, pressedButton);
+    hide(view);
+    noteParts();
+    tracker_.end();
+    if (globalsChanged(scene) || atlasesChanged() || damageAll_) tracker_.damageAll();
+    damageAll_ = false;
     stats_.textureUploads += int(textures().uploads() - uploadsBefore);
-    // Textures whose owners are gone free their GPU copies now and then.
-    if (frames_ % 600 == 0) textures().collect();
+    // Textures whose owners are gone free their GPU copies now and then, and objects not seen
+    // for as long are forgotten.
+    if (frames_ % 600 == 0) {
+        textures().collect();
+        std::erase_if(nodes_, [&](const auto& n) { return frames_ - n.second->seen >= 600; });
+    }
+
+    const Damage& damage = tracker_.damage();
+    stats_.damagedPixels = damage.area();
+    if (damage.empty()) return;
+    Damage redraw = region(bufferAge);
+    for (std::size_t i = history_.size() - 1; i > 0; --i) history_[i] = history_[i - 1];
+    history_[0] = damage;
+    // Past half the screen, one pass over all of it costs less than many.
+    const PixelRect screen = tracker_.screen();
+    const bool whole = redraw.area() * 2 > screen.area();
+    stats_.drawnPixels = whole ? screen.area() : redraw.area();
+
+    glViewport(0, 0, view.width(), view.height());
+    glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (meshBuffersStale_) {
+        glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(meshVertices_.size() * sizeof(MeshVertex)),
+                     meshVertices_.data(), GL_STATIC_DRAW);
+        glBindVertexArray(meshVao_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     GLsizeiptr(meshIndices_.size() * sizeof(std::uint32_t)), meshIndices_.data(),
+                     GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        meshBuffersStale_ = false;
+    }
+    buildText(redraw, whole, view);
+    if (whole) {
+        drawPass(scene, view, screen, true);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        for (const PixelRect& r : redraw) drawPass(scene, view, r, false);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glEnable(GL_DEPTH_TEST);
 }
 
 Image GlRenderer::readPixels(int width, int height) const {

@@ -4,7 +4,9 @@
 // scene's ambient colour and one soft key light, or unlit; opaque or transparent), 3D texts,
 // interface buttons and labels with FreeType. Meshes stay in GPU buffers from their first frame
 // on; texts are laid out again only when they change; what lies outside the view is not drawn.
-// One renderer per GL context.
+// Given the age of the back buffer's pixels, only the screen's damage (where parts changed since
+// the frames the buffer holds) is drawn again, each rectangle with a scissor. One renderer per
+// GL context.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -18,6 +20,8 @@
 #include "engine/scene.hpp"
 #include "engine/view/mesh_geometry.hpp"
 #include "engine/view/view.hpp"
+#include "platform/gl/damage.hpp"
+#include "platform/gl/damage_tracker.hpp"
 #include "platform/gl/text_layout.hpp"
 #include "platform/texture.hpp"
 
@@ -42,7 +46,10 @@ struct DrawStats {
     int glyphs = 0;
     int triangles = 0;
     int textureUploads = 0;
-    int layouts = 0;  // texts laid out anew
+    int layouts = 0;                 // texts laid out anew
+    int passes = 0;                  // scissored rectangles drawn (1 for the whole screen)
+    std::int64_t damagedPixels = 0;  // changed since the frame before
+    std::int64_t drawnPixels = 0;    // drawn again (the damage of every frame the buffer lacks)
 };
 
 class GlRenderer final {
@@ -55,9 +62,16 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     // Draws into the bound framebuffer at the view's size. The pressed object and button, when
-    // given, are drawn a little brighter, so a touch shows within its frame.
+    // given, are drawn a little brighter, so a touch shows within its frame. bufferAge: how many
+    // drawn frames ago the framebuffer's pixels were drawn by this renderer (1: the frame
+    // before), so only what changed since is drawn again; 0 draws everything.
     void draw(const Scene& scene, const View& view, const SceneObject* pressedObject = nullptr,
-              const SceneObject* pressedButton = nullptr);
+              const SceneObject* pressedButton = nullptr, int bufferAge = 0);
+    // What changed on the screen since the frame drawn before this one: what to show anew.
+    // Empty when nothing did; then nothing was drawn either.
+    const Damage& damage() const { return tracker_.damage(); }
+    // The next draw shows everything anew, as after the window lost what it showed.
+    void damageAll() { damageAll_ = true; }
     const DrawStats& stats() const { return stats_; }
 
     // The bound framebuffer's pixels, rows top to bottom (as Image keeps them).
@@ -80,23 +94,38 @@ private:
     enum class Font { sans, segments };
     struct MeshRange;
     struct Shape;
+    struct Node;
     struct Item;
+    struct Text;
+    struct Control;
     struct AtlasTexture;
+    // A text batch's vertices within the text buffer.
+    struct BatchRange {
+        FontAtlas* atlas = nullptr;
+        int first = 0, count = 0;
+    };
 
     TextureCache& textures();
-    FontAtlas& font(const std::string& name);
     FontAtlas& font(Font f);
+    static Font fontOf(const std::string& name);
     unsigned atlasTexture(FontAtlas& atlas);
     const Shape& shape(const Renderer& r, const SceneObject& o);
     TextLayout& layout(const void* owner, FontAtlas& atlas, const std::string& text,
                        TextAlign align, float size);
-    TextBatch& batch(std::vector<std::pair<FontAtlas*, TextBatch>>& batches, FontAtlas& atlas);
-    void collect(const SceneObject& o, const Mat4& parent, const View& view,
+    Node& node(const SceneObject& o);
+    void collect(const SceneObject& o, const Node* parent, const View& view,
                  const SceneObject* pressed);
-    void drawItems(const Scene& scene, const View& view);
-    static Mat4 mvp(const Item& it);
-    void drawText(const TextBatch& batch, FontAtlas& atlas, const Mat4& matrix);
     void collectInterface(const Scene& scene, const View& view, const SceneObject* pressedButton);
+    void hide(const View& view);
+    void noteParts();
+    bool globalsChanged(const Scene& scene);
+    bool atlasesChanged() const;
+    Damage region(int bufferAge) const;
+    void buildText(const Damage& region, bool whole, const View& view);
+    void drawPass(const Scene& scene, const View& view, const PixelRect& rect, bool whole);
+    void drawMeshes(const Scene& scene, const View& view, const PixelRect& rect, bool whole);
+    static Mat4 mvp(const Item& it);
+    void drawText(const BatchRange& batch, const Mat4& matrix);
 
     MeshLibrary& meshes_;
     FontFiles fontFiles_;
@@ -116,15 +145,39 @@ private:
     std::unordered_map<const MeshGeometry*, std::unique_ptr<MeshRange>> ranges_;
     std::unordered_map<const Renderer*, std::unique_ptr<Shape>> shapes_;
 
-    // This frame's meshes, kept to reuse their memory.
+    // Every object seen lately, and the view their matrices were made for.
+    std::unordered_map<const SceneObject*, std::unique_ptr<Node>> nodes_;
+    std::vector<Node*> sequence_;  // in the order the last frame visited them
+    std::size_t visited_ = 0;
+    std::uint64_t stamps_ = 0, viewStamp_ = 0;
+    Mat4 viewProjection_, viewMatrix_;
+    int viewWidth_ = 0, viewHeight_ = 0;
+    // The boxes the occlusion map was made from (matrix and bounds, 22 floats each).
+    std::vector<float> occluders_, mapOccluders_;
+    std::uint64_t mapStamp_ = 0;
+
+    // This frame's meshes, texts and controls, kept to reuse their memory.
     std::vector<Item> items_;
     std::vector<std::pair<float, std::uint32_t>> order_;
+    std::vector<Text> texts_;
+    std::vector<Control> controls_;
     std::unique_ptr<OcclusionMap> occlusionMap_;
+
+    // Where each part showed in the frame drawn last, the damage of the frames before it (the
+    // newest first) and what lit the whole screen.
+    DamageTracker tracker_;
+    static constexpr int historySize = 4;
+    std::array<Damage, historySize> history_;
+    PartLook globals_;
+    bool damageAll_ = true;
 
     std::array<std::unique_ptr<FontAtlas>, 2> fonts_;
     std::unordered_map<const FontAtlas*, std::unique_ptr<AtlasTexture>> atlasTextures_;
     std::unordered_map<const void*, TextLayout> layouts_;
-    std::vector<std::pair<FontAtlas*, TextBatch>> sceneText_, interfaceText_;
+    // Per font, in a fixed order: the 3D texts, then the interface (panels go with the sans).
+    std::array<TextBatch, 2> sceneText_, interfaceText_;
+    std::array<BatchRange, 4> batches_;
+    std::vector<TextVertex> textVertices_;
     unsigned textVao_ = 0, textVbo_ = 0;
     std::size_t textVboSize_ = 0;
 };

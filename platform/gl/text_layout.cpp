@@ -1,5 +1,7 @@
 #include "platform/gl/text_layout.hpp"
 
+#include <algorithm>
+
 #include "engine/utf8.hpp"
 
 namespace cruscotto {
@@ -18,7 +20,9 @@ bool TextLayout::update(FontAtlas& atlas, const std::string& text, TextAlign ali
     text_ = text;
     align_ = align;
     size_ = size;
+    ++revision_;
     quads_.clear();
+    x0_ = y0_ = x1_ = y1_ = 0;
     const float lh = atlas.lineHeight();
     if (text.empty() || lh <= 0) return true;
     // Into kept buffers: a text that changes every second allocates nothing once it has grown.
@@ -50,6 +54,11 @@ bool TextLayout::update(FontAtlas& atlas, const std::string& text, TextAlign ali
         }
         baseline -= lh;
         start = end + 1;
+    }
+    for (std::size_t i = 0; i < quads_.size(); ++i) {
+        const GlyphQuad& q = quads_[i];
+        x0_ = i ? std::min(x0_, q.x0) : q.x0, y0_ = i ? std::min(y0_, q.y0) : q.y0;
+        x1_ = i ? std::max(x1_, q.x1) : q.x1, y1_ = i ? std::max(y1_, q.y1) : q.y1;
     }
     return true;
 }

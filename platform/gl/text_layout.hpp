@@ -3,6 +3,7 @@
 // the quads of one text and lays them out again only when the text, its font, alignment or size
 // changed; a TextBatch collects the quads of a frame, placed by each text's transform, into one
 // vertex list per atlas. Both run without a GL context.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ public:
     bool update(FontAtlas& atlas, const std::string& text, TextAlign align, float size);
     const std::vector<GlyphQuad>& quads() const { return quads_; }
     FontAtlas* atlas() const { return atlas_; }
+    // Moves on with every new layout, so a drawn text knows when its glyphs changed.
+    std::uint64_t revision() const { return revision_; }
+    // The box around every quad, in the text's own units (all 0 without quads).
+    float x0() const { return x0_; }
+    float y0() const { return y0_; }
+    float x1() const { return x1_; }
+    float y1() const { return y1_; }
 
 private:
     FontAtlas* atlas_ = nullptr;
@@ -39,6 +47,8 @@ private:
     TextAlign align_ = TextAlign::center;
     float size_ = 0;
     bool laidOut_ = false;
+    std::uint64_t revision_ = 0;
+    float x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
     std::u32string chars_;
     std::vector<GlyphQuad> quads_;
 };

@@ -55,7 +55,8 @@ TextureCache::~TextureCache() {
     uploader_.destroy(white_);
 }
 
-unsigned TextureCache::get(const TextureRef& t) {
+unsigned TextureCache::get(const TextureRef& t, std::uint64_t* version) {
+    if (version) *version = 0;
     if (!t) return white_;
     Slot& slot = slots_[t.get()];
     // The same address may belong to a new texture once the old one is gone (compared without
@@ -79,7 +80,9 @@ unsigned TextureCache::get(const TextureRef& t) {
         else
             uploader_.upload(slot.id, image);
         ++uploads_;
+        slot.version = std::uint64_t(uploads_);
     }
+    if (version) *version = slot.version;
     return slot.id;
 }
 

@@ -30,8 +30,9 @@ public:
     TextureCache& operator=(const TextureCache&) = delete;
 
     // The GPU texture for t, uploaded if its pixels changed since the last call; the white
-    // texture for none and for an image that is not a good RGBA picture.
-    unsigned get(const TextureRef& t);
+    // texture for none and for an image that is not a good RGBA picture. version, when given,
+    // receives a number that differs whenever the texture's GPU pixels do (0 for white).
+    unsigned get(const TextureRef& t, std::uint64_t* version = nullptr);
     // Frees the copies of textures that nobody holds any more.
     void collect();
 
@@ -45,6 +46,7 @@ private:
         std::weak_ptr<Texture> source;
         unsigned id = 0;
         std::uint64_t revision = 0;
+        std::uint64_t version = 0;
     };
     TextureUploader& uploader_;
     int maxSize_;

@@ -1,0 +1,97 @@
+#include "platform/gl/gl_surface.hpp"
+
+#include <dlfcn.h>
+#include <epoxy/egl.h>
+
+#if __has_include(<epoxy/glx.h>)
+#include <epoxy/glx.h>
+#define CRUSCOTTO_HAS_GLX 1
+#endif
+
+namespace cruscotto {
+
+namespace {
+
+// Asking GLX or EGL through libepoxy loads its library when it is not loaded yet, and libepoxy
+// gives up the process when that fails: only a library the window has loaded is asked.
+bool loaded(const char* library) {
+    void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
+
+#ifdef CRUSCOTTO_HAS_GLX
+bool glxCurrent() {
+    return (loaded("libGL.so.1") || loaded("libGLX.so.0")) && glXGetCurrentContext() != nullptr;
+}
+#else
+bool glxCurrent() { return false; }
+#endif
+
+bool eglCurrent() { return loaded("libEGL.so.1") && eglGetCurrentContext() != EGL_NO_CONTEXT; }
+
+}  // namespace
+
+GlSurface::GlSurface() {
+#ifdef CRUSCOTTO_HAS_GLX
+    if (glxCurrent()) {
+        api_ = Api::glx;
+        Display* display = glXGetCurrentDisplay();
+        const int screen = DefaultScreen(display);
+        copySubBuffer_ = epoxy_has_glx_extension(display, screen, "GLX_MESA_copy_sub_buffer");
+        bufferAge_ = epoxy_has_glx_extension(display, screen, "GLX_EXT_buffer_age");
+        description_ = "GLX";
+    }
+#endif
+    if (api_ == Api::none && eglCurrent()) {
+        api_ = Api::egl;
+        EGLDisplay display = eglGetCurrentDisplay();
+        bufferAge_ = epoxy_has_egl_extension(display, "EGL_EXT_buffer_age");
+        EGLint behaviour = 0;
+        preserved_ = eglQuerySurface(display, eglGetCurrentSurface(EGL_DRAW), EGL_SWAP_BEHAVIOR,
+                                     &behaviour) == EGL_TRUE &&
+                     behaviour == EGL_BUFFER_PRESERVED;
+        description_ = "EGL";
+    }
+    if (api_ == Api::none) description_ = "none";
+    description_ += copySubBuffer_ ? ", part shown without a swap" : ", whole frames swapped";
+    description_ += bufferAge_   ? ", back buffer age told"
+                    : preserved_ ? ", back buffer kept over a swap"
+                                 : ", back buffer age unknown";
+}
+
+int GlSurface::backBufferAge() const {
+    // What presentPart() showed is still what the back buffer holds.
+    if (partShown_) return 1;
+#ifdef CRUSCOTTO_HAS_GLX
+    if (api_ == Api::glx && bufferAge_) {
+        unsigned age = 0;
+        glXQueryDrawable(glXGetCurrentDisplay(), glXGetCurrentDrawable(), GLX_BACK_BUFFER_AGE_EXT,
+                         &age);
+        return int(age);
+    }
+#endif
+    if (api_ == Api::egl && bufferAge_) {
+        EGLint age = 0;
+        if (eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW),
+                            EGL_BUFFER_AGE_EXT, &age) != EGL_TRUE)
+            return 0;
+        return int(age);
+    }
+    return preserved_ ? 1 : 0;
+}
+
+void GlSurface::presentPart(const Damage& damage) {
+#ifdef CRUSCOTTO_HAS_GLX
+    if (api_ != Api::glx || !copySubBuffer_) return;
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    for (const PixelRect& r : damage)
+        glXCopySubBufferMESA(display, drawable, r.x0, r.y0, r.width(), r.height());
+    partShown_ = true;
+#else
+    (void)damage;
+#endif
+}
+
+}  // namespace cruscotto

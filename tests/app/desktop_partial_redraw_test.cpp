@@ -1,0 +1,183 @@
+// A frame drawn again only where it changed is, pixel for pixel, the frame drawn whole: the
+// default dashboard in a real window (SDL's offscreen driver, Mesa's software GL), each change
+// drawn over what a back buffer of a given age holds (framebuffers taken in turn, as a driver's
+// swap chain would), then compared with the same state drawn whole by a second renderer.
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "app/config.hpp"
+#include "app/desktop_runtime.hpp"
+#include "engine/view/mesh_geometry.hpp"
+#include "platform/gl/gl_renderer.hpp"
+
+namespace cruscotto {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A colour and depth target of the window's size.
+struct Target {
+    GLuint framebuffer = 0, colour = 0, depth = 0;
+    Target(int width, int height) {
+        glGenFramebuffers(1, &framebuffer);
+        glGenRenderbuffers(1, &colour);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    }
+    ~Target() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(1, &colour);
+        glDeleteRenderbuffers(1, &depth);
+    }
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+};
+
+class DesktopPartialRedrawTest : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // Kept loaded to the end of the process, as in the screenshot test.
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        SDL_GL_LoadLibrary(nullptr);
+    }
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("cruscotto-partial-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        Config c;
+        c.paths.assets = CRUSCOTTO_ASSETS_DIR;
+        c.paths.data = (dir / "data").string();
+        c.window.width = 640;
+        c.window.height = 360;
+        for (std::string* url :
+             {&c.app.weatherIpEchoUrl, &c.app.weatherGeolocationUrl, &c.app.weatherServiceUrl,
+              &c.app.weatherIconUrl, &c.app.mapServiceUrl})
+            *url = "http://127.0.0.1:9";
+        c.app.location.source = LocationConfig::Source::none;
+        runtime = std::make_unique<DesktopRuntime>(c, DesktopOptions{}, log);
+        for (int i = 0; i < 3; ++i) runtime->step(1.0 / 60);
+        reference = std::make_unique<GlRenderer>(meshes, FontFiles{}, nullptr);
+    }
+    void TearDown() override {
+        reference.reset();
+        runtime.reset();
+        fs::remove_all(dir);
+    }
+
+    SceneObject& object(const char* name) { return runtime->engine().scene().require(name); }
+
+    fs::path dir;
+    std::ostringstream log;
+    std::unique_ptr<DesktopRuntime> runtime;
+    MeshLibrary meshes;
+    std::unique_ptr<GlRenderer> reference;
+};
+
+TEST_P(DesktopPartialRedrawTest, AFrameDrawnWhereItChangedIsTheWholeFrame) {
+    const int age = GetParam();
+    const View view = runtime->view();
+    GlRenderer& renderer = runtime->renderer();
+    std::vector<std::unique_ptr<Target>> buffers;
+    for (int i = 0; i < age; ++i)
+        buffers.push_back(std::make_unique<Target>(view.width(), view.height()));
+    Target whole(view.width(), view.height());
+    Scene& scene = runtime->engine().scene();
+    const SceneObject* pressedButton = nullptr;
+
+    auto texture = std::make_shared<Texture>("tile", Image{1, 1, {200, 40, 40, 255}});
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"the spinners turn a frame", [&] { runtime->engine().frame(1.0 / 60); }},
+        {"the needle swings",
+         [&] {
+             object("TACHIMETRO_LANCETTA").setLocalEulerAngles({0, 40, 0});
+         }},
+        {"a segment lights",
+         [&] {
+             object("DIGIT_PAGE_NUM").child(3).requireRenderer().material.color = colors::black;
+         }},
+        {"a text changes",
+         [&] { object("SPEED").requireTextMesh().text = std::string("088 Km/h"); }},
+        {"a text in the interface changes",
+         [&] { object("LightControl").requireLabel().text = std::string("Night light"); }},
+        {"a texture's pixels arrive",
+         [&] { object("MapArea").requireRenderer().setTexture("_MainTex", texture); }},
+        {"and change",
+         [&] {
+             texture->replace(Image{1, 1, {40, 200, 40, 255}});
+         }},
+        {"a button is pressed", [&] { pressedButton = &object("ButtonSkin"); }},
+        {"and let go", [&] { pressedButton = nullptr; }},
+        {"an object goes", [&] { object("ForwardButton").setActive(false); }},
+        {"and comes back", [&] { object("ForwardButton").setActive(true); }},
+        {"an object leaves the view",
+         [&] {
+             object("WidgetButton").setLocalPosition({40, 0, 3.45f});
+         }},
+        {"the selector slides in over the carousel",
+         [&] {
+             object("AppPlaneGui").setLocalPosition({-0.2f, 0.23f, 0.66f});
+         }},
+        {"the carousel turns part way",
+         [&] {
+             object("AppGear").setLocalEulerAngles({20, 0, 0});
+         }},
+        {"two far corners change",
+         [&] {
+             object("GEAR_CONTROLLER").setLocalEulerAngles({0, 77, 0});
+             object("SpeedNeedleHub").requireRenderer().material.color = Color{1, 1, 0, 1};
+         }},
+    };
+
+    // The buffers start out whole; then frame k goes to buffer k % age, which holds frame k - age.
+    int frame = 0, partial = 0;
+    auto drawFrame = [&](const char* what) {
+        glBindFramebuffer(GL_FRAMEBUFFER, buffers[std::size_t(frame % age)]->framebuffer);
+        renderer.draw(scene, view, nullptr, pressedButton, frame < age ? 0 : age);
+        ASSERT_FALSE(renderer.damage().empty()) << what;
+        const Image drawn = renderer.readPixels(view.width(), view.height());
+        if (frame >= age &&
+            renderer.stats().drawnPixels < std::int64_t(view.width()) * view.height())
+            ++partial;
+        glBindFramebuffer(GL_FRAMEBUFFER, whole.framebuffer);
+        reference->draw(scene, view, nullptr, pressedButton, 0);
+        const Image expected = reference->readPixels(view.width(), view.height());
+        EXPECT_TRUE(drawn.rgba == expected.rgba) << what << ", buffer age " << age;
+        ++frame;
+    };
+    renderer.damageAll();
+    drawFrame("the first frame");
+    for (int i = 1; i < age; ++i) {
+        runtime->engine().frame(1.0 / 60);
+        drawFrame("a frame of start-up");
+    }
+    for (const auto& c : changes) {
+        c.change();
+        drawFrame(c.what);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Most of the changes were drawn in part, or this would prove little.
+    EXPECT_GE(partial, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(BufferAges, DesktopPartialRedrawTest, ::testing::Values(1, 2, 3));
+
+}  // namespace
+}  // namespace cruscotto
