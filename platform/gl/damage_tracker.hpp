@@ -32,8 +32,10 @@ public:
     void note(const void* part, const PixelRect& place, const PartLook& look);
     // Parts not noted since begin() are gone: their places are damaged.
     void end();
-    // Everything is to be shown anew (the light, a font atlas or the window changed).
+    // Everything is to be shown anew (the light or the window changed).
     void damageAll();
+    // This place is to be shown anew though no part noted there changed (a font atlas did).
+    void damage(const PixelRect& r) { damage_.add(r.clipped(screen())); }
 
     // What changed since the frame before, within the screen.
     const Damage& damage() const { return damage_; }
@@ -46,7 +48,6 @@ private:
         PixelRect place;
         PartLook look;
     };
-    void damage(const PixelRect& r) { damage_.add(r.clipped(screen())); }
 
     std::unordered_map<const void*, Part> parts_;
     std::vector<std::pair<const void*, Part*>> sequence_;  // in the order last noted

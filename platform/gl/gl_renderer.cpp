@@ -618,14 +618,19 @@ bool GlRenderer::globalsChanged(const Scene& scene) {
     return true;
 }
 
-// A font atlas that gained glyphs is uploaded again, mipmaps and all: every text is drawn anew.
-bool GlRenderer::atlasesChanged() const {
-    for (const auto& atlas : fonts_) {
+// A font atlas that gained glyphs is uploaded again, mipmaps and all: every text and control
+// drawn from it is drawn anew, and nothing else (a speed's first "8" redraws the texts only).
+void GlRenderer::damageChangedAtlases() {
+    for (std::size_t f = 0; f < fonts_.size(); ++f) {
+        const FontAtlas* atlas = fonts_[f].get();
         if (!atlas) continue;
-        auto it = atlasTextures_.find(atlas.get());
-        if (it == atlasTextures_.end() || it->second->revision != atlas->revision()) return true;
+        auto it = atlasTextures_.find(atlas);
+        if (it != atlasTextures_.end() && it->second->revision == atlas->revision()) continue;
+        for (const Text& t : texts_)
+            if (std::size_t(t.font) == f) tracker_.damage(t.place);
+        for (const Control& c : controls_)
+            if (std::size_t(c.font) == f) tracker_.damage(c.place);
     }
-    return false;
 }
 
 // What to draw again: this frame's damage and that of every frame the buffer has not seen.
@@ -804,7 +809,10 @@ void GlRenderer::draw(const Scene& scene, const View& view, const SceneObject* p
     hide(view);
     noteParts();
     tracker_.end();
-    if (globalsChanged(scene) || atlasesChanged() || damageAll_) tracker_.damageAll();
+    if (globalsChanged(scene) || damageAll_)
+        tracker_.damageAll();
+    else
+        damageChangedAtlases();
     damageAll_ = false;
     stats_.textureUploads += int(textures().uploads() - uploadsBefore);
     // Textures whose owners are gone free their GPU copies now and then, and objects not seen

@@ -119,7 +119,7 @@ private:
     void hide(const View& view);
     void noteParts();
     bool globalsChanged(const Scene& scene);
-    bool atlasesChanged() const;
+    void damageChangedAtlases();
     Damage region(int bufferAge) const;
     void buildText(const Damage& region, bool whole, const View& view);
     void drawPass(const Scene& scene, const View& view, const PixelRect& rect, bool whole);

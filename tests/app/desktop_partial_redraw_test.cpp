@@ -125,6 +125,9 @@ TEST_P(DesktopPartialRedrawTest, AFrameDrawnWhereItChangedIsTheWholeFrame) {
          }},
         {"a button is pressed", [&] { pressedButton = &object("ButtonSkin"); }},
         {"and let go", [&] { pressedButton = nullptr; }},
+        {"a button's caption changes",
+         [&] { object("ButtonNightMode").button()->caption = std::string("Day"); }},
+        {"and its size", [&] { object("ButtonNightMode").button()->captionSize = 26.f; }},
         {"an object goes", [&] { object("ForwardButton").setActive(false); }},
         {"and comes back", [&] { object("ForwardButton").setActive(true); }},
         {"an object leaves the view",
@@ -175,6 +178,33 @@ TEST_P(DesktopPartialRedrawTest, AFrameDrawnWhereItChangedIsTheWholeFrame) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // Most of the changes were drawn in part, or this would prove little.
     EXPECT_GE(partial, 10);
+}
+
+// A glyph the font's atlas did not hold is uploaded with the atlas again; that changes how the
+// texts drawn from it look and nothing else, so the frame is drawn again where the texts are.
+TEST_F(DesktopPartialRedrawTest, ANewGlyphRedrawsTheTextsNotTheScreen) {
+    const View view = runtime->view();
+    GlRenderer& renderer = runtime->renderer();
+    Scene& scene = runtime->engine().scene();
+    Target buffer(view.width(), view.height()), whole(view.width(), view.height());
+    // Both renderers see the same texts in the same order, so their atlases hold the same.
+    auto drawBoth = [&](int age) {
+        glBindFramebuffer(GL_FRAMEBUFFER, buffer.framebuffer);
+        renderer.draw(scene, view, nullptr, nullptr, age);
+        glBindFramebuffer(GL_FRAMEBUFFER, whole.framebuffer);
+        reference->draw(scene, view, nullptr, nullptr, 0);
+    };
+    renderer.damageAll();
+    drawBoth(0);
+    // No "8" is on the dashboard at start, in the segments face or any other.
+    object("SPEED").requireTextMesh().text = std::string("088 Km/h");
+    drawBoth(1);
+    EXPECT_LT(renderer.stats().drawnPixels, std::int64_t(view.width()) * view.height() / 4);
+    const Image expected = reference->readPixels(view.width(), view.height());
+    glBindFramebuffer(GL_FRAMEBUFFER, buffer.framebuffer);
+    const Image drawn = renderer.readPixels(view.width(), view.height());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_TRUE(drawn.rgba == expected.rgba);
 }
 
 INSTANTIATE_TEST_SUITE_P(BufferAges, DesktopPartialRedrawTest, ::testing::Values(1, 2, 3));
