@@ -180,7 +180,7 @@ void PacedLoop(benchmark::State& state, bool turning) {
     for (auto _ : state) {
         FramePacer pacer(60);
         long frames = 0, presented = 0;
-        double worst = 0;
+        double worst = 0, pixels = 0, triangles = 0, objects = 0;
         const double main0 = threadCpu(), process0 = processCpu();
         const auto start = Clock::now();
         while (since(start) < 3) {
@@ -190,6 +190,10 @@ void PacedLoop(benchmark::State& state, bool turning) {
             ++frames;
             if (r.lastStep().drawn) {
                 ++presented;
+                const DrawStats& s = r.renderer().stats();
+                pixels += double(s.drawnPixels);
+                triangles += s.triangles;
+                objects += s.objects;
                 glFinish();
                 worst = std::max(worst, since(t0));
             }
@@ -201,6 +205,12 @@ void PacedLoop(benchmark::State& state, bool turning) {
         state.counters["worst_ms"] = worst * 1e3;
         state.counters["main_cpu_pct"] = (threadCpu() - main0) / seconds * 100;
         state.counters["process_cpu_pct"] = (processCpu() - process0) / seconds * 100;
+        // What a presented frame drew again, on average: the share of the screen, its meshes
+        // and their triangles.
+        const double shown = std::max(1.0, double(presented));
+        state.counters["drawn_share"] = pixels / shown / (1280.0 * 720.0);
+        state.counters["drawn_objects"] = objects / shown;
+        state.counters["drawn_triangles"] = triangles / shown;
     }
 }
 BENCHMARK_CAPTURE(PacedLoop, turning, true)->Unit(benchmark::kSecond)->Iterations(1);
