@@ -15,6 +15,7 @@
 #include "app/desktop_runtime.hpp"
 #include "engine/view/mesh_geometry.hpp"
 #include "platform/gl/gl_renderer.hpp"
+#include "tests/support/offscreen_video.hpp"
 
 namespace cruscotto {
 namespace {
@@ -48,13 +49,7 @@ struct Target {
 
 class DesktopPartialRedrawTest : public ::testing::TestWithParam<int> {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        // Kept loaded to the end of the process, as in the screenshot test.
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        SDL_GL_LoadLibrary(nullptr);
-    }
+    static void SetUpTestSuite() { testing::keepOffscreenVideoLoaded(); }
 
     void SetUp() override {
         dir = fs::temp_directory_path() / ("cruscotto-partial-" + std::to_string(::getpid()));

@@ -13,6 +13,7 @@
 
 #include "app/config.hpp"
 #include "platform/sdl/sdl_window.hpp"
+#include "tests/support/offscreen_video.hpp"
 
 namespace cruscotto {
 namespace {
@@ -35,13 +36,7 @@ const char* sceneText = R"({
 
 class DesktopRuntimeTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        // Kept loaded to the end of the process, as in the screenshot test.
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        SDL_GL_LoadLibrary(nullptr);
-    }
+    static void SetUpTestSuite() { testing::keepOffscreenVideoLoaded(); }
 
     void SetUp() override {
         dir = fs::temp_directory_path() / ("cruscotto-runtime-" + std::to_string(::getpid()));

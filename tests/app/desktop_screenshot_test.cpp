@@ -18,6 +18,7 @@
 #include "launcher/app_launcher.hpp"
 #include "platform/gl/gl_renderer.hpp"
 #include "platform/sdl/sdl_window.hpp"
+#include "tests/support/offscreen_video.hpp"
 #include "tests/support/png_file.hpp"
 
 namespace cruscotto {
@@ -31,14 +32,7 @@ struct Rgb {
 
 class DesktopScreenshotTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        // Keep SDL's video and the GL driver loaded to the end of the process: unloaded between
-        // tests, the driver's caches would be reported as leaks with no name to suppress them by.
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        SDL_GL_LoadLibrary(nullptr);
-    }
+    static void SetUpTestSuite() { testing::keepOffscreenVideoLoaded(); }
 
     void SetUp() override { start(1280, 720); }
     // The dashboard in a window of width x height.

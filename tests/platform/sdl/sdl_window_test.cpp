@@ -7,18 +7,14 @@
 
 #include <cstdlib>
 
+#include "tests/support/offscreen_video.hpp"
+
 namespace cruscotto {
 namespace {
 
 class SdlWindowPointer : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        // Loaded to the end of the process, as the screenshot tests keep them: unloaded between
-        // tests, the driver's caches would be reported as leaks.
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        SDL_GL_LoadLibrary(nullptr);
-    }
+    static void SetUpTestSuite() { testing::keepOffscreenVideoLoaded(); }
     void SetUp() override {
         std::string error;
         window = SdlWindow::open(WindowOptions{}, error);
