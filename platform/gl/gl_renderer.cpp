@@ -14,6 +14,7 @@
 #include "engine/view/picking.hpp"
 #include "platform/gl/font_atlas.hpp"
 #include "platform/gl/gl_shaders.hpp"
+#include "platform/gl/mip_chain.hpp"
 #include "platform/gl/occlusion_map.hpp"
 #include "platform/gl/texture_cache.hpp"
 
@@ -94,6 +95,19 @@ Color brighter(Color c) {
             std::min(c.b * 1.25f + 0.06f, 1.0f), c.a};
 }
 
+// The bound texture's pixels and its smaller levels. Made on the CPU: the software
+// rasteriser's glGenerateMipmap draws every level, which took longer than the rest of the
+// first frame.
+void uploadLevels(GLint internalFormat, GLenum format, const std::uint8_t* pixels, int width,
+                  int height, int channels) {
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE,
+                 pixels);
+    int level = 0;
+    for (const MipLevel& m : mipChain(pixels, width, height, channels))
+        glTexImage2D(GL_TEXTURE_2D, ++level, internalFormat, m.width, m.height, 0, format,
+                     GL_UNSIGNED_BYTE, m.pixels.data());
+}
+
 class GlUploader final : public TextureUploader {
 public:
     unsigned create() override {
@@ -104,9 +118,7 @@ public:
     void upload(unsigned id, const Image& image) override {
         glBindTexture(GL_TEXTURE_2D, id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, image.rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        uploadLevels(GL_RGBA8, GL_RGBA, image.rgba.data(), image.width, image.height, 4);
         // One mip level per sample: the software rasteriser pays for the second one everywhere.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -326,9 +338,7 @@ unsigned GlRenderer::atlasTexture(FontAtlas& atlas) {
     if (t->revision != atlas.revision()) {
         t->revision = atlas.revision();
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.size(), atlas.size(), 0, GL_RED,
-                     GL_UNSIGNED_BYTE, atlas.pixels().data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        uploadLevels(GL_R8, GL_RED, atlas.pixels().data(), atlas.size(), atlas.size(), 1);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
