@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/png_writer.hpp"
+
 namespace cruscotto::bench {
 
 // A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
@@ -30,25 +32,12 @@ inline void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// The tests' PNG encoder, as the text an HTTP reply or a file carries.
 inline std::string encodePng(const std::vector<std::uint8_t>& pixels, int width, int height,
                              int colorType, int bitDepth) {
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr{};
-    ihdr.width = std::uint32_t(width);
-    ihdr.height = std::uint32_t(height);
-    ihdr.bit_depth = std::uint8_t(bitDepth);
-    ihdr.color_type = std::uint8_t(colorType);
-    spng_set_ihdr(ctx, &ihdr);
-    int err =
-        spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    size_t size = 0;
-    void* buf = err ? nullptr : spng_get_png_buffer(ctx, &size, &err);
-    spng_ctx_free(ctx);
-    if (!buf) throw std::runtime_error(spng_strerror(err));
-    std::string out(static_cast<char*>(buf), size);
-    free(buf);
-    return out;
+    const auto bytes =
+        testing::encodePng(pixels, width, height, bitDepth, spng_color_type(colorType));
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // Streets on a ground colour: runs of flat colour, as map pictures compress.

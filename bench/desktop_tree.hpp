@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "core/settings_file.hpp"
 #include "core/settings_record.hpp"
 #include "engine/number_format.hpp"
@@ -40,20 +41,7 @@ inline std::string appIconPng(int seed, int side = 192) {
             p[2] = std::uint8_t(glyph ? 245 : b0 * shade);
             p[3] = std::uint8_t(alpha * 255);
         }
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr{};
-    ihdr.width = ihdr.height = std::uint32_t(side);
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    spng_set_ihdr(ctx, &ihdr);
-    int err = spng_encode_image(ctx, px.data(), px.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    size_t size = 0;
-    void* buf = err ? nullptr : spng_get_png_buffer(ctx, &size, &err);
-    spng_ctx_free(ctx);
-    std::string out(static_cast<const char*>(buf), size);
-    free(buf);
-    return out;
+    return encodePng(px, side, side, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 8);
 }
 
 inline void writeFile(const std::string& path, const std::string& bytes) {

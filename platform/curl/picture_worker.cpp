@@ -1,72 +1,40 @@
 #include "platform/curl/picture_worker.hpp"
 
+#include <exception>
+#include <optional>
 #include <span>
+#include <string>
 
 namespace cruscotto {
 
-PictureWorker::~PictureWorker() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-}
-
 void PictureWorker::decode(HttpRequestRef request, PictureLimits limits) {
-    const std::uint64_t id = nextId_++;
-    Job job{id, std::move(request->body), limits};
+    std::string bytes = std::move(request->body);
     request->body.clear();
-    requests_.emplace(id, std::move(request));
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-    }
-    wake_.notify_one();
-    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-}
-
-void PictureWorker::collect() {
-    std::vector<Result> ready;
-    {
-        std::lock_guard lock(mutex_);
-        ready.swap(results_);
-    }
-    for (Result& r : ready) {
-        auto it = requests_.find(r.id);
-        if (it == requests_.end()) continue;
-        HttpRequest& request = *it->second;
-        request.picture = std::move(r.picture);
-        request.pictureError = std::move(r.error);
-        request.body = std::move(r.bytes);
-        request.done = true;
-        requests_.erase(it);
-    }
-}
-
-void PictureWorker::run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (stopping_) return;
-        Job job = std::move(jobs_.front());
-        jobs_.pop_front();
-        lock.unlock();
-        Result r{job.id, std::nullopt, {}, {}};
+    // The request itself is touched on the main thread only, in the finisher.
+    jobs_.post([this, request = std::move(request), bytes = std::move(bytes),
+                limits]() mutable -> JobQueue::Finish {
+        std::optional<Image> picture;
+        std::string error;
         try {
-            auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(job.bytes.data()),
-                                   job.bytes.size());
-            r.picture = decoder_.decode(bytes, r.error, job.limits);
+            picture = decoder_.decode(
+                std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error,
+                limits);
         } catch (const std::exception& e) {
-            r.error = e.what();
+            error = e.what();
         }
-        if (!r.picture) {
-            if (r.error.empty()) r.error = "no picture";
-            r.bytes = std::move(job.bytes);
+        if (!picture) {
+            if (error.empty()) error = "no picture";
+        } else {
+            bytes.clear();  // given back only when they are no picture
         }
-        lock.lock();
-        results_.push_back(std::move(r));
-    }
+        return [request, picture = std::move(picture), error = std::move(error),
+                bytes = std::move(bytes)]() mutable {
+            request->picture = std::move(picture);
+            request->pictureError = std::move(error);
+            request->body = std::move(bytes);
+            request->done = true;
+        };
+    });
 }
 
 }  // namespace cruscotto

@@ -2,21 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <exception>
+#include <string>
+
 #include "platform/xdg/xdg_icons.hpp"
 
 namespace cruscotto {
 
-XdgIconDecoder::XdgIconDecoder(Fallback fallback)
-    : fallback_(std::move(fallback)), thread_([this] { run(); }) {}
-
-XdgIconDecoder::~XdgIconDecoder() {
-    {
-        std::lock_guard lock(queue_->mutex);
-        queue_->stopping = true;
-    }
-    queue_->wake.notify_all();
-    thread_.join();
-}
+XdgIconDecoder::XdgIconDecoder(Fallback fallback) : fallback_(std::move(fallback)) {}
 
 Image XdgIconDecoder::standIn() { return Image{1, 1, {0x2a, 0x30, 0x38, 0xff}}; }
 
@@ -39,70 +32,50 @@ TextureRef XdgIconDecoder::texture(std::string name, std::vector<std::uint8_t> b
         return nullptr;
     }
     const std::uint64_t id = nextId_++;
-    // Handed to the threads on the first use; a decoder gone by then is not asked.
-    auto first = [queue = std::weak_ptr<Queue>(queue_),
-                  job = Job{id, std::move(bytes), limits}]() mutable {
-        auto q = queue.lock();
-        if (!q) return;
-        {
-            std::lock_guard lock(q->mutex);
-            q->jobs.push_back(std::move(job));
-        }
-        q->wake.notify_one();
+    // Queued on the first use; a decoder gone by then (its queue with it) is not asked.
+    auto first = [this, jobs = std::weak_ptr<JobQueue>(jobs_), id, bytes = std::move(bytes),
+                  limits]() mutable {
+        if (jobs.lock()) queue(id, std::move(bytes), limits);
     };
     auto texture = std::make_shared<Texture>(std::move(name), standIn(), std::move(first));
     waiting_[id] = {texture, limits};
     return texture;
 }
 
-void XdgIconDecoder::poll() {
-    std::vector<Result> ready;
-    {
-        std::lock_guard lock(queue_->mutex);
-        ready.swap(queue_->results);
-    }
-    for (Result& r : ready) {
-        auto it = waiting_.find(r.id);
-        if (it == waiting_.end()) continue;
-        TextureRef texture = it->second.texture.lock();
-        if (texture && r.picture) {
-            texture->replace(std::move(*r.picture));
-        } else if (texture) {
-            // Known only now, long after the catalogue kept the app: it shows a tile instead.
-            auto bytes =
-                !it->second.fallingBack && fallback_ ? fallback_(texture->name()) : std::nullopt;
-            if (bytes) {
-                it->second.fallingBack = true;
-                {
-                    std::lock_guard lock(queue_->mutex);
-                    queue_->jobs.push_back({r.id, std::move(*bytes), it->second.limits});
-                }
-                queue_->wake.notify_one();
-                continue;
-            }
-            texture->replace(standIn());  // no longer pending: this is all it will show
-        }
-        waiting_.erase(it);
-    }
-}
-
-void XdgIconDecoder::run() {
-    std::unique_lock lock(queue_->mutex);
-    for (;;) {
-        queue_->wake.wait(lock, [this] { return queue_->stopping || !queue_->jobs.empty(); });
-        if (queue_->stopping) return;
-        Job job = std::move(queue_->jobs.front());
-        queue_->jobs.pop_front();
-        lock.unlock();
+void XdgIconDecoder::queue(std::uint64_t id, std::vector<std::uint8_t> bytes,
+                           PictureLimits limits) {
+    jobs_->post([this, id, bytes = std::move(bytes), limits]() -> JobQueue::Finish {
         std::string error;
-        Result r{job.id, std::nullopt};
+        std::optional<Image> picture;
         try {
-            r.picture = XdgIcons::picture(job.bytes, job.limits, error);
+            picture = XdgIcons::picture(bytes, limits, error);
         } catch (const std::exception&) {
         }
-        lock.lock();
-        queue_->results.push_back(std::move(r));
-    }
+        return
+            [this, id, picture = std::move(picture)]() mutable { finish(id, std::move(picture)); };
+    });
 }
+
+void XdgIconDecoder::finish(std::uint64_t id, std::optional<Image> picture) {
+    auto it = waiting_.find(id);
+    if (it == waiting_.end()) return;
+    TextureRef texture = it->second.texture.lock();
+    if (texture && picture) {
+        texture->replace(std::move(*picture));
+    } else if (texture) {
+        // Known only now, long after the catalogue kept the app: it shows a tile instead.
+        auto bytes =
+            !it->second.fallingBack && fallback_ ? fallback_(texture->name()) : std::nullopt;
+        if (bytes) {
+            it->second.fallingBack = true;
+            queue(id, std::move(*bytes), it->second.limits);
+            return;
+        }
+        texture->replace(standIn());  // no longer pending: this is all it will show
+    }
+    waiting_.erase(it);
+}
+
+void XdgIconDecoder::poll() { jobs_->collect(); }
 
 }  // namespace cruscotto

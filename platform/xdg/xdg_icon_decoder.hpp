@@ -3,17 +3,14 @@
 // at once (a PNG from its header), decoded at the size asked on a thread of its own from the
 // texture's first use on, a neutral stand-in shown until then. A picture that fails then shows
 // the tile a given function draws for the texture's name. Pictures never used are never decoded.
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
+#include "platform/files/job_queue.hpp"
 #include "platform/image_decoder.hpp"
 
 namespace cruscotto {
@@ -24,8 +21,8 @@ public:
     // none to keep the stand-in. Called on the main thread.
     using Fallback = std::function<std::optional<std::vector<std::uint8_t>>(const std::string&)>;
     explicit XdgIconDecoder(Fallback fallback);
-    // Waits for the decodes under way; those not begun are dropped.
-    ~XdgIconDecoder() override;
+    // Waits for the decode under way; those not begun are dropped.
+    ~XdgIconDecoder() override = default;
     XdgIconDecoder(const XdgIconDecoder&) = delete;
     XdgIconDecoder& operator=(const XdgIconDecoder&) = delete;
 
@@ -42,38 +39,23 @@ public:
     static Image standIn();
 
 private:
-    struct Job {
-        std::uint64_t id;
-        std::vector<std::uint8_t> bytes;
-        PictureLimits limits;
-    };
-    struct Result {
-        std::uint64_t id;
-        std::optional<Image> picture;
-    };
-    // The part the textures reach, so that a texture used after the decoder is gone asks nobody.
-    struct Queue {
-        std::mutex mutex;
-        std::condition_variable wake;
-        std::deque<Job> jobs;
-        std::vector<Result> results;
-        bool stopping = false;
-    };
     struct Waiting {
         std::weak_ptr<Texture> texture;
         PictureLimits limits;
         bool fallingBack = false;
     };
 
-    void run();
+    void queue(std::uint64_t id, std::vector<std::uint8_t> bytes, PictureLimits limits);
+    // Main thread: hands a decoded picture to its texture, or tries the fallback.
+    void finish(std::uint64_t id, std::optional<Image> picture);
 
     Fallback fallback_;
-    std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
     std::map<std::uint64_t, Waiting> waiting_;  // main thread only
     std::uint64_t nextId_ = 0;
-    // One: the fonts of SVG text come through fontconfig, whose set-up and per-thread caches do
-    // not take two threads at once.
-    std::thread thread_;
+    // Reached by the textures too, so that one used after the decoder is gone asks nobody. One
+    // thread: the fonts of SVG text come through fontconfig, whose set-up and per-thread caches
+    // do not take two threads at once. Last: its thread stops first.
+    std::shared_ptr<JobQueue> jobs_ = std::make_shared<JobQueue>(true);
 };
 
 }  // namespace cruscotto

@@ -31,26 +31,6 @@ std::string png(int side, std::uint32_t rgba) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// A grey picture of one bit per pixel: large in pixels, a few kilobytes as a file.
-std::string bigSheet(int width, int height) {
-    std::vector<std::uint8_t> rows(size_t(width + 7) / 8 * size_t(height), 0);
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr{};
-    ihdr.width = std::uint32_t(width);
-    ihdr.height = std::uint32_t(height);
-    ihdr.bit_depth = 1;
-    ihdr.color_type = SPNG_COLOR_TYPE_GRAYSCALE;
-    spng_set_ihdr(ctx, &ihdr);
-    int err = spng_encode_image(ctx, rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    size_t size = 0;
-    void* buf = err ? nullptr : spng_get_png_buffer(ctx, &size, &err);
-    spng_ctx_free(ctx);
-    std::string out(static_cast<char*>(buf), size);
-    free(buf);
-    return out;
-}
-
 // A dashboard map fetching through libcurl, run in real time.
 struct LiveMap {
     LiveMap(const std::string& serviceUrl, HttpConfig limits) : LiveMap(serviceUrl, limits, png) {}
@@ -156,7 +136,8 @@ TEST(MapTilePeers, TheFrameThatReceivesTheReplyDoesNotWaitForItsDecode) {
 
 TEST(MapTilePeers, AReplyFarLargerThanAskedIsRefusedFromItsHeader) {
     LoopbackServer server;
-    const std::string huge = bigSheet(4096, 4096);
+    const auto sheet = bigSheetPng(4096, 4096);
+    const std::string huge(sheet.begin(), sheet.end());
     ASSERT_LT(huge.size(), 64u * 1024);
     server.serve("/osm/service", Reply::ok(huge, "image/png"));
     LiveMap m(server.url("/osm/service"), HttpConfig{});

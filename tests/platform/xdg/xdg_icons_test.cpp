@@ -27,46 +27,7 @@ std::vector<std::uint8_t> encode(int width, int height, bool interlaced, const P
             p[0] = std::uint8_t(c >> 24), p[1] = std::uint8_t(c >> 16), p[2] = std::uint8_t(c >> 8),
             p[3] = std::uint8_t(c);
         }
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr{};
-    ihdr.width = std::uint32_t(width);
-    ihdr.height = std::uint32_t(height);
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    ihdr.interlace_method = interlaced ? SPNG_INTERLACE_ADAM7 : SPNG_INTERLACE_NONE;
-    spng_set_ihdr(ctx, &ihdr);
-    int err = spng_encode_image(ctx, px.data(), px.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    size_t size = 0;
-    void* buf = err ? nullptr : spng_get_png_buffer(ctx, &size, &err);
-    spng_ctx_free(ctx);
-    if (!buf) throw std::runtime_error(spng_strerror(err));
-    std::vector<std::uint8_t> out(static_cast<std::uint8_t*>(buf),
-                                  static_cast<std::uint8_t*>(buf) + size);
-    free(buf);
-    return out;
-}
-
-// A grey picture of one bit per pixel: large in pixels, small as a file.
-std::vector<std::uint8_t> bigSheet(int width, int height) {
-    std::vector<std::uint8_t> rows(size_t(width + 7) / 8 * size_t(height), 0);
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr{};
-    ihdr.width = std::uint32_t(width);
-    ihdr.height = std::uint32_t(height);
-    ihdr.bit_depth = 1;
-    ihdr.color_type = SPNG_COLOR_TYPE_GRAYSCALE;
-    spng_set_ihdr(ctx, &ihdr);
-    int err = spng_encode_image(ctx, rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    size_t size = 0;
-    void* buf = err ? nullptr : spng_get_png_buffer(ctx, &size, &err);
-    spng_ctx_free(ctx);
-    if (!buf) throw std::runtime_error(spng_strerror(err));
-    std::vector<std::uint8_t> out(static_cast<std::uint8_t*>(buf),
-                                  static_cast<std::uint8_t*>(buf) + size);
-    free(buf);
-    return out;
+    return encodePng(px, width, height, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, interlaced);
 }
 
 const std::uint8_t* at(const Image& img, int x, int y) {
@@ -90,10 +51,10 @@ protected:
 
 TEST_F(XdgIconFiles, AFileOfMoreThan1024PixelsASideIsRefusedFromItsHeader) {
     for (auto [w, h] : {std::pair{1025, 16}, {16, 1025}, {4096, 4096}}) {
-        const auto png = bigSheet(w, h);
+        const auto png = bigSheetPng(w, h);
         EXPECT_FALSE(render("huge.png", png)) << w << "x" << h;
     }
-    auto largest = render("largest.png", bigSheet(1024, 1024));
+    auto largest = render("largest.png", bigSheetPng(1024, 1024));
     ASSERT_TRUE(largest);
     EXPECT_EQ(largest->width, 192);
 }
