@@ -230,6 +230,11 @@ bool CacheFolder::store(std::string_view key, std::string_view bytes) {
         return false;
     }
     const std::string name(key), encoded = encode(bytes);
+    // It would be dropped at once, and every other entry before it.
+    if ((long long)encoded.size() > maxBytes_) {
+        noteLocked("cache: " + name + " is larger than the whole cache; not kept");
+        return false;
+    }
     std::string error;
     if (!files_.writeBytes(pathOf(key), encoded, error)) {
         if (!storeFailing_)

@@ -84,10 +84,15 @@ TEST(CacheFolder, DropsTheLeastRecentlyUsedPastItsBound) {
     cache.setMaxBytes(2 * entry);
     EXPECT_EQ(cache.keysUnder(""), (std::vector<std::string>{"c", "d"}));
     EXPECT_FALSE(fs::exists(cache.pathOf("a")));
-    // An entry larger than the whole bound is not kept either.
-    EXPECT_TRUE(cache.store("huge", std::string(size_t(3 * entry), 'y')));
+    // An entry larger than the whole bound is refused, and costs the others nothing.
+    cache.takeNotes();
+    EXPECT_FALSE(cache.store("huge", std::string(size_t(3 * entry), 'y')));
     EXPECT_FALSE(cache.load("huge"));
-    EXPECT_LE(cache.bytesUsed(), 2 * entry);
+    EXPECT_FALSE(fs::exists(cache.pathOf("huge")));
+    EXPECT_EQ(cache.keysUnder(""), (std::vector<std::string>{"c", "d"}));
+    const auto notes = cache.takeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "cache: huge is larger than the whole cache; not kept");
 }
 
 TEST(CacheFolder, LeavesFilesThatAreNotItsOwnAlone) {
