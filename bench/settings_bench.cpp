@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "bench/bench_support.hpp"
 #include "core/camera_animator.hpp"
 #include "core/settings_file.hpp"
 #include "displays/digit_controller.hpp"
@@ -20,12 +20,6 @@ namespace cruscotto {
 namespace {
 
 namespace fs = std::filesystem;
-
-long peakResidentKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 void UnrestorableFileToFirstSave(benchmark::State& state) {
     const off_t size = off_t(state.range(0));
@@ -40,7 +34,9 @@ void UnrestorableFileToFirstSave(benchmark::State& state) {
     FileStorage storage(dir, true);
     Services services = platform.services();
     services.storageIn = &storage;
-    const long rssBefore = peakResidentKb();
+    // The peak since here, not over the whole process: other benchmarks ran before.
+    bench::resetPeak();
+    const double rssBefore = bench::residentBytes();
     for (auto _ : state) {
         state.PauseTiming();
         // Not a number on line 1, then zeros up to the size.
@@ -61,6 +57,8 @@ void UnrestorableFileToFirstSave(benchmark::State& state) {
         c.Animate(1);
 
         state.PauseTiming();
+        // The new content is swapped in on the storage's thread.
+        storage.waitForThread();
         std::error_code ec;
         if (!made || fs::file_size(path + ".broken", ec) != std::uintmax_t(size) ||
             fs::file_size(path, ec) > 1000)
@@ -68,7 +66,7 @@ void UnrestorableFileToFirstSave(benchmark::State& state) {
         platform.events.clear();
         state.ResumeTiming();
     }
-    state.counters["peak_rss_growth_MB"] = double(peakResidentKb() - rssBefore) / 1024.0;
+    state.counters["peak_rss_growth_MB"] = (bench::peakBytes() - rssBefore) / 1e6;
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

@@ -46,14 +46,22 @@ double steadyNow() {
 // Starts program with the probe, waits (at most 60 s) for the probe to end it.
 std::optional<Probe> startOnce(const std::string& program, const std::vector<std::string>& args,
                                const std::vector<std::string>& extraEnv, const std::string& out) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<std::string> env = extraEnv;
     if (!std::getenv("SDL_VIDEODRIVER")) env.push_back("SDL_VIDEODRIVER=offscreen");
     if (!std::getenv("SDL_AUDIODRIVER")) env.push_back("SDL_AUDIODRIVER=dummy");
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     env.push_back(std::string("LD_PRELOAD=") + CRUSCOTTO_FIRST_FRAME_PROBE);
     env.push_back("CRUSCOTTO_PROBE_OUT=" + out);
     env.push_back("CRUSCOTTO_PROBE_SETTLE=" + std::to_string(settleSeconds));
+    // Then what the bench inherited, but not a variable given here: getenv takes the first, and
+    // an inherited XDG_DATA_DIRS would bring the machine's apps instead of the synthetic ones.
+    const auto ours = long(env.size());
+    auto nameOf = [](std::string_view e) { return e.substr(0, e.find('=') + 1); };
+    for (char** e = environ; *e; ++e) {
+        const auto name = nameOf(*e);
+        if (std::none_of(env.begin(), env.begin() + ours,
+                         [&](const std::string& g) { return g.starts_with(name); }))
+            env.emplace_back(*e);
+    }
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     fs::remove(out);

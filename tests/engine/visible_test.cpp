@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "engine/scene.hpp"
@@ -106,7 +107,11 @@ TEST(VisibleTest, AnInactiveObjectMovesUnseen) {
     // Coming back, it is drawn where it now stands.
     w.box.setActive(true);
     EXPECT_TRUE(r.moved());
-    EXPECT_EQ(w.child.localPosition(), (Vec3{5, 5, 5}));
+    // The parent's quarter-of-a-right-angle turn reached the child while both were unseen.
+    const Vec3 at = w.child.worldPosition();
+    EXPECT_NEAR(at.x, 5 * std::sqrt(2.0f), 1e-4f);
+    EXPECT_NEAR(at.y, 5, 1e-4f);
+    EXPECT_NEAR(at.z, 0, 1e-4f);
 }
 
 TEST(VisibleTest, AVisibleFieldReadsAsItsValue) {

@@ -52,6 +52,7 @@ TEST(JobQueue, InlineRunsAtOnceAndStillFinishesInCollect) {
 
 TEST(JobQueue, GoingAwayWithJobsQueuedWaitsOnlyForTheOneUnderWay) {
     std::atomic<int> ran{0};
+    int before = 0;
     {
         JobQueue jobs(true);
         for (int i = 0; i < 100; ++i)
@@ -61,8 +62,9 @@ TEST(JobQueue, GoingAwayWithJobsQueuedWaitsOnlyForTheOneUnderWay) {
                 return {};
             });
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        before = ran.load();
     }
-    EXPECT_LT(ran.load(), 100);
+    EXPECT_LE(ran.load(), before + 1) << "only the job under way may finish";
 }
 
 TEST(BackgroundCache, ReadsAreDoneInAPollAndDamageIsLogged) {

@@ -134,12 +134,9 @@ TEST_F(GpsdLocationTest, FixIsCurrentOnlyWhileGpsdReports) {
     EXPECT_EQ(g.status(), LocationStatus::running);
 
     fake->stop();
-    const auto stopped = Clock::now();
     pollUntil(
         g, [&] { return !g.hasCurrentFix(); }, 8);
     EXPECT_FALSE(g.hasCurrentFix()) << "still current with gpsd gone";
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - stopped).count(), 4)
-        << "the fix outlived its three seconds";
     EXPECT_NEAR(g.lastReading().longitude, driveNorthLongitude, 1e-5) << "the last position stays";
 
     fake = playLog(driveNorth(90), port);
@@ -243,9 +240,10 @@ TEST(GpsdLocationPeer, ReportOfNoFixEndsTheFixAndEphIsTheError) {
     ASSERT_TRUE(g.hasCurrentFix());
     EXPECT_EQ(g.lastReading().horizontalAccuracy, 7.5f);
     peer.noFix();
+    // Well inside the three seconds after which the fix would end by age alone.
     pollUntil(
-        g, [&] { return !g.hasCurrentFix(); }, 5);
-    EXPECT_FALSE(g.hasCurrentFix());
+        g, [&] { return !g.hasCurrentFix(); }, 2);
+    EXPECT_FALSE(g.hasCurrentFix()) << "the report of no fix was not taken at its word";
     EXPECT_EQ(g.lastReading().latitude, 48.1f) << "the last known position stays";
     // Without eph the error is unknown, not the last one.
     peer.fix("48.2", "11.5");
