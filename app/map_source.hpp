@@ -5,6 +5,7 @@
 // then shows no tiles; the dashboard starts all the same.
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/app_config.hpp"
 #include "platform/cache_store.hpp"
@@ -22,8 +23,13 @@ struct MapSource {
 
     MapSource() = default;
     MapSource(MapSource&&) = default;
-    MapSource& operator=(MapSource&&) = default;
-    ~MapSource() { pictures.reset(); }
+    // The old pictures go before the tiles they read (a defaulted one would free tiles first).
+    MapSource& operator=(MapSource&& other) noexcept {
+        pictures.reset();
+        tiles = std::move(other.tiles);
+        pictures = std::move(other.pictures);
+        return *this;
+    }
 };
 
 // clock: the wall clock in seconds; threaded: work on a thread (a scripted run: at once).

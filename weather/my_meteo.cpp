@@ -142,10 +142,6 @@ float MY_METEO::roundedTenths(float kelvin) {
     return std::nearbyint(tenths);
 }
 
-long long MY_METEO::wholeDegrees(float kelvin) {
-    return shownDegrees(roundedTenths(kelvin), false);
-}
-
 long long MY_METEO::shownDegrees(float tenthsCelsius, bool fahrenheit) {
     const float tenths = fahrenheit ? std::nearbyint(tenthsCelsius * 1.8f + 320.0f) : tenthsCelsius;
     double whole = std::trunc(tenths / 10.0f);

@@ -42,9 +42,7 @@ public:
     static std::string ipFromEcho(std::string_view body);
     // Tenths of a degree Celsius from kelvins, rounded to the nearest, an exact half to even.
     static float roundedTenths(float kelvin);
-    // Whole degrees Celsius: the rounded tenths truncated toward zero.
-    static long long wholeDegrees(float kelvin);
-    // Whole degrees from tenths of a degree Celsius: Celsius truncated toward zero as above,
+    // Whole degrees from tenths of a degree Celsius: Celsius, the tenths truncated toward zero,
     // or Fahrenheit, its tenths rounded (to even) and truncated the same way.
     static long long shownDegrees(float tenthsCelsius, bool fahrenheit);
     // Weather icon codes name a URL path and a resource path: letters, digits, "-" and "_",
