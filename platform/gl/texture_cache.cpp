@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/gl/mip_chain.hpp"
+
 namespace cruscotto {
 
 namespace {
@@ -19,27 +21,14 @@ const Image& whiteImage() {
 }  // namespace
 
 Image fitTexture(const Image& in, int cap) {
-    Image img = in;
     cap = std::max(cap, 1);
-    while (img.width > cap || img.height > cap) {
-        int w = std::max(img.width / 2, 1), h = std::max(img.height / 2, 1);
-        Image half;
-        half.width = w;
-        half.height = h;
-        half.rgba.resize(std::size_t(w) * h * 4);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    int sum = 0;
-                    for (int dy = 0; dy < 2; ++dy)
-                        for (int dx = 0; dx < 2; ++dx) {
-                            int sx = std::min(x * 2 + dx, img.width - 1);
-                            int sy = std::min(y * 2 + dy, img.height - 1);
-                            sum += img.rgba[(std::size_t(sy) * img.width + sx) * 4 + c];
-                        }
-                    half.rgba[(std::size_t(y) * w + x) * 4 + c] = std::uint8_t(sum / 4);
-                }
-        img = std::move(half);
+    if (in.width <= cap && in.height <= cap) return in;
+    Image img;
+    const Image* from = &in;
+    while (from->width > cap || from->height > cap) {
+        MipLevel half = halve(from->rgba.data(), from->width, from->height, 4);
+        img = Image{half.width, half.height, std::move(half.pixels)};
+        from = &img;
     }
     return img;
 }
