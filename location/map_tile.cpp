@@ -54,9 +54,17 @@ void MapTile::getPosition() {
 }
 
 void MapTile::getOrientation() {
-    const LocationReading r = services().location().lastReading();
+    LocationService& service = services().location();
+    const LocationReading r = service.lastReading();
+    // All zeros is no position and a reading without a current fix is where the car was: no
+    // course to or from either.
+    if ((r.latitude == 0 && r.longitude == 0) || !service.hasCurrentFix()) return;
     if (r.latitude == oldlatDir && r.longitude == oldlonDir) return;
-    dir = std::atan2(r.longitude - oldlonDir, oldlatDir - r.latitude) * 57.29578f;
+    const auto move =
+        course.judge(oldlatDir, oldlonDir, r.latitude, r.longitude, r.horizontalAccuracy, time());
+    if (move == location::CourseGate::Move::within) return;
+    if (move == location::CourseGate::Move::course)
+        dir = std::atan2(r.longitude - oldlonDir, oldlatDir - r.latitude) * 57.29578f;
     oldlatDir = r.latitude;
     oldlonDir = r.longitude;
 }
