@@ -110,7 +110,8 @@ std::string nmeaLog(const std::vector<DriveFix>& fixes, double hdop) {
         log += nmea("GPRMC," + time + ",A," + lat + "," + lon + "," +
                     numbers::fixed(float(knots), "0.0") + ",,010524,,") +
                "\r\n";
-        log += nmea("GPGGA," + time + "," + lat + ",1,08," + dop + ",21.0,M,46.9,M,,") + "\r\n";
+        log += nmea("GPGGA," + time + "," + lat + "," + lon + ",1,08," + dop + ",21.0,M,46.9,M,,") +
+               "\r\n";
     }
     return log;
 }
