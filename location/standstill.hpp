@@ -1,14 +1,14 @@
 #pragma once
-// Standing or driving, for readings that carry their horizontal error. A reading that stays within
-// the error of the reference is no evidence of motion, so it makes no step; but it still bounds
-// the speed since the step (the distance it shows plus the error, over the time it took), and
-// once that bound falls below a walking pace the car stands. A receiver's error drifts slowly,
-// so readings that for ten seconds stay closer together than a walking pace would take them say
-// the same sooner. Where it stands is the mean of its
-// readings from then on: one reading wanders by up to the error, their mean much less, so a
-// departure is a reading that leaves the error around the mean. The departure is a step of its
-// own, measured over the whole stand and so of no speed; the step after it may need only part of
-// the error, so that a car moving off at walking pace shows its speed sooner.
+// Standing or driving, for readings that carry their horizontal error. A reading that stays
+// within the error of the reference is no evidence of motion, so it makes no step; but it still
+// bounds the speed since the step (the distance it shows plus the error, over the time it took),
+// and once that bound falls below a walking pace the car stands. A receiver's error drifts
+// slowly, so readings that for ten seconds stay closer together than a walking pace would take
+// them say the same sooner. Where the car stands is the mean of its readings from then on: one
+// reading wanders by up to the error, their mean much less, so a departure is a reading that
+// leaves the error around the mean. The departure is a step of its own, measured over the whole
+// stand and so of no speed; the step after it may need only part of the error, so that a car
+// moving off at walking pace shows its speed sooner.
 #include <array>
 
 namespace cruscotto::location {

@@ -76,6 +76,8 @@ void Tachimetro::CalcolaTachimetro() {
     const bool noReference = lonA == 0 && latA == 0;
     const bool same = r.longitude == lonA && r.latitude == latA;
     const float error = r.horizontalAccuracy;
+    // Not a step, and not the reference either: the way back from a glitch is no step.
+    if (!noReference && !same && !isPlausible(r)) return;
     // The reference stays until a reading leaves its error, so that a slow drive adds up until
     // then, and counts then.
     if (!noReference && error > 0 &&
@@ -97,8 +99,6 @@ void Tachimetro::CalcolaTachimetro() {
         return;
     }
     if (!noReference && !same) {
-        // Not a step, and not the reference either: the way back from a glitch is no step.
-        if (!isPlausible(r)) return;
         errorKnown = error > 0;
         referenceFromStep = true;
         standstill.clear(r.latitude, r.longitude);
