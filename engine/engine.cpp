@@ -49,6 +49,8 @@ void Engine::frame(double dt) {
     if (services_.cacheIn)
         guarded(nullptr, nullptr, "cache poll", [&] { services_.cacheIn->poll(); });
     if (services_.mapsIn) guarded(nullptr, nullptr, "map poll", [&] { services_.mapsIn->poll(); });
+    if (services_.backlightOut)
+        guarded(nullptr, nullptr, "backlight poll", [&] { services_.backlightOut->poll(); });
 
     delivering_.swap(input_);
     input_.clear();
