@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/log_text.hpp"
+
 namespace cruscotto {
 
 Engine::Engine(std::unique_ptr<Scene> scene, Services services)
@@ -122,10 +124,10 @@ void Engine::reportFailure(const Component* c, const SceneObject* o, std::string
                            std::string_view what) {
     std::string who = c ? std::string(c->typeName()) : std::string("engine");
     if (o)
-        log(fmt::format("error: {} on \"{}\" in {}: {}", who, o->name(), routine, what),
+        log(fmt::format("error: {} on \"{}\" in {}: {}", who, o->name(), routine, logQuote(what)),
             LogLevel::error);
     else
-        log(fmt::format("error: {} in {}: {}", who, routine, what), LogLevel::error);
+        log(fmt::format("error: {} in {}: {}", who, routine, logQuote(what)), LogLevel::error);
 }
 
 void Engine::log(std::string_view line, LogLevel level) {
