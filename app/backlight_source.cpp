@@ -5,7 +5,7 @@
 namespace cruscotto {
 
 std::unique_ptr<Backlight> makeBacklight(const DisplayConfig& config, Log& log,
-                                         const std::string& classFolder) {
+                                         const std::string& classFolder, bool threaded) {
     if (config.backlight == "none") return nullptr;
     std::string folder = config.backlight;
     if (folder == "auto") {
@@ -16,7 +16,7 @@ std::unique_ptr<Backlight> makeBacklight(const DisplayConfig& config, Log& log,
             return nullptr;
         }
     }
-    return std::make_unique<SysfsBacklight>(folder, log);
+    return std::make_unique<SysfsBacklight>(folder, log, threaded);
 }
 
 }  // namespace cruscotto

@@ -13,6 +13,7 @@
 #include "app/map_source.hpp"
 #include "app/registration.hpp"
 #include "engine/component_registry.hpp"
+#include "engine/log_text.hpp"
 #include "engine/scene_loader.hpp"
 #include "engine/view/mesh_geometry.hpp"
 #include "engine/view/picking.hpp"
@@ -104,7 +105,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     State& p = *state_;
     std::error_code ec;
     fs::create_directories(p.config.paths.data, ec);
-    if (ec) p.log.warning("data directory " + p.config.paths.data + ": " + ec.message());
+    if (ec) p.log.warning("data directory " + logQuote(p.config.paths.data) + ": " + ec.message());
 
     // Before the window, so a source that cannot work stops the program before anything shows.
     std::string note;

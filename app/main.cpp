@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
     const std::string executable = cruscotto::executablePath(argv[0]);
     auto found = cruscotto::findAssets(c.paths.assets, executable);
     if (checkConfig)
-        return cruscotto::checkConfig({c, configured.source, found}, configLoader.keys(), env,
-                                      executable, std::cout, std::cerr);
+        return cruscotto::checkConfig({c, configured.source, found, configured.named},
+                                      configLoader.keys(), env, executable, std::cout, std::cerr);
     if (!found.dir) {
         std::cerr << "cruscotto: " << found.missing() << "; name one with --assets DIR\n";
         return 2;

@@ -7,6 +7,7 @@
 #include "core/night_mode_event.hpp"
 #include "core/solar_times.hpp"
 #include "displays/change_light_color.hpp"
+#include "engine/log_text.hpp"
 #include "engine/number_format.hpp"
 #include "engine/scene.hpp"
 #include "platform/services.hpp"
@@ -143,7 +144,7 @@ std::optional<NightLook::Position> NightLook::keptPosition() {
     std::string error;
     auto lines = storage.readAllLines(path, error);
     if (!lines) {
-        log("night look: " + error + "; no kept position", LogLevel::warning);
+        log("night look: " + logQuote(error) + "; no kept position", LogLevel::warning);
         return std::nullopt;
     }
     std::optional<double> lat, lon;
@@ -152,7 +153,8 @@ std::optional<NightLook::Position> NightLook::keptPosition() {
         lon = numbers::parseDouble((*lines)[1]);
     }
     if (!lat || !lon || std::abs(*lat) > 90 || std::abs(*lon) > 180) {
-        log("night look: " + path + " holds no position; ignored, and replaced at the next fix",
+        log("night look: " + logQuote(path) +
+                " holds no position; ignored, and replaced at the next fix",
             LogLevel::warning);
         return std::nullopt;
     }
@@ -165,7 +167,7 @@ void NightLook::keep(const Position& p) {
     if (!services().storage().writeAllLines(
             positionPath(),
             {numbers::general(float(p.latitude)), numbers::general(float(p.longitude))}, error))
-        log("night look: position not kept: " + error, LogLevel::warning);
+        log("night look: position not kept: " + logQuote(error), LogLevel::warning);
 }
 
 }  // namespace cruscotto

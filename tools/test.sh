@@ -19,18 +19,33 @@ if [ -n "$unformatted" ]; then
   exit 1
 fi
 
-# Tests against real daemons (gpsd fed by gpsfake) can lose a race on a loaded machine; a test
-# that fails is run once more, so a real fault still fails twice. A run that finds no test fails.
+# Every test runs once. Tests against real daemons (label real_daemon: gpsd fed by gpsfake) can
+# lose a race on a loaded machine: one that fails runs once more, and is named either way, so a
+# real fault still fails twice and a flaky test shows. A run that finds no test fails.
+run_tests() {  # BUILD_DIR TIMEOUT_SECONDS
+  local dir=$1 timeout=$2 status=0 failed
+  local ctest=(ctest --no-tests=error --output-on-failure -j "$jobs" --timeout "$timeout")
+  (cd "$dir" && "${ctest[@]}" -LE real_daemon) || status=1
+  if ! (cd "$dir" && "${ctest[@]}" -L real_daemon); then
+    failed=$(cut -d: -f2- "$dir/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')
+    echo "real-daemon tests failed, run once more: $failed"
+    if (cd "$dir" && "${ctest[@]}" --rerun-failed); then
+      echo "FLAKY: passed only on the second run: $failed"
+    else
+      status=1
+    fi
+  fi
+  return $status
+}
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRUSCOTTO_TESTS=ON \
   -DCRUSCOTTO_BENCH=ON -DCRUSCOTTO_SANITIZE=OFF -DCRUSCOTTO_FUZZ=OFF -DCRUSCOTTO_WERROR=ON
 ninja -C build -j "$jobs"
-(cd build && ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 300 \
-   --repeat until-pass:2)
+run_tests build 300
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRUSCOTTO_TESTS=ON \
   -DCRUSCOTTO_BENCH=OFF -DCRUSCOTTO_SANITIZE=ON -DCRUSCOTTO_FUZZ=OFF -DCRUSCOTTO_WERROR=ON
 ninja -C build-asan -j "$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-   ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2)
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan 600
 
 tools/fuzz.sh

@@ -135,7 +135,10 @@ std::optional<Image> KeptMaps::loadPicture(const Kept& k, MapView& shown) {
         v = *parsed;
         head = space == std::string_view::npos ? std::string_view() : head.substr(space + 1);
     }
-    if (!(values[2] > 0)) return std::nullopt;
+    // On the globe, and no wider than it: what a float and the map's box can hold.
+    if (!(std::abs(values[0]) <= 90 && std::abs(values[1]) <= 180 && values[2] > 0 &&
+          values[2] <= 360))
+        return std::nullopt;
     std::string why;
     auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(entry->data() + end + 1),
                            entry->size() - end - 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "engine/log_text.hpp"
 #include "platform/maps/tile_policy.hpp"
 
 namespace cruscotto {
@@ -152,7 +153,7 @@ void TiledMap::fetched(const Fetch& f) {
     if (!r.error.empty()) {
         retryAt_[f.key] = now + options_.retryAfterSeconds;
         if (!failing_)
-            log_.warning("map tiles: cannot fetch " + r.url + ": " + r.error +
+            log_.warning("map tiles: cannot fetch " + logQuote(r.url) + ": " + logQuote(r.error) +
                          "; the map shows the tiles it has");
         failing_ = true;
         return;
@@ -169,7 +170,7 @@ void TiledMap::fetched(const Fetch& f) {
         std::optional<Image> image = decodeTile(tile.bytes, why);
         if (!image) {
             if (!badTileNoted_)
-                note("map tiles: " + url + " is not a 256-pixel PNG tile (" + why +
+                note("map tiles: " + logQuote(url) + " is not a 256-pixel PNG tile (" + why +
                      "); such tiles are left out");
             badTileNoted_ = true;
             return [this, key] {

@@ -67,6 +67,26 @@ TEST(HeadlessRunnerOffline, XyzTilesAreAnsweredByTheTileService) {
     EXPECT_TRUE(p.matching("log: map tiles").empty());
 }
 
+// A 200 KB tile URL was logged whole with every failed fetch: log lines quote about 300 bytes.
+TEST(HeadlessRunnerOffline, ALongTileUrlIsQuotedShortInTheLog) {
+    const std::string longPath(200000, 'a');
+    for (const std::string& url : {"http://tiles.test/" + longPath + "/{z}/{x}/{y}.png",
+                                   "http://tiles.test/" + longPath + "/{z}/{x}.png"}) {
+        HeadlessOptions options = defaultSceneOptions();
+        options.config.map.source = MapConfig::Source::xyz;
+        options.config.map.tileUrl = url;
+        PlayedScript p =
+            playScript("location-status running\nlocation 42.5 12.5\nframe 10\n", options);
+        ASSERT_EQ(p.status, 0) << p.err;
+        const auto lines = p.matching("log: map");
+        ASSERT_FALSE(lines.empty()) << "the fetch that fails, or the URL that cannot serve";
+        for (const auto& line : lines) {
+            EXPECT_LT(line.size(), 500u) << line.substr(0, 100);
+            EXPECT_NE(line.find("... (2000"), std::string::npos) << line.substr(0, 100);
+        }
+    }
+}
+
 TEST(HeadlessRunnerOffline, TheWeatherServiceAnswersOpenMeteo) {
     TempDir dir("cruscotto-runner-meteo");
     writeText(dir.file("echo.html"), "<body>Current IP Address: 203.0.113.7</body>");

@@ -37,6 +37,9 @@ for unit in "$user_unit" "$kiosk_unit"; do
 done
 has_line "$kiosk_unit" "After=gpsd.service gpsd.socket"
 has_line "$kiosk_unit" "Environment=SDL_VIDEODRIVER=kmsdrm"
+# A kiosk that gives up gives tty1 its login prompt back; its sandbox keeps the session bus.
+has_line "$kiosk_unit" "OnFailure=getty@tty1.service"
+has_line "$kiosk_unit" "ProtectHome=read-only"
 
 if command -v desktop-file-validate > /dev/null; then
   desktop-file-validate "$prefix/share/applications/org.cruscotto.Cruscotto.desktop" ||
@@ -49,6 +52,18 @@ if command -v systemd-analyze > /dev/null; then
   mkdir -p "$tmp/run" && chmod 700 "$tmp/run"
   XDG_RUNTIME_DIR=$tmp/run systemd-analyze --user verify "$user_unit" ||
     fail "systemd-analyze --user verify $user_unit"
+  # The sandboxes' exposure as systemd rates it (0 safe to 10 unsafe): the kiosk parses the
+  # network's PNG, JSON and HTTP; the user unit takes what the apps it starts live with too.
+  exposure() {  # UNIT MOST [--user]
+    local line
+    line=$(XDG_RUNTIME_DIR=$tmp/run systemd-analyze ${3:-} security --offline=true "$1" 2>&1 |
+      grep "Overall exposure level") || fail "no exposure level for $1"
+    echo "$line"
+    awk -v most="$2" '{ sub(/.*: /, ""); exit !($1 + 0 <= most) }' <<< "$line" ||
+      fail "$1 is rated above $2"
+  }
+  exposure "$kiosk_unit" 2.0
+  exposure "$user_unit" 8.0 --user
 else
   echo "skipped: systemd-analyze is not installed"
 fi
