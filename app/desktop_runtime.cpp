@@ -123,6 +123,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     p.desktop.device.setScreenSleepHook([window = p.window.get()] { window->keepScreenOn(); });
     p.audio = std::make_unique<SdlAudio>(config.paths.assets + "/sounds", p.log);
     p.surface = std::make_unique<GlSurface>();
+    p.log.write("window: " + p.window->contextDescription() + ", " + p.surface->description());
     p.renderer = std::make_unique<GlRenderer>(
         p.meshes, FontFiles{}, [&log = p.log](std::string_view line) { log.warning(line); });
 
@@ -191,7 +192,7 @@ bool DesktopRuntime::step(double dt) {
         p.renderer->draw(p.engine->scene(), v, now.pressedObject, now.pressedButton,
                          whole ? 0 : p.surface->backBufferAge());
         auto t3 = Clock::now();
-        present(whole, std::int64_t(v.width()) * v.height());
+        present(whole, v.width(), v.height());
         auto t4 = Clock::now();
         p.drawn = now;
         p.showAll = false;
@@ -203,12 +204,13 @@ bool DesktopRuntime::step(double dt) {
 
 // Only what changed is shown where the window can show part of a frame and the change is
 // small; otherwise the swap shows it all (and, on a GPU, waits for the display).
-void DesktopRuntime::present(bool whole, std::int64_t screen) {
+void DesktopRuntime::present(bool whole, int width, int height) {
     State& p = *state_;
-    const Damage& damage = p.renderer->damage();
-    if (damage.empty()) return;
-    if (!whole && p.surface->presentsPart() && damage.area() * 2 <= screen) {
-        p.surface->presentPart(damage);
+    const std::int64_t screen = std::int64_t(width) * height;
+    const Damage& changed = p.renderer->changed();
+    if (changed.empty()) return;
+    if (!whole && p.surface->presentsPart() && changed.area() * 2 <= screen) {
+        p.surface->presentPart(changed, width, height);
     } else {
         p.window->swap();
         p.surface->swapped();

@@ -659,9 +659,18 @@ Damage GlRenderer::region(int bufferAge) const {
 void GlRenderer::buildText(const Damage& region, bool whole, const View& view) {
     for (auto& b : sceneText_) b.clear();
     for (auto& b : interfaceText_) b.clear();
+    // Per batch, the region's rectangles its texts reach into: each is drawn under those only.
+    std::array<unsigned, 4> reach{};
+    auto reaches = [&](const PixelRect& place) {
+        unsigned mask = 0, bit = 1;
+        for (const PixelRect& r : region) mask |= r.intersects(place) ? bit : 0, bit <<= 1;
+        return mask;
+    };
     for (const Text& t : texts_)
-        if (whole || region.intersects(t.place))
+        if (whole || region.intersects(t.place)) {
             sceneText_[std::size_t(t.font)].add(*t.layout, t.color, t.world, true);
+            reach[std::size_t(t.font)] |= whole ? 0 : reaches(t.place);
+        }
     FontAtlas& sans = font(Font::sans);
     TextBatch& panels = interfaceText_[std::size_t(Font::sans)];
     const float s = view.controlScale();
@@ -683,6 +692,9 @@ void GlRenderer::buildText(const Damage& region, bool whole, const View& view) {
     };
     for (const Control& c : controls_) {
         if (!whole && !region.intersects(c.place)) continue;
+        const unsigned mask = whole ? 0 : reaches(c.place);
+        if (c.button) reach[2 + std::size_t(Font::sans)] |= mask;
+        if (c.layout) reach[2 + std::size_t(c.font)] |= mask;
         if (c.button) rounded(c.panel, 14 * s, c.panelColor);
         if (c.layout)
             interfaceText_[std::size_t(c.font)].add(*c.layout, c.color,
@@ -693,7 +705,7 @@ void GlRenderer::buildText(const Damage& region, bool whole, const View& view) {
     for (auto* group : {&sceneText_, &interfaceText_})
         for (std::size_t f = 0; f < group->size(); ++f, ++k) {
             const auto& v = (*group)[f].vertices();
-            batches_[k] = {&font(Font(f)), int(textVertices_.size()), int(v.size())};
+            batches_[k] = {&font(Font(f)), int(textVertices_.size()), int(v.size()), reach[k]};
             textVertices_.insert(textVertices_.end(), v.begin(), v.end());
         }
     for (const Text& t : texts_) stats_.glyphs += int(t.layout->quads().size());
@@ -709,7 +721,13 @@ void GlRenderer::buildText(const Damage& region, bool whole, const View& view) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), textVertices_.data());
 }
 
-void GlRenderer::drawMeshes(const Scene& scene, const View& view, const PixelRect& rect,
+void GlRenderer::scissor(const PixelRect& r) {
+    if (r == scissor_) return;
+    scissor_ = r;
+    glScissor(r.x0, r.y0, r.width(), r.height());
+}
+
+void GlRenderer::drawMeshes(const Scene& scene, const View& view, const Damage& region,
                             bool whole) {
     const MeshProgram& p = shaders_->mesh();
     glUseProgram(p.id);
@@ -731,24 +749,32 @@ void GlRenderer::drawMeshes(const Scene& scene, const View& view, const PixelRec
     bool blending = false;
     for (const auto& [key, index] : order_) {
         const Item& it = items_[index];
-        if (!whole && !it.place.intersects(rect)) continue;
-        if (it.transparent && !blending) {
-            glEnable(GL_BLEND);
-            glDepthMask(GL_FALSE);
-            blending = true;
+        bool set = false;
+        for (const PixelRect& rect : region) {
+            if (!whole && !it.place.intersects(rect)) continue;
+            if (!set) {
+                set = true;
+                if (it.transparent && !blending) {
+                    glEnable(GL_BLEND);
+                    glDepthMask(GL_FALSE);
+                    blending = true;
+                }
+                if (it.texture != bound) glBindTexture(GL_TEXTURE_2D, bound = it.texture);
+                if (int(it.mirrored) != frontFace) {
+                    frontFace = int(it.mirrored);
+                    glFrontFace(viewMirrors != it.mirrored ? GL_CCW : GL_CW);
+                }
+                glUniform4fv(p.object, MeshProgram::objectRows, it.object);
+                ++stats_.objects;
+            }
+            if (!whole) scissor(rect);
+            const MeshRange& range = *it.shape->range;
+            glDrawElements(GL_TRIANGLES, GLsizei(range.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(std::size_t(range.firstIndex) * 4));
+            ++stats_.drawCalls;
+            stats_.triangles += int(range.indexCount / 3);
+            if (whole) break;
         }
-        if (it.texture != bound) glBindTexture(GL_TEXTURE_2D, bound = it.texture);
-        if (int(it.mirrored) != frontFace) {
-            frontFace = int(it.mirrored);
-            glFrontFace(viewMirrors != it.mirrored ? GL_CCW : GL_CW);
-        }
-        glUniform4fv(p.object, MeshProgram::objectRows, it.object);
-        const MeshRange& range = *it.shape->range;
-        glDrawElements(GL_TRIANGLES, GLsizei(range.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(std::size_t(range.firstIndex) * 4));
-        ++stats_.drawCalls;
-        ++stats_.objects;
-        stats_.triangles += int(range.indexCount / 3);
     }
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -756,7 +782,8 @@ void GlRenderer::drawMeshes(const Scene& scene, const View& view, const PixelRec
     glBindVertexArray(0);
 }
 
-void GlRenderer::drawText(const BatchRange& b, const Mat4& matrix) {
+void GlRenderer::drawText(const BatchRange& b, const Mat4& matrix, const Damage& region,
+                          bool whole) {
     if (b.count == 0) return;
     const TextProgram& p = shaders_->text();
     glUseProgram(p.id);
@@ -765,32 +792,49 @@ void GlRenderer::drawText(const BatchRange& b, const Mat4& matrix) {
     glActiveTexture(GL_TEXTURE0);
     atlasTexture(*b.atlas);
     glBindVertexArray(textVao_);
-    glDrawArrays(GL_TRIANGLES, b.first, b.count);
+    unsigned bit = 1;
+    for (const PixelRect& rect : region) {
+        if (whole || (b.rects & bit)) {
+            if (!whole) scissor(rect);
+            glDrawArrays(GL_TRIANGLES, b.first, b.count);
+            ++stats_.drawCalls;
+        }
+        if (whole) break;
+        bit <<= 1;
+    }
     glBindVertexArray(0);
-    ++stats_.drawCalls;
 }
 
-// One rectangle of the region (or the whole screen), drawn from nothing: cleared, then every
-// part that reaches into it, in the order of a whole frame, so its pixels are a whole frame's.
-void GlRenderer::drawPass(const Scene& scene, const View& view, const PixelRect& rect, bool whole) {
-    ++stats_.passes;
-    if (!whole) glScissor(rect.x0, rect.y0, rect.width(), rect.height());
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+// The region's rectangles (or the whole screen) drawn from nothing in one pass: each cleared,
+// then every part that reaches into them in the order of a whole frame, under the scissor of
+// each rectangle it reaches into, so the pixels in each are a whole frame's.
+void GlRenderer::drawPass(const Scene& scene, const View& view, const Damage& region, bool whole) {
+    stats_.passes = whole ? 1 : region.size();
+    if (!whole) {
+        glEnable(GL_SCISSOR_TEST);
+        scissor_ = {};
+    }
+    for (const PixelRect& rect : region) {
+        if (!whole) scissor(rect);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (whole) break;
+    }
     glEnable(GL_DEPTH_TEST);
-    drawMeshes(scene, view, rect, whole);
+    drawMeshes(scene, view, region, whole);
 
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -2);
-    for (std::size_t f = 0; f < 2; ++f) drawText(batches_[f], view.viewProjection());
+    for (std::size_t f = 0; f < 2; ++f) drawText(batches_[f], view.viewProjection(), region, whole);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
     glDisable(GL_DEPTH_TEST);
     const Mat4 ortho = Mat4::ortho(float(view.width()), float(view.height()));
-    for (std::size_t f = 2; f < 4; ++f) drawText(batches_[f], ortho);
+    for (std::size_t f = 2; f < 4; ++f) drawText(batches_[f], ortho, region, whole);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    if (!whole) glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::draw(const Scene& scene, const View& view, const SceneObject* pressedObject,
@@ -834,14 +878,21 @@ void GlRenderer::draw(const Scene& scene, const View& view, const SceneObject* p
 
     const Damage& damage = tracker_.damage();
     stats_.damagedPixels = damage.area();
+    changed_ = damage;
+    changed_.reduce(mostRectangles);
     if (damage.empty()) return;
-    Damage redraw = region(bufferAge);
+    drawn_ = region(bufferAge);
+    drawn_.reduce(mostRectangles);
     for (std::size_t i = history_.size() - 1; i > 0; --i) history_[i] = history_[i - 1];
     history_[0] = damage;
-    // Past half the screen, one pass over all of it costs less than many.
+    // Past half the screen, drawing all of it costs less than many pieces.
     const PixelRect screen = tracker_.screen();
-    const bool whole = redraw.area() * 2 > screen.area();
-    stats_.drawnPixels = whole ? screen.area() : redraw.area();
+    const bool whole = drawn_.area() * 2 > screen.area();
+    if (whole) {
+        drawn_.clear();
+        drawn_.add(screen);
+    }
+    stats_.drawnPixels = drawn_.area();
 
     glViewport(0, 0, view.width(), view.height());
     glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
@@ -860,14 +911,8 @@ void GlRenderer::draw(const Scene& scene, const View& view, const SceneObject* p
         glBindVertexArray(0);
         meshBuffersStale_ = false;
     }
-    buildText(redraw, whole, view);
-    if (whole) {
-        drawPass(scene, view, screen, true);
-    } else {
-        glEnable(GL_SCISSOR_TEST);
-        for (const PixelRect& r : redraw) drawPass(scene, view, r, false);
-        glDisable(GL_SCISSOR_TEST);
-    }
+    buildText(drawn_, whole, view);
+    drawPass(scene, view, drawn_, whole);
     glEnable(GL_DEPTH_TEST);
 }
 

@@ -5,8 +5,8 @@
 // interface buttons and labels with FreeType. Meshes stay in GPU buffers from their first frame
 // on; texts are laid out again only when they change; what lies outside the view is not drawn.
 // Given the age of the back buffer's pixels, only the screen's damage (where parts changed since
-// the frames the buffer holds) is drawn again, each rectangle with a scissor. One renderer per
-// GL context.
+// the frames the buffer holds) is drawn again, as at most three rectangles in one pass under
+// their scissors. One renderer per GL context.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -47,7 +47,7 @@ struct DrawStats {
     int triangles = 0;
     int textureUploads = 0;
     int layouts = 0;                 // texts laid out anew
-    int passes = 0;                  // scissored rectangles drawn (1 for the whole screen)
+    int passes = 0;                  // rectangles drawn again (1 for the whole screen)
     std::int64_t damagedPixels = 0;  // changed since the frame before
     std::int64_t drawnPixels = 0;    // drawn again (the damage of every frame the buffer lacks)
 };
@@ -70,6 +70,9 @@ public:
     // What changed on the screen since the frame drawn before this one: what to show anew.
     // Empty when nothing did; then nothing was drawn either.
     const Damage& damage() const { return tracker_.damage(); }
+    // The same as at most mostRectangles rectangles: what the window is to show anew.
+    const Damage& changed() const { return changed_; }
+    static constexpr int mostRectangles = 3;
     // The next draw shows everything anew, as after the window lost what it showed.
     void damageAll() { damageAll_ = true; }
     const DrawStats& stats() const { return stats_; }
@@ -103,6 +106,7 @@ private:
     struct BatchRange {
         FontAtlas* atlas = nullptr;
         int first = 0, count = 0;
+        unsigned rects = 0;  // bit k: it reaches into the drawn region's rectangle k
     };
 
     TextureCache& textures();
@@ -122,10 +126,11 @@ private:
     void damageChangedAtlases();
     Damage region(int bufferAge) const;
     void buildText(const Damage& region, bool whole, const View& view);
-    void drawPass(const Scene& scene, const View& view, const PixelRect& rect, bool whole);
-    void drawMeshes(const Scene& scene, const View& view, const PixelRect& rect, bool whole);
+    void drawPass(const Scene& scene, const View& view, const Damage& region, bool whole);
+    void drawMeshes(const Scene& scene, const View& view, const Damage& region, bool whole);
+    void scissor(const PixelRect& r);
     static Mat4 mvp(const Item& it);
-    void drawText(const BatchRange& batch, const Mat4& matrix);
+    void drawText(const BatchRange& batch, const Mat4& matrix, const Damage& region, bool whole);
 
     MeshLibrary& meshes_;
     FontFiles fontFiles_;
@@ -170,6 +175,8 @@ private:
     std::array<Damage, historySize> history_;
     PartLook globals_;
     bool damageAll_ = true;
+    Damage changed_, drawn_;
+    PixelRect scissor_;
 
     std::array<std::unique_ptr<FontAtlas>, 2> fonts_;
     std::unordered_map<const FontAtlas*, std::unique_ptr<AtlasTexture>> atlasTextures_;
