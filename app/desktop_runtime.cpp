@@ -12,6 +12,7 @@
 #include "app/location_source.hpp"
 #include "app/map_source.hpp"
 #include "app/registration.hpp"
+#include "app/renderer_threads.hpp"
 #include "engine/component_registry.hpp"
 #include "engine/log_text.hpp"
 #include "engine/scene_loader.hpp"
@@ -113,6 +114,8 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     if (!note.empty()) p.log.write(note);
     p.backlight = makeBacklight(config.app.display, p.log);
 
+    // Before the window: the GL context it makes starts the software rasteriser's threads.
+    p.log.write(chooseRendererThreads());
     WindowOptions w;
     w.width = config.window.width;
     w.height = config.window.height;
