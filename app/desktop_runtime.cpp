@@ -183,6 +183,7 @@ bool DesktopRuntime::step(double dt) {
     bool running = p.window->pumpEvents(events);
     auto t1 = Clock::now();
     p.engine->frame(dt);
+    p.audio->update();
     auto t2 = Clock::now();
     const State::Drawn now{visibleRevision(), v.width(), v.height(), p.pointer->pressedObject(),
                            p.pointer->pressedButton()};
