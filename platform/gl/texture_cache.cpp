@@ -70,6 +70,8 @@ unsigned TextureCache::get(const TextureRef& t, std::uint64_t* version) {
             uploader_.upload(slot.id, image);
         ++uploads_;
         slot.version = std::uint64_t(uploads_);
+        // The GPU has them now.
+        t->release();
     }
     if (version) *version = slot.version;
     return slot.id;

@@ -1,6 +1,7 @@
 #pragma once
 // The GPU copies of the scene's textures: each uploaded once per revision of its pixels and
-// scaled down past a size cap, freed some time after its texture is gone. The GPU side is behind
+// scaled down past a size cap (then the texture's own copy is let go where it can be made
+// again), freed some time after its texture is gone. The GPU side is behind
 // TextureUploader, so the bookkeeping runs (and is tested) without a GL context.
 #include <cstdint>
 #include <memory>

@@ -49,6 +49,42 @@ TEST(TextureCacheTest, PixelsGoUpOncePerRevision) {
     EXPECT_EQ(cache.uploads(), 2);
 }
 
+TEST(TextureCacheTest, UploadedPixelsThatCanBeMadeAgainAreLetGo) {
+    RecordingUploader gpu, second;
+    TextureCache cache(gpu, 64), other(second, 64);
+    int decoded = 0;
+    auto file = std::make_shared<Texture>("dial", [&] {
+        ++decoded;
+        return solid(2, 2, 7);
+    });
+    const unsigned id = cache.get(file);
+    EXPECT_EQ(decoded, 1);
+    EXPECT_EQ(gpu.live[id].rgba, solid(2, 2, 7).rgba);
+    // Asked for again (a second renderer): decoded anew, the same pixels, nothing uploaded twice.
+    const std::uint64_t revision = file->revision();
+    EXPECT_EQ(second.live[other.get(file)].rgba, solid(2, 2, 7).rgba);
+    EXPECT_EQ(decoded, 2);
+    EXPECT_EQ(file->revision(), revision);
+    const int uploads = gpu.uploads;
+    cache.get(file);
+    EXPECT_EQ(gpu.uploads, uploads);
+
+    // Pixels made in memory (a reply, a composed map) have nothing to be made from again.
+    auto reply = std::make_shared<Texture>("reply", solid(2, 2, 40));
+    cache.get(reply);
+    EXPECT_FALSE(reply->release());
+    EXPECT_EQ(reply->image().rgba, solid(2, 2, 40).rgba);
+    // Unless they come with a way to be remade (an icon's file bytes).
+    int remade = 0;
+    reply->replace(solid(2, 2, 50), [&] {
+        ++remade;
+        return solid(2, 2, 50);
+    });
+    cache.get(reply);
+    EXPECT_EQ(reply->image().rgba, solid(2, 2, 50).rgba);
+    EXPECT_EQ(remade, 1);
+}
+
 TEST(TextureCacheTest, NoTextureAndABrokenPictureDrawWhite) {
     RecordingUploader gpu;
     TextureCache cache(gpu, 64);
