@@ -1,5 +1,6 @@
 #include "app/desktop_runtime.hpp"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,6 +41,9 @@ namespace cruscotto {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Three seconds of frames at 60 Hz: the first frame's icons and the services' first answers in.
+constexpr long settledFrames = 180;
 
 // Tile servers ask every program to name itself and a way to reach its makers.
 Config named(Config c) {
@@ -86,6 +90,7 @@ struct DesktopRuntime::State {
     // The window shows something other than the back buffer's last frame (a screenshot was
     // drawn into it): the next frame is drawn and shown whole.
     bool showAll = true;
+    long frames = 0;
 
     State(const Config& c, const DesktopOptions& options, std::ostream& out)
         : config(named(c)),
@@ -181,6 +186,9 @@ bool DesktopRuntime::step(double dt) {
     events.move = [&](float x, float y) { p.pointer->move(x, y); };
     events.up = [&](float x, float y) { p.pointer->up(v, x, y); };
     bool running = p.window->pumpEvents(events);
+    // Start-up's passing allocations (scene text, decoded pictures, JSON) leave holes in the heap
+    // that malloc keeps; once the first frames are in, they go back to the system.
+    if (++p.frames == settledFrames) malloc_trim(0);
     auto t1 = Clock::now();
     p.engine->frame(dt);
     p.audio->update();
