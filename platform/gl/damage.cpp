@@ -48,10 +48,17 @@ void Damage::add(PixelRect r) {
 
 void Damage::reduce(int most) {
     while (count_ > 1) {
+        // Rectangles drawn in one pass must not overlap: what is blended would be blended twice.
         int i = 0, j = 1;
+        bool overlap = false;
+        for (int a = 0; a < count_ && !overlap; ++a)
+            for (int b = a + 1; b < count_ && !overlap; ++b)
+                if (rects_[a].intersects(rects_[b])) i = a, j = b, overlap = true;
         std::int64_t waste = 0;
-        joinClosest(i, j, waste);
-        if (count_ <= most && waste * 4 > rects_[i].area() + rects_[j].area()) return;
+        if (!overlap) {
+            joinClosest(i, j, waste);
+            if (count_ <= most && waste * 4 > rects_[i].area() + rects_[j].area()) return;
+        }
         join(i, j);
     }
 }

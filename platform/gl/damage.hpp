@@ -33,10 +33,10 @@ public:
     void clear() { count_ = 0; }
     void add(PixelRect r);
     void add(const Damage& other);
-    // Joins rectangles, each time the pair whose join covers the fewest pixels that neither
-    // covered, while more than most are left and then while such a join adds no more than a
-    // quarter of the pixels the pair covers: a pass and a copy to the screen each cost more
-    // than a few pixels drawn again.
+    // Joins rectangles until none overlap, then each time the pair whose join covers the fewest
+    // pixels that neither covered, while more than most are left and then while such a join
+    // adds no more than a quarter of the pixels the pair covers: a pass and a copy to the screen
+    // each cost more than a few pixels drawn again.
     void reduce(int most);
 
     bool empty() const { return count_ == 0; }

@@ -752,6 +752,13 @@ void GlRenderer::drawMeshes(const Scene& scene, const View& view, const Damage& 
         bool set = false;
         for (const PixelRect& rect : region) {
             if (!whole && !it.place.intersects(rect)) continue;
+            // Hidden where this pass draws, though not everywhere it shows.
+            if (!whole && cull &&
+                occlusionMap_->hiddenWithin(mvp(it), it.shape->bounds, rect, view.width(),
+                                            view.height())) {
+                ++stats_.hiddenInPass;
+                continue;
+            }
             if (!set) {
                 set = true;
                 if (it.transparent && !blending) {

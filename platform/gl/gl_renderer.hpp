@@ -40,9 +40,10 @@ struct FontFiles {
 
 struct DrawStats {
     int drawCalls = 0;
-    int objects = 0;  // meshes drawn
-    int culled = 0;   // meshes outside the view, not drawn
-    int hidden = 0;   // meshes wholly behind big opaque boxes, not drawn
+    int objects = 0;       // meshes drawn
+    int culled = 0;        // meshes outside the view, not drawn
+    int hidden = 0;        // meshes wholly behind big opaque boxes, not drawn
+    int hiddenInPass = 0;  // draws left out of a rectangle where big opaque boxes hide them
     int glyphs = 0;
     int triangles = 0;
     int textureUploads = 0;

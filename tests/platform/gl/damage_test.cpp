@@ -89,6 +89,10 @@ TEST(Damage, ReducedToAFewRectanglesWithTheCheapJoinsMadeToo) {
          {{0, 0, 10, 10}, {30, 0, 40, 10}, {300, 0, 310, 10}, {600, 0, 610, 10}},
          {{0, 0, 40, 10}, {300, 0, 310, 10}, {600, 0, 610, 10}}},
         {"one", {{5, 5, 20, 20}}, {{5, 5, 20, 20}}},
+        // One pass draws each rectangle: a pixel two shared would be blended twice.
+        {"two sharing a corner are joined however much that adds",
+         {{0, 0, 10, 10}, {9, 9, 100, 100}},
+         {{0, 0, 100, 100}}},
     };
     for (const auto& c : cases) {
         Damage d;
