@@ -169,11 +169,20 @@ bool outsideView(const Mat4& mvp, const Bounds& b, int width, int height, PixelR
 
 struct GlRenderer::MeshRange {
     std::uint32_t firstIndex = 0, indexCount = 0;
+    std::uint32_t capIndices[2] = {0, 0};
+    float capY[2] = {0, 0};
 };
 
-// What the renderer keeps of a renderer record: its mesh's place in the buffers and its bounds.
+// What the renderer keeps of a renderer record: its mesh's place in the buffers at each level of
+// detail, and its bounds.
 struct GlRenderer::Shape {
     const MeshRange* range = nullptr;  // none for an unknown or empty mesh
+    struct Level {
+        const MeshRange* range = nullptr;
+        int points = 0;    // on its round edge (0: not round)
+        float radius = 0;  // of that edge
+    };
+    std::vector<Level> levels;  // the mesh as given first, then coarser
     Bounds bounds;
     float radius = 0;  // around the bounds' centre
     bool box = false;  // fills its bounds: it hides what lies behind it
@@ -199,12 +208,18 @@ struct GlRenderer::Node {
     bool outside = false, mirrored = false;
     std::uint64_t hiddenMap = 0, hiddenFrom = 0, hiddenFor = 0;  // what hidden was found with
     bool hidden = false;
+    // What of the mesh is drawn from here: its level of detail, without a flat face that looks
+    // away from the eye.
+    std::uint32_t firstIndex = 0, indexCount = 0;
+    int level = 0;
 };
 
 struct GlRenderer::Item {
     const Renderer* part;
     Node* node;
     const Shape* shape;
+    std::uint32_t firstIndex, indexCount;
+    int level;
     unsigned texture;
     std::uint64_t textureVersion;
     bool transparent, mirrored, hidden;
@@ -363,18 +378,50 @@ const GlRenderer::Shape& GlRenderer::shape(const Renderer& r, const SceneObject&
     slot->radius = g.radius;
     slot->box = r.mesh.primitive == "box";
     if (g.indices.empty()) return *slot;
+    for (const MeshDetail& d : detailLevels(r.mesh))
+        slot->levels.push_back({&range(meshes_.get(d.shape)), d.points, d.radius});
+    slot->range = slot->levels.front().range;
+    return *slot;
+}
+
+const GlRenderer::MeshRange& GlRenderer::range(const MeshGeometry& g) {
     auto& range = ranges_[&g];
     if (!range) {
         range = std::make_unique<MeshRange>();
         const auto base = std::uint32_t(meshVertices_.size());
         range->firstIndex = std::uint32_t(meshIndices_.size());
         range->indexCount = std::uint32_t(g.indices.size());
+        for (int k = 0; k < 2; ++k) {
+            range->capIndices[k] = g.capIndices[k];
+            range->capY[k] = g.capY[k];
+        }
         meshVertices_.insert(meshVertices_.end(), g.vertices.begin(), g.vertices.end());
         for (std::uint32_t i : g.indices) meshIndices_.push_back(base + i);
         meshBuffersStale_ = true;
     }
-    slot->range = range.get();
-    return *slot;
+    return *range;
+}
+
+// The coarsest level whose round edge stays within half a pixel of a true circle at the size it
+// is drawn (pixels a unit of the object's own), and of that what faces the eye (in the object's
+// own frame): a flat face that looks away would be all back faces.
+void GlRenderer::chooseDetail(Node& n, float pixelsPerUnit, Vec3 eye) {
+    const Shape& s = *n.shape;
+    n.level = 0;
+    for (std::size_t k = 1; k < s.levels.size() && pixelsPerUnit > 0; ++k) {
+        const float r = s.levels[k].radius * pixelsPerUnit;
+        // The gap between a circle and its polygon of n points is r (1 - cos(pi / n)).
+        if (r * (1 - std::cos(3.14159265f / float(s.levels[k].points))) > 0.5f) break;
+        n.level = int(k);
+    }
+    const MeshRange& range = *s.levels[std::size_t(n.level)].range;
+    n.firstIndex = range.firstIndex;
+    n.indexCount = range.indexCount;
+    if (range.capIndices[0] && !(eye.y < range.capY[0])) {
+        n.firstIndex += range.capIndices[0];
+        n.indexCount -= range.capIndices[0];
+    }
+    if (range.capIndices[1] && !(eye.y > range.capY[1])) n.indexCount -= range.capIndices[1];
 }
 
 TextLayout& GlRenderer::layout(const void* owner, FontAtlas& atlas, const std::string& text,
@@ -441,6 +488,21 @@ void GlRenderer::collect(const SceneObject& o, const Node* parent, const View& v
             n.mirrored = linearDeterminant(n.world) < 0;
             const Vec3 centre = transformPoint(n.world, (s.bounds.min + s.bounds.max) * 0.5f);
             n.depth = transformPoint(view.view(), centre).z;
+            // Pixels a unit of the object's own at its centre: its largest stretch, over the
+            // distance, as a plain perspective projection scales (none known otherwise).
+            const float* p = view.projection().m;
+            float stretch = 0;
+            for (int c = 0; c < 3; ++c) {
+                const float* m = n.world.m + c * 4;
+                stretch = std::max(stretch, std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]));
+            }
+            const bool perspective = std::fabs(p[11]) == 1 && p[15] == 0;
+            const float pixels =
+                perspective && n.depth > 0
+                    ? stretch * std::max(p[0] * float(view.width()), p[5] * float(view.height())) /
+                          (2 * n.depth)
+                    : 0;
+            chooseDetail(n, pixels, transformPoint(inv, eyeWorld_));
         }
         // Uploaded whether drawn or not, so a texture that comes into view (a far face turning
         // to the front, a panel sliding in) is not decoded in the frame that shows it.
@@ -454,6 +516,9 @@ void GlRenderer::collect(const SceneObject& o, const Node* parent, const View& v
             item.part = r;
             item.node = &n;
             item.shape = &s;
+            item.firstIndex = n.firstIndex;
+            item.indexCount = n.indexCount;
+            item.level = n.level;
             item.texture = texture;
             item.textureVersion = version;
             item.place = cull ? n.place : tracker_.screen();
@@ -581,7 +646,8 @@ void GlRenderer::noteParts() {
     for (const Item& it : items_) {
         std::memcpy(look.values.data(), it.object, sizeof it.object);
         look.keys = {it.texture, it.textureVersion, std::uint64_t(std::uintptr_t(it.shape)),
-                     std::uint64_t(it.transparent) | std::uint64_t(it.mirrored) << 1};
+                     std::uint64_t(it.transparent) | std::uint64_t(it.mirrored) << 1 |
+                         std::uint64_t(it.level) << 2};
         tracker_.note(it.part, it.hidden ? PixelRect{} : it.place, look);
     }
     for (const Text& t : texts_) {
@@ -775,11 +841,10 @@ void GlRenderer::drawMeshes(const Scene& scene, const View& view, const Damage& 
                 ++stats_.objects;
             }
             if (!whole) scissor(rect);
-            const MeshRange& range = *it.shape->range;
-            glDrawElements(GL_TRIANGLES, GLsizei(range.indexCount), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(std::size_t(range.firstIndex) * 4));
+            glDrawElements(GL_TRIANGLES, GLsizei(it.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(std::size_t(it.firstIndex) * 4));
             ++stats_.drawCalls;
-            stats_.triangles += int(range.indexCount / 3);
+            stats_.triangles += int(it.indexCount / 3);
             if (whole) break;
         }
     }
@@ -861,6 +926,7 @@ void GlRenderer::draw(const Scene& scene, const View& view, const SceneObject* p
         viewMatrix_ = view.view();
         viewWidth_ = view.width();
         viewHeight_ = view.height();
+        eyeWorld_ = transformPoint(inverse(view.view()), {0, 0, 0});
         ++viewStamp_;
     }
     visited_ = 0;

@@ -115,6 +115,8 @@ private:
     static Font fontOf(const std::string& name);
     unsigned atlasTexture(FontAtlas& atlas);
     const Shape& shape(const Renderer& r, const SceneObject& o);
+    const MeshRange& range(const MeshGeometry& g);
+    void chooseDetail(Node& n, float pixelsPerUnit, Vec3 eye);
     TextLayout& layout(const void* owner, FontAtlas& atlas, const std::string& text,
                        TextAlign align, float size);
     Node& node(const SceneObject& o);
@@ -157,6 +159,7 @@ private:
     std::size_t visited_ = 0;
     std::uint64_t stamps_ = 0, viewStamp_ = 0;
     Mat4 viewProjection_, viewMatrix_;
+    Vec3 eyeWorld_;
     int viewWidth_ = 0, viewHeight_ = 0;
     // The boxes the occlusion map was made from (matrix and bounds, 22 floats each).
     std::vector<float> occluders_, mapOccluders_;
