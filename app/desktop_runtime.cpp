@@ -1,8 +1,10 @@
 #include "app/desktop_runtime.hpp"
 
 #include <malloc.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -41,6 +43,15 @@ namespace cruscotto {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Threads to decode the scene's pictures on at start-up: the cores beside the main thread's,
+// no more than four.
+int prefetchThreads() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return std::clamp(cores - 1, 1, 4);
+}
 
 // Three seconds of frames at 60 Hz: the first frame's icons and the services' first answers in.
 constexpr long settledFrames = 180;
@@ -119,6 +130,19 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     if (!note.empty()) p.log.write(note);
     p.backlight = makeBacklight(config.app.display, p.log);
 
+    // The scene before the window too: a refused one stops the program as early, and its
+    // pictures decode on threads of their own while the window and its GL context are made.
+    ComponentRegistry registry;
+    registerAllComponents(registry);
+    SceneLoader loader(registry, p.resources, p.json);
+    std::string scenePath = options.scenePath.empty()
+                                ? config.paths.assets + "/scenes/dashboard.json"
+                                : options.scenePath;
+    auto scene = loader.loadFile(scenePath);
+    for (auto& missing : loader.missingResources())
+        p.log.warning("scene: no resource \"" + missing + "\"");
+    p.resources.prefetch(prefetchThreads());
+
     // Before the window: the GL context it makes starts the software rasteriser's threads.
     p.log.write(chooseRendererThreads());
     WindowOptions w;
@@ -134,16 +158,6 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     p.log.write("window: " + p.window->contextDescription() + ", " + p.surface->description());
     p.renderer = std::make_unique<GlRenderer>(
         p.meshes, FontFiles{}, [&log = p.log](std::string_view line) { log.warning(line); });
-
-    ComponentRegistry registry;
-    registerAllComponents(registry);
-    SceneLoader loader(registry, p.resources, p.json);
-    std::string scenePath = options.scenePath.empty()
-                                ? config.paths.assets + "/scenes/dashboard.json"
-                                : options.scenePath;
-    auto scene = loader.loadFile(scenePath);
-    for (auto& missing : loader.missingResources())
-        p.log.warning("scene: no resource \"" + missing + "\"");
 
     Services s;
     s.imagesIn = &p.decoder;
