@@ -66,7 +66,7 @@ void AppLauncher::checkForLongPress(float tim) {
         timePressed = time();
         mouseDown = false;
     }
-    if (time() - timePressed > tim && !LongPressExecuted) {
+    if (!LongPressExecuted && time() - timePressed > tim) {
         offerBinding(CameraAnimator::requireInstance());
         LongPressExecuted = true;
     }
