@@ -795,14 +795,18 @@ void GlRenderer::scissor(const PixelRect& r) {
 
 void GlRenderer::drawMeshes(const Scene& scene, const View& view, const Damage& region,
                             bool whole) {
-    const MeshProgram& p = shaders_->mesh();
-    glUseProgram(p.id);
+    // The light for both programs, set once; each item takes the one for its picture or none.
     const Color a = scene.ambientLight;
-    glUniform3f(p.ambient, a.r, a.g, a.b);
     const Vec3 l = normalize(keyLightDirection);
-    glUniform3f(p.lightDirection, l.x, l.y, l.z);
-    glUniform3f(p.lightColor, keyLightColor.r, keyLightColor.g, keyLightColor.b);
-    glUniform1i(p.texture, 0);
+    for (const MeshProgram* program : {&shaders_->plainMesh(), &shaders_->mesh()}) {
+        glUseProgram(program->id);
+        glUniform3f(program->ambient, a.r, a.g, a.b);
+        glUniform3f(program->lightDirection, l.x, l.y, l.z);
+        glUniform3f(program->lightColor, keyLightColor.r, keyLightColor.g, keyLightColor.b);
+        if (program->texture >= 0) glUniform1i(program->texture, 0);
+    }
+    const MeshProgram* current = &shaders_->mesh();
+    const unsigned white = textures().white();
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -832,12 +836,16 @@ void GlRenderer::drawMeshes(const Scene& scene, const View& view, const Damage& 
                     glDepthMask(GL_FALSE);
                     blending = true;
                 }
-                if (it.texture != bound) glBindTexture(GL_TEXTURE_2D, bound = it.texture);
+                const MeshProgram* program =
+                    it.texture == white ? &shaders_->plainMesh() : &shaders_->mesh();
+                if (program != current) glUseProgram((current = program)->id);
+                if (it.texture != bound && it.texture != white)
+                    glBindTexture(GL_TEXTURE_2D, bound = it.texture);
                 if (int(it.mirrored) != frontFace) {
                     frontFace = int(it.mirrored);
                     glFrontFace(viewMirrors != it.mirrored ? GL_CCW : GL_CW);
                 }
-                glUniform4fv(p.object, MeshProgram::objectRows, it.object);
+                glUniform4fv(current->object, MeshProgram::objectRows, it.object);
                 ++stats_.objects;
             }
             if (!whole) scissor(rect);
