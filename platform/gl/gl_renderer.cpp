@@ -186,6 +186,9 @@ struct GlRenderer::Shape {
     Bounds bounds;
     float radius = 0;  // around the bounds' centre
     bool box = false;  // fills its bounds: it hides what lies behind it
+    // One flat quad carrying the whole picture (a plane): where its picture is wholly
+    // transparent it may be left out.
+    const MeshGeometry* quad = nullptr;
 };
 
 // What the renderer keeps of a scene object from frame to frame: its world matrix and the local
@@ -377,6 +380,8 @@ const GlRenderer::Shape& GlRenderer::shape(const Renderer& r, const SceneObject&
     slot->bounds = g.bounds;
     slot->radius = g.radius;
     slot->box = r.mesh.primitive == "box";
+    if ((r.mesh.primitive == "plane" || r.mesh.primitive == "quad") && g.vertices.size() == 4)
+        slot->quad = &g;
     if (g.indices.empty()) return *slot;
     for (const MeshDetail& d : detailLevels(r.mesh))
         slot->levels.push_back({&range(meshes_.get(d.shape)), d.points, d.radius});
@@ -422,6 +427,67 @@ void GlRenderer::chooseDetail(Node& n, float pixelsPerUnit, Vec3 eye) {
         n.indexCount -= range.capIndices[0];
     }
     if (range.capIndices[1] && !(eye.y > range.capY[1])) n.indexCount -= range.capIndices[1];
+}
+
+// A plane without the cells of its picture that are wholly transparent: blending nothing leaves
+// the pixels as they are. Kept for the picture's version; none past a few dozen, as the buffers
+// keep every mesh made.
+const GlRenderer::MeshRange* GlRenderer::trimmed(const Shape& s, std::uint64_t version,
+                                                 const Coverage& c) {
+    auto& slot = trims_[{&s, version}];
+    if (slot) return slot.get();
+    if (trims_.size() > 48) return nullptr;
+    const MeshGeometry& quad = *s.quad;
+    // The corners by their picture coordinates: (0, 0), (1, 0), (1, 1), (0, 1).
+    const MeshVertex* corner[4] = {};
+    for (const MeshVertex& v : quad.vertices)
+        corner[(v.u > 0.5f ? 1 : 0) + (v.v > 0.5f ? (v.u > 0.5f ? 1 : 3) : 0)] = &v;
+    for (const MeshVertex* v : corner)
+        if (!v) return nullptr;
+    auto at = [&](float u, float v) {
+        MeshVertex out = *corner[0];
+        auto mix = [&](float a, float b, float c2, float d) {
+            return (1 - u) * (1 - v) * a + u * (1 - v) * b + u * v * c2 + (1 - u) * v * d;
+        };
+        out.px = mix(corner[0]->px, corner[1]->px, corner[2]->px, corner[3]->px);
+        out.py = mix(corner[0]->py, corner[1]->py, corner[2]->py, corner[3]->py);
+        out.pz = mix(corner[0]->pz, corner[1]->pz, corner[2]->pz, corner[3]->pz);
+        out.u = u;
+        out.v = v;
+        return out;
+    };
+    // Wound as the plane's own first triangle is.
+    const MeshVertex& second = quad.vertices[quad.indices[1]];
+    const bool forward = &second == corner[1];
+    auto shows = [&](int i, int j) { return c.covered(i, j); };
+    auto range = std::make_unique<MeshRange>();
+    range->firstIndex = std::uint32_t(meshIndices_.size());
+    const float cw = 1.0f / Coverage::columns, ch = 1.0f / Coverage::rows;
+    for (int j = 0; j < Coverage::rows; ++j)
+        for (int i = 0; i < Coverage::columns;) {
+            if (!shows(i, j)) {
+                ++i;
+                continue;
+            }
+            int end = i;
+            while (end < Coverage::columns && shows(end, j)) ++end;
+            // Picture rows run from the top, the plane's v from the bottom.
+            const float u0 = float(i) * cw, u1 = float(end) * cw;
+            const float v0 = 1 - float(j + 1) * ch, v1 = 1 - float(j) * ch;
+            const auto base = std::uint32_t(meshVertices_.size());
+            for (const MeshVertex& v : {at(u0, v0), at(u1, v0), at(u1, v1), at(u0, v1)})
+                meshVertices_.push_back(v);
+            const std::uint32_t a = base, b = base + 1, cc = base + 2, d = base + 3;
+            if (forward)
+                meshIndices_.insert(meshIndices_.end(), {a, b, cc, a, cc, d});
+            else
+                meshIndices_.insert(meshIndices_.end(), {a, cc, b, a, d, cc});
+            i = end;
+        }
+    range->indexCount = std::uint32_t(meshIndices_.size()) - range->firstIndex;
+    meshBuffersStale_ = true;
+    slot = std::move(range);
+    return slot.get();
 }
 
 TextLayout& GlRenderer::layout(const void* owner, FontAtlas& atlas, const std::string& text,
@@ -524,6 +590,12 @@ void GlRenderer::collect(const SceneObject& o, const Node* parent, const View& v
             item.place = cull ? n.place : tracker_.screen();
             const Color c = &o == pressed ? brighter(r->material.color) : r->material.color.get();
             item.transparent = r->material.transparent || c.a < 1;
+            if (trim && s.quad && item.transparent && texture != textures().white())
+                if (const Coverage* cover = textures().coverage(r->material.mainTexture))
+                    if (const MeshRange* t = trimmed(s, version, *cover)) {
+                        item.firstIndex = t->firstIndex;
+                        item.indexCount = t->indexCount;
+                    }
             item.mirrored = n.mirrored;
             item.hidden = false;
             item.depth = n.depth;

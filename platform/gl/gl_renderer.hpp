@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@
 
 namespace cruscotto {
 
+struct Coverage;
 class FontAtlas;
 class GlShaders;
 class OcclusionMap;
@@ -91,6 +93,9 @@ public:
     // Leaves out what lies outside the view or wholly behind big opaque boxes; off, everything
     // is sent (for comparing the two).
     bool cull = true;
+    // Leaves out the cells of a transparent plane where its picture is wholly transparent (the
+    // skin's frame around the carousel); off, the whole plane is drawn (for comparing the two).
+    bool trim = true;
 
     std::string glVersion() const;
 
@@ -117,6 +122,7 @@ private:
     const Shape& shape(const Renderer& r, const SceneObject& o);
     const MeshRange& range(const MeshGeometry& g);
     void chooseDetail(Node& n, float pixelsPerUnit, Vec3 eye);
+    const MeshRange* trimmed(const Shape& s, std::uint64_t version, const Coverage& c);
     TextLayout& layout(const void* owner, FontAtlas& atlas, const std::string& text,
                        TextAlign align, float size);
     Node& node(const SceneObject& o);
@@ -152,6 +158,8 @@ private:
     bool meshBuffersStale_ = false;
     std::unordered_map<const MeshGeometry*, std::unique_ptr<MeshRange>> ranges_;
     std::unordered_map<const Renderer*, std::unique_ptr<Shape>> shapes_;
+    // Planes without their picture's wholly transparent cells, by picture version.
+    std::map<std::pair<const Shape*, std::uint64_t>, std::unique_ptr<MeshRange>> trims_;
 
     // Every object seen lately, and the view their matrices were made for.
     std::unordered_map<const SceneObject*, std::unique_ptr<Node>> nodes_;

@@ -85,6 +85,35 @@ TEST(TextureCacheTest, UploadedPixelsThatCanBeMadeAgainAreLetGo) {
     EXPECT_EQ(remade, 1);
 }
 
+TEST(TextureCacheTest, APicturesCoverageIsWhereAnyPixelShowsWithTheSamplersMargin) {
+    // 512 x 256: cells of 16 x 8 pixels. Clear, with one faint pixel at (100, 50): cell (6, 6).
+    Image clear{512, 256, std::vector<std::uint8_t>(512 * 256 * 4, 0)};
+    clear.rgba[(50 * 512 + 100) * 4 + 3] = 1;
+    auto c = coverageOf(clear);
+    ASSERT_TRUE(c);
+    int covered = 0;
+    for (int j = 0; j < Coverage::rows; ++j)
+        for (int i = 0; i < Coverage::columns; ++i) covered += c->covered(i, j);
+    EXPECT_EQ(covered, 1);
+    EXPECT_TRUE(c->covered(6, 6));
+    // Two pixels from a cell's edge a sample in it still reads it; three away not.
+    clear.rgba[(50 * 512 + 100) * 4 + 3] = 0;
+    clear.rgba[(50 * 512 + 125) * 4 + 3] = 255;  // cell 7 (112 to 127), three left of cell 8
+    c = coverageOf(clear);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->covered(7, 6));
+    EXPECT_FALSE(c->covered(8, 6));
+    clear.rgba[(50 * 512 + 125) * 4 + 3] = 0;
+    clear.rgba[(50 * 512 + 126) * 4 + 3] = 255;
+    c = coverageOf(clear);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->covered(7, 6));
+    EXPECT_TRUE(c->covered(8, 6));
+    // Nothing to leave out of an opaque picture, nor of a small one.
+    EXPECT_FALSE(coverageOf(solid(512, 256, 255)));
+    EXPECT_FALSE(coverageOf(Image{128, 128, std::vector<std::uint8_t>(128 * 128 * 4, 0)}));
+}
+
 TEST(TextureCacheTest, NoTextureAndABrokenPictureDrawWhite) {
     RecordingUploader gpu;
     TextureCache cache(gpu, 64);
