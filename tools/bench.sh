@@ -6,7 +6,7 @@
 # its own in build-bench/ (without -Werror: GCC 12 warns falsely at -O3).
 #   BENCH_FILTER=REGEX     only these benchmarks (on the whole machine)
 #   CRUSCOTTO_DRIVE_SECONDS the replayed drive's length (600)
-#   TWO_CORES=0             leave out the two-core runs
+#   TWO_CORES=0             leave out the two-core runs; TWO_CORES=2,3 runs them on those cores
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-packages.sh
@@ -25,8 +25,18 @@ under_x() {
 
 echo "== the whole machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 under_x --benchmark_filter="${BENCH_FILTER:-$budgets}"
-if [ "${TWO_CORES:-1}" != 0 ] && [ -z "${BENCH_FILTER:-}" ]; then
-  echo "== two cores (taskset -c 0,1): load $(cut -d' ' -f1-3 /proc/loadavg)"
-  taskset -c 0,1 bash -c "$(declare -f under_x); bench=$bench; under_x --benchmark_filter='TurningInWindow|DriveInWindow'"
+# How busy the cores are with other work, over two seconds: on a shared machine the two-core
+# figures need two quiet ones.
+busy() {
+  local a b
+  a=$(grep -E '^cpu[0-9]+ ' /proc/stat); sleep 2; b=$(grep -E '^cpu[0-9]+ ' /proc/stat)
+  paste <(echo "$a") <(echo "$b") | awk '{ u = ($13+$14+$15+$18+$19) - ($2+$3+$4+$7+$8);
+    i = ($16+$17) - ($5+$6); printf "%s %.0f%%  ", $1, 100 * u / (u + i) } END { print "" }'
+}
+cores=${TWO_CORES:-0,1}
+if [ "$cores" != 0 ] && [ -z "${BENCH_FILTER:-}" ]; then
+  echo "== two cores (taskset -c $cores): load $(cut -d' ' -f1-3 /proc/loadavg); busy: $(busy)"
+  taskset -c "$cores" bash -c "$(declare -f under_x); bench=$bench; under_x --benchmark_filter='TurningInWindow|DriveInWindow'"
+  echo "== busy after: $(busy)"
 fi
 echo "== done: load $(cut -d' ' -f1-3 /proc/loadavg)"
