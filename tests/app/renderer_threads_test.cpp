@@ -97,8 +97,9 @@ TEST_F(RendererThreadsTest, TheWindowsContextRunsTheCountChosenForThisMachine) {
         ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
         const int chosen = rendererThreadsFor(CPU_COUNT(&set));
         EXPECT_EQ(std::getenv("LP_NUM_THREADS"), std::to_string(chosen));
-        if (runtime.renderer().glVersion().find("llvmpipe") != std::string::npos)
+        if (runtime.renderer().glVersion().find("llvmpipe") != std::string::npos) {
             EXPECT_EQ(rasteriserThreads(), chosen);
+        }
     }
     fs::remove_all(dir);
 }

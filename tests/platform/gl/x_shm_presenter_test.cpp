@@ -144,9 +144,15 @@ TEST_F(XShmPresenterTest, PartsShownLandWhereTheyWereDrawnAndNothingElseDoes) {
         EXPECT_EQ(shown(r.x0, r.y1 - 1), p.high) << r.x0 << "," << r.y0;
         EXPECT_EQ(shown(r.x1 - 1, r.y1 - 1), p.high) << r.x0 << "," << r.y0;
         // Just beside it, where it lies within the window: what the last whole frame showed.
-        if (r.x1 < width) EXPECT_EQ(shown(r.x1, r.y0), blue) << r.x0 << "," << r.y0;
-        if (r.y1 < height) EXPECT_EQ(shown(r.x0, r.y1), blue) << r.x0 << "," << r.y0;
-        if (r.y0 > 0) EXPECT_EQ(shown(r.x0, r.y0 - 1), blue) << r.x0 << "," << r.y0;
+        if (r.x1 < width) {
+            EXPECT_EQ(shown(r.x1, r.y0), blue) << r.x0 << "," << r.y0;
+        }
+        if (r.y1 < height) {
+            EXPECT_EQ(shown(r.x0, r.y1), blue) << r.x0 << "," << r.y0;
+        }
+        if (r.y0 > 0) {
+            EXPECT_EQ(shown(r.x0, r.y0 - 1), blue) << r.x0 << "," << r.y0;
+        }
     }
     EXPECT_EQ(shown(420, 70), blue) << "drawn but not shown";
 
