@@ -14,6 +14,7 @@
 #include "platform/gl/gl_surface.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/offscreen_video.hpp"
 
 // Last: Xlib's macros (None, Bool, ...) would clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -50,6 +51,12 @@ struct OwnXServer {
     }
 };
 
+// One for the process, to its end: SDL keeps its connection to it open as long.
+const OwnXServer& xServer() {
+    static OwnXServer server;
+    return server;
+}
+
 struct Rgb {
     std::uint8_t r, g, b;
     friend bool operator==(const Rgb&, const Rgb&) = default;
@@ -70,9 +77,13 @@ class XShmPresenterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!testing::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+        const OwnXServer& server = xServer();
         ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
         setenv("DISPLAY", server.display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        // SDL's video and the GL driver stay loaded to the end of the process, as for the other
+        // windowed tests: unloaded, their caches would be reported as leaks with no name.
+        testing::keepOffscreenVideoLoaded();
         std::string error;
         WindowOptions w;
         w.width = width;
@@ -101,7 +112,6 @@ protected:
     }
 
     static constexpr int width = 640, height = 360;
-    OwnXServer server;
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<GlSurface> surface;
     Display* reader = nullptr;
