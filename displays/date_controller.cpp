@@ -33,8 +33,9 @@ void DateController::update() {
         suffix = "_en";
     }
     if (!dayOfWeekRender) throw MissingComponent("DateController: no renderer for dayOfWeek");
-    dayOfWeekRender->material.mainTexture =
-        services().resources().loadTexture("w" + numbers::integer(now.dayOfWeek) + suffix);
+    // Not "w" + temporary, which GCC 12 at -O2 takes for an overlapping copy (-Wrestrict).
+    dayOfWeekRender->material.mainTexture = services().resources().loadTexture(
+        std::string("w").append(numbers::integer(now.dayOfWeek)).append(suffix));
     Old_Day = now.day;
 }
 

@@ -40,7 +40,7 @@ void roundToDigits(Decimal& d, long keep) {
         std::size_t i = d.digits.size();
         while (i > 0 && d.digits[i - 1] == '9') d.digits[--i] = '0';
         if (i == 0) {
-            d.digits = "1";
+            d.digits.assign(1, '1');
             ++d.exponent;
         } else {
             ++d.digits[i - 1];
@@ -91,7 +91,10 @@ std::string generalFormat(T value, int significantDigits) {
     int e = d.exponent;
     if (e >= significantDigits || e <= -5) {
         out += d.digits[0];
-        if (d.digits.size() > 1) out += "." + d.digits.substr(1);
+        if (d.digits.size() > 1) {
+            out += '.';
+            out.append(d.digits, 1);
+        }
         out += e < 0 ? "E-" : "E+";
         std::string exponentDigits = std::to_string(e < 0 ? -e : e);
         if (exponentDigits.size() < 2) out += '0';

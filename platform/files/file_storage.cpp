@@ -271,8 +271,10 @@ bool FileStorage::writeSpare(const std::string& path, const std::string& bytes,
         std::lock_guard lock(mutex_);
         Target& t = targets_[path];
         for (size_t i = 0; i < t.spares.size(); ++i) {
-            if (t.spares[i].name.empty())
-                t.spares[i].name = path + ".tmp" + (i ? "." + std::to_string(i) : "");
+            if (t.spares[i].name.empty()) {
+                t.spares[i].name = path + ".tmp";
+                if (i) t.spares[i].name += '.' + std::to_string(i);
+            }
             if (t.spares[i].state == Spare::free && !spare) spare = &t.spares[i];
         }
     }
