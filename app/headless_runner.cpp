@@ -243,6 +243,8 @@ void HeadlessRunner::addInputVerbs() {
         auto w = words(a);
         if (w.size() != 2) throw ScriptError("pointer takes X Y");
         platform_.device.pointerAt = {parseNumber(w[0], "x"), parseNumber(w[1], "y")};
+        // A touch landing there: a press or click of the same frame names what it lands on.
+        engine_->touch(platform_.device.pointerAt);
     };
     verbs_["screen"] = [this](const std::string& a) {
         auto w = words(a);

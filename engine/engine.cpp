@@ -52,6 +52,7 @@ void Engine::frame(double dt) {
 
     delivering_.swap(input_);
     input_.clear();
+    frameTouch_.reset();
     for (auto& e : delivering_) deliver(e);
     delivering_.clear();
 
@@ -76,11 +77,19 @@ void Engine::pressButton(SceneObject& object) {
 void Engine::releaseButton(bool overButton) {
     input_.push_back({InputEvent::buttonRelease, nullptr, overButton});
 }
+void Engine::touch(PointerPosition at) {
+    input_.push_back({InputEvent::touch, nullptr, false, at});
+}
+
+void Engine::claimTouch(SceneObject* by) {
+    if (frameTouch_ && !frameTouch_->on) frameTouch_->on = by;
+}
 
 void Engine::deliver(const InputEvent& e) {
     switch (e.kind) {
         case InputEvent::press: {
             pressed_ = e.object;
+            claimTouch(pressed_);
             if (!pressed_->activeInHierarchy() || !pressed_->pressSensitive) return;
             for (auto& c : pressed_->components())
                 guarded(c.get(), pressed_, "press", [&] { c->pressed(); });
@@ -98,6 +107,7 @@ void Engine::deliver(const InputEvent& e) {
         }
         case InputEvent::buttonPress: {
             pressedButton_ = e.object;
+            claimTouch(pressedButton_);
             auto* b = pressedButton_->button();
             if (!b || !pressedButton_->activeInHierarchy()) return;
             for (auto& a : b->pressActions) guarded(nullptr, pressedButton_, "button press", a);
@@ -113,6 +123,9 @@ void Engine::deliver(const InputEvent& e) {
                 for (auto& h : b->clickHandlers) guarded(nullptr, o, "button click", h);
             return;
         }
+        case InputEvent::touch:
+            frameTouch_ = Touch{e.at, pressed_ ? pressed_ : pressedButton_};
+            return;
     }
 }
 

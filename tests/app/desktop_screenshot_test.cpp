@@ -13,10 +13,13 @@
 #include "app/config.hpp"
 #include "app/desktop_runtime.hpp"
 #include "core/camera_animator.hpp"
+#include "displays/change_light_color.hpp"
 #include "displays/digit_controller.hpp"
 #include "engine/view/picking.hpp"
 #include "launcher/app_launcher.hpp"
 #include "platform/gl/gl_renderer.hpp"
+#include "platform/headless/event_log.hpp"
+#include "platform/headless/headless_log.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "tests/support/offscreen_video.hpp"
 #include "tests/support/png_file.hpp"
@@ -299,6 +302,29 @@ TEST_F(DesktopScreenshotTest,
     EXPECT_EQ(object("Cylinder_0").component<AppLauncher>().AppPackageName, bound)
         << "nothing bound";
     EXPECT_FALSE(object("SelectorBackdrop").activeInHierarchy());
+}
+
+TEST_F(DesktopScreenshotTest, ATapOnTheNightButtonIsTheButtonsNotAColourPick) {
+    Scene& scene = runtime->engine().scene();
+    const InterfaceButton& night = *object("ButtonNightMode").button();
+    const ScreenRect r = runtime->view().placeControl(night.x, night.y, night.width, night.height);
+    ASSERT_LT(r.y + r.height / 2, 360.f) << "the button sits in the lower half";
+    click(r.x + r.width / 2, r.y + r.height / 2);
+    EXPECT_EQ(scene.ambientLight, colors::white);
+    click(r.x + r.width / 2, r.y + r.height / 2);
+    EXPECT_EQ(scene.ambientLight, colors::black);
+    frames(30);
+    EXPECT_EQ(scene.ambientLight, colors::black) << "the night look stays";
+    // A tap on the dashboard itself (the speedometer's face lies on the background) picks.
+    const Vec3 dial = runtime->view().project(object("TACHIMETRO").worldPosition());
+    ASSERT_LT(dial.y, 360.f);
+    click(dial.x, dial.y);
+    EventLog quiet;
+    HeadlessLog log(quiet);
+    const Color want = changeLightColor::toRGB(float(int(dial.x)) * 360.0f / 1280, 100, 50, 0, log);
+    EXPECT_NEAR(scene.ambientLight.get().r, want.r, 1e-5f);
+    EXPECT_NEAR(scene.ambientLight.get().g, want.g, 1e-5f);
+    EXPECT_NEAR(scene.ambientLight.get().b, want.b, 1e-5f);
 }
 
 TEST_F(DesktopScreenshotTest, ATapOnTheForwardButtonTurnsTheCarousel) {
