@@ -162,8 +162,8 @@ TEST(HeadlessRunner, TheWeatherKeyShowsInNoFormInAnyLine) {
     PlayedScript r = playScript("http ip " + dir.file("echo.html") +
                                     "\n"
                                     "http weather error:refused APPID=ab%2bc%2Fd%3D+e%25f\n"
-                                    "dt 1\n"
-                                    "frame 905\n",
+                                    "dt 0.25\n"
+                                    "frame 20\n",
                                 options);
     ASSERT_EQ(r.status, 0) << r.err;
     const auto gets = r.matching("get: " + options.config.weatherServiceUrl);

@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "core/kept_position.hpp"
 #include "core/night_mode_event.hpp"
 #include "engine/number_format.hpp"
 #include "tests/support/default_scene.hpp"
@@ -91,7 +92,7 @@ struct NightDashboard {
         return !obj("NightLight").activeSelf() && !(w.scene().ambientLight == colors::black);
     }
     void minutes(int n) { w.frames(n, 60); }
-    std::string positionFile() { return w.dataDir + "/" + std::string(NightLook::positionFile); }
+    std::string positionFile() { return w.dataDir + "/" + std::string(KeptPosition::fileName); }
 };
 
 struct Override {
@@ -174,7 +175,7 @@ TEST_P(NightLookPosition, WithoutAFixAtStart) {
         w.platform.config.location.fixedLatitude = 41.9;
         w.platform.config.location.fixedLongitude = 12.5;
     }
-    const std::string kept = w.dataDir + "/" + std::string(NightLook::positionFile);
+    const std::string kept = w.dataDir + "/" + std::string(KeptPosition::fileName);
     if (c.keptFile) testing::writeText(kept, c.keptFile);
     w.platform.location.fixCurrent = false;
     w.platform.clock.set(2024, 6, 21, 22, 30, 0, 7200);
