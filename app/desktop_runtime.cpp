@@ -206,13 +206,13 @@ void DesktopRuntime::present(bool whole, std::int64_t screen) {
     State& p = *state_;
     const Damage& damage = p.renderer->damage();
     if (damage.empty()) return;
-    if (!whole && p.surface->presentsPart() && damage.area() * 2 <= screen) {
-        p.surface->presentPart(damage);
-    } else {
-        p.window->swap();
-        p.surface->swapped();
-    }
     times_.drawn = true;
+    if (!whole && p.surface->presentsPart() && damage.area() * 2 <= screen) {
+        if (p.surface->presentPart(damage)) return;
+        p.log.warning("window: showing part of a frame failed; whole frames are shown from now on");
+    }
+    p.window->swap();
+    p.surface->swapped();
 }
 
 Image DesktopRuntime::screenshot() {

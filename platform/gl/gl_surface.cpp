@@ -30,6 +30,14 @@ bool glxCurrent() { return false; }
 
 bool eglCurrent() { return loaded("libEGL.so.1") && eglGetCurrentContext() != EGL_NO_CONTEXT; }
 
+#ifdef CRUSCOTTO_HAS_GLX
+bool xFailed = false;
+int noteXError(Display*, XErrorEvent*) {
+    xFailed = true;
+    return 0;
+}
+#endif
+
 }  // namespace
 
 GlSurface::GlSurface() {
@@ -81,16 +89,30 @@ int GlSurface::backBufferAge() const {
     return preserved_ ? 1 : 0;
 }
 
-void GlSurface::presentPart(const Damage& damage) {
+bool GlSurface::presentPart(const Damage& damage) {
 #ifdef CRUSCOTTO_HAS_GLX
-    if (api_ != Api::glx || !copySubBuffer_) return;
+    if (api_ != Api::glx || !copySubBuffer_) return false;
     Display* display = glXGetCurrentDisplay();
     const GLXDrawable drawable = glXGetCurrentDrawable();
+    // A part the window cannot show (a frame of another size than its buffers) is an X error,
+    // whose default handler ends the process: it is caught here, and from then on whole frames
+    // are swapped. The syncs keep other requests' errors out of it.
+    XSync(display, False);
+    xFailed = false;
+    XErrorHandler previous = XSetErrorHandler(noteXError);
     for (const PixelRect& r : damage)
         glXCopySubBufferMESA(display, drawable, r.x0, r.y0, r.width(), r.height());
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (xFailed) {
+        copySubBuffer_ = false;
+        return false;
+    }
     partShown_ = true;
+    return true;
 #else
     (void)damage;
+    return false;
 #endif
 }
 

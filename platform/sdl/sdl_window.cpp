@@ -1,10 +1,63 @@
 #include "platform/sdl/sdl_window.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <string>
+
+#ifdef SDL_VIDEO_DRIVER_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 namespace cruscotto {
 
 namespace {
+
+// Whether a window manager runs for the window's X screen: one that owns the screen's WM_Sn
+// selection (ICCCM) or has set the root window's _NET_SUPPORTING_WM_CHECK (EWMH). Off X there
+// is always something that places windows.
+bool windowManaged(SDL_Window* w) {
+#ifdef SDL_VIDEO_DRIVER_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) return true;
+    const int screen = XScreenNumberOfScreen(attributes.screen);
+    const std::string selection = "WM_S" + std::to_string(screen);
+    if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None)
+        return true;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool set =
+        XGetWindowProperty(display, RootWindow(display, screen), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        count == 1;
+    if (data) XFree(data);
+    return set;
+#else
+    (void)w;
+    return true;
+#endif
+}
+
+// Full screen where no window manager answers the request for it (an xinit kiosk): the window
+// itself covers its display, borderless at the display's corner, as a window manager would put
+// it.
+void coverDisplay(SDL_Window* w) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &bounds) != 0) return;
+    SDL_SetWindowFullscreen(w, 0);
+    SDL_SetWindowBordered(w, SDL_FALSE);
+    SDL_SetWindowPosition(w, bounds.x, bounds.y);
+    SDL_SetWindowSize(w, bounds.w, bounds.h);
+}
 
 SDL_GLContext tryContext(SDL_Window* w, int profile, int major, int minor) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
@@ -34,6 +87,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
+    // Before the GL context, whose buffers take the window's size when it is made.
+    if (options.fullscreen && !windowManaged(w)) coverDisplay(w);
     SDL_GLContext ctx = tryContext(w, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3);
     if (!ctx) ctx = tryContext(w, SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
     if (!ctx) {
