@@ -45,13 +45,14 @@ void AppLauncher::promoteDesktopApp() {
     Renderer* r = object().renderer();
     if (!c) return;
     const std::vector<size_t>& offered = c->desktopPromotions();
-    if (offered.empty() || !c->installedApps) {
+    const auto which = promotionFor(appButtonIndex(object().name()).value_or(0), offered.size());
+    if (!which || !c->installedApps) {
         // The empty cell's picture, a "+", says that a tap chooses an app for the button.
         if (r && c->textureDefault) r->material.mainTexture = c->textureDefault;
         return;
     }
-    casualAds = int(promotionFor(appButtonIndex(object().name()).value_or(0), offered.size()));
-    const MyPackageInfo& app = c->installedApps->at(offered[size_t(casualAds)]);
+    casualAds = int(*which);
+    const MyPackageInfo& app = c->installedApps->at(offered[*which]);
     if (r) r->material.mainTexture = app.icon;
     AppPackageName = std::string(desktopPromotion) + app.packageName;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 
 #include "app/config.hpp"
@@ -522,6 +523,31 @@ TEST_P(ScreenShapes, NothingParkedShowsAndTheInstrumentsStayInside) {
     paint(object("SelectorBackdrop"), paint);
     Image parked = runtime->screenshot();
     EXPECT_EQ(shareNear(parked, 0, 0, w, h, magenta, 0.2f), 0) << "the parked selector shows";
+}
+
+TEST_P(ScreenShapes, TheCarouselOffersEachDesktopAppOnceThenBinding) {
+    std::map<std::string, int> offered;
+    for (int k = 0; k < 64; ++k) {
+        SceneObject& b = object("Cylinder_" + std::to_string(k));
+        const std::string& package = b.component<AppLauncher>().AppPackageName;
+        const std::string caption =
+            object("CylinderName_" + std::to_string(k)).requireTextMesh().text.get();
+        if (k < 6) {
+            EXPECT_EQ(package.rfind("promoted:", 0), 0u) << k << " " << package;
+            EXPECT_FALSE(caption.empty()) << k;
+            ++offered[package];
+        } else {
+            EXPECT_EQ(package, "") << k;
+            EXPECT_EQ(b.requireRenderer().material.mainTexture->name(), "ui/empty_cell") << k;
+        }
+    }
+    EXPECT_EQ(offered.size(), 6u) << "each of the six apps once";
+    // The car's kinds first: maps, then music, video and podcasts, the software centre, then
+    // the office suite, which suits no car.
+    EXPECT_EQ(object("Cylinder_0").component<AppLauncher>().AppPackageName,
+              "promoted:maps.desktop");
+    EXPECT_EQ(object("Cylinder_5").component<AppLauncher>().AppPackageName,
+              "promoted:office.desktop");
 }
 
 // Under the front face's turn of the drum or elsewhere on the dashboard, not on a face turned

@@ -1,5 +1,6 @@
-// Unbound app buttons on a Linux desktop: the desktop's own apps that suit a car, started by a
-// tap, the same ones on every start; with none, a tap offers binding.
+// Unbound app buttons on a Linux desktop: the desktop's own apps, each on one button, those that
+// suit a car first, started by a tap, the same ones on every start; past the last, a tap offers
+// binding.
 #include "launcher/desktop_promotion.hpp"
 
 #include <gtest/gtest.h>
@@ -27,10 +28,14 @@ void addCarDesktop(HeadlessWorld& w, const TempDir& icons) {
     addDesktopApp(w, icons, "news.desktop", "News", {"Network", "News"});
 }
 
-// In the order the buttons offer them: maps, music, video, podcasts, the software centre.
+// In the order the buttons offer them: maps, music, video, podcasts, the software centre; then
+// the others by label.
 const std::vector<std::string> carOrder = {"atlas.desktop", "maps.desktop", "rhythm.desktop",
                                            "clips.desktop", "vlc.desktop",  "pods.desktop",
                                            "store.desktop"};
+const std::vector<std::string> offerOrder = {"atlas.desktop", "maps.desktop",   "rhythm.desktop",
+                                             "clips.desktop", "vlc.desktop",    "pods.desktop",
+                                             "store.desktop", "editor.desktop", "news.desktop"};
 
 struct Desktop {
     // settings: a settings file to start from, or none.
@@ -66,20 +71,23 @@ struct Desktop {
     CameraAnimator* c;
 };
 
-TEST(DesktopPromotion, TheAppsThatSuitACarComeByKindInCatalogueOrder) {
+TEST(DesktopPromotion, TheAppsThatSuitACarComeByKindInCatalogueOrderThenTheOthersByLabel) {
     Desktop d;
     std::vector<std::string> offered;
     for (size_t i : d.c->desktopPromotions())
         offered.push_back((*d.c->installedApps)[i].packageName);
-    EXPECT_EQ(offered, carOrder);
+    EXPECT_EQ(offered, offerOrder);
+    EXPECT_TRUE(std::equal(carOrder.begin(), carOrder.end(), offered.begin()));
 }
 
-TEST(DesktopPromotion, EachButtonPromotesTheNextAppAndATapStartsIt) {
-    Desktop d;
-    for (int k = 0; k < 9; ++k) {
-        const std::string& app = carOrder[size_t(k) % carOrder.size()];
-        EXPECT_EQ(d.button(k).AppPackageName, std::string(desktopPromotion) + app) << k;
-        EXPECT_EQ(d.icon(k), "icon:" + app) << k;
+TEST(DesktopPromotion, EachButtonPromotesTheNextAppOnceThenOffersBinding) {
+    Desktop d(true, "", 12);
+    for (int k = 0; k < 12; ++k) {
+        const size_t i = size_t(k);
+        const std::string want =
+            i < offerOrder.size() ? std::string(desktopPromotion) + offerOrder[i] : "";
+        EXPECT_EQ(d.button(k).AppPackageName, want) << k;
+        EXPECT_EQ(d.icon(k), i < offerOrder.size() ? "icon:" + offerOrder[i] : "empty-cell") << k;
         EXPECT_EQ(d.button(k).AppName, "");
     }
     d.tap(3);
@@ -106,9 +114,27 @@ TEST(DesktopPromotion, TheSamePromotionsOnEveryStartAndAStoredOneStaysAPromotion
     }
 }
 
-TEST(DesktopPromotion, WithNothingThatSuitsACarATapOffersBinding) {
+TEST(DesktopPromotion, TheOthersComeByLabelWhateverTheirLetterCase) {
+    HeadlessWorld w;
+    onLinuxDesktop(w);
+    TempDir icons;
+    addDesktopApp(w, icons, "zz.desktop", "banana", {"Office"});
+    addDesktopApp(w, icons, "yy.desktop", "Cherry", {"Office"});
+    addDesktopApp(w, icons, "xx.desktop", "apple", {"Office"});
+    addDesktopApp(w, icons, "ww.desktop", "Banana", {"Office"});  // the same label: by package
+    CameraAnimator& c = addController(w);
+    w.frames(1);
+    std::vector<std::string> offered;
+    for (size_t i : c.desktopPromotions()) offered.push_back((*c.installedApps)[i].packageName);
+    EXPECT_EQ(offered,
+              (std::vector<std::string>{"xx.desktop", "ww.desktop", "zz.desktop", "yy.desktop"}));
+}
+
+TEST(DesktopPromotion, PastTheMachinesAppsATapOffersBinding) {
     Desktop d(false);
-    EXPECT_TRUE(d.c->desktopPromotions().empty());
+    EXPECT_EQ(d.c->desktopPromotions().size(), 1u) << "what suits no car is still offered";
+    EXPECT_EQ(d.button(0).AppPackageName, "promoted:editor.desktop");
+    EXPECT_EQ(d.button(1).AppPackageName, "");
     EXPECT_EQ(d.button(2).AppPackageName, "");
     EXPECT_EQ(d.icon(2), "empty-cell");
     d.tap(2);
@@ -126,20 +152,23 @@ TEST(DesktopPromotion, TheConfigNamesThemInItsOrderWhenItNamesThem) {
     onLinuxDesktop(w);
     TempDir icons;
     addCarDesktop(w, icons);
-    w.platform.config.promotedApps = {"vlc.desktop", "gone.desktop", "editor.desktop"};
+    w.platform.config.promotedApps = {"vlc.desktop", "gone.desktop", "editor.desktop",
+                                      "vlc.desktop"};
     w.platform.config.promotedAppsNamed = true;
     CameraAnimator& c = addController(w);
-    for (int k = 0; k < 3; ++k) addAppButton(w, k);
+    for (int k = 0; k < 4; ++k) addAppButton(w, k);
     w.frames(1);
     std::vector<std::string> buttons;
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 4; ++k)
         buttons.push_back(w.scene()
                               .require("Cylinder_" + std::to_string(k))
                               .component<AppLauncher>()
                               .AppPackageName);
-    EXPECT_EQ(buttons, (std::vector<std::string>{"promoted:vlc.desktop", "promoted:editor.desktop",
-                                                 "promoted:vlc.desktop"}));
-    EXPECT_EQ(c.desktopPromotions().size(), 2u);
+    // Named twice, offered once; then the others by label.
+    EXPECT_EQ(buttons,
+              (std::vector<std::string>{"promoted:vlc.desktop", "promoted:editor.desktop",
+                                        "promoted:atlas.desktop", "promoted:clips.desktop"}));
+    EXPECT_EQ(c.desktopPromotions().size(), 9u);
 }
 
 TEST(DesktopPromotion, AndroidKeepsItsStoreLinks) {
