@@ -17,6 +17,7 @@
 #include "launcher/app_launcher.hpp"
 #include "launcher/app_selection.hpp"
 #include "launcher/app_selector_backdrop.hpp"
+#include "launcher/app_selector_title.hpp"
 #include "launcher/close_app_selector.hpp"
 #include "launcher/next_page.hpp"
 #include "location/compass.hpp"
@@ -48,6 +49,7 @@ void registerAllComponents(ComponentRegistry& r) {
     r.add<NextPage>();
     r.add<CloseAppSelector>();
     r.add<AppSelectorBackdrop>();
+    r.add<AppSelectorTitle>();
     r.add<AppButtonCaption>();
     // displays/
     r.add<DigitController>();

@@ -51,6 +51,7 @@ void CameraAnimator::describe(Fields& f) {
     f("ButtontoConfigure", ButtontoConfigure);
     f("textureDefault", textureDefault);
     f("kilometers", kilometers);
+    f("textureClearCell", textureClearCell);
 }
 
 void CameraAnimator::start() {
@@ -248,7 +249,7 @@ void CameraAnimator::LauncheApp(const std::string& packageName) {
 void CameraAnimator::NextAppSelectorPage(int direction) {
     playOnce(launchAudio);
     showAppSelectorPage(scene(), installedApps, installedAppCount, appSelectorPageIndex,
-                        textureDefault, services().device().onLinuxDesktop());
+                        textureDefault, services().device().onLinuxDesktop(), textureClearCell);
     appSelectorPageIndex = appSelectorPageAfter(appSelectorPageIndex, direction, installedAppCount);
 }
 

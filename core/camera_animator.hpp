@@ -83,6 +83,8 @@ public:
     SceneObject* ButtontoConfigure = nullptr;
     TextureRef textureDefault;
     float kilometers = 0;
+    // On a Linux desktop, what an empty selector cell shows: choosing it clears the button.
+    TextureRef textureClearCell;
 
 private:
     void playOnce(const AudioClipRef& clip);

@@ -283,6 +283,9 @@ TEST_F(DesktopScreenshotTest,
     };
     auto closing = [&] { return animator.AppSelectorClosing || panel.localPosition().x <= -4.5f; };
     open();
+    save(runtime->screenshot(), "selector.png");
+    // It says which button it sets: the first, bound to nothing yet.
+    EXPECT_EQ(object("SelectorTitle").requireTextMesh().text.get(), "Choose the app for: Button 1");
     const std::string bound = object("Cylinder_0").component<AppLauncher>().AppPackageName;
     // Between two cells, on the panel itself: it stays.
     Vec3 a = object("Cube (0)").worldPosition(), b = object("Cube (1)").worldPosition();

@@ -6,6 +6,7 @@
 
 #include "core/settings_record.hpp"
 #include "engine/text_fit.hpp"
+#include "launcher/app_selector_title.hpp"
 #include "launcher/next_page.hpp"
 #include "platform/files/file_storage.hpp"
 #include "tests/support/launcher_fixture.hpp"
@@ -16,10 +17,14 @@ namespace {
 using namespace testing;
 
 struct Selector {
-    explicit Selector(int apps, int buttons = 1) {
-        onAndroid(w);
+    explicit Selector(int apps, int buttons = 1, bool desktop = false) {
+        if (desktop)
+            onLinuxDesktop(w);
+        else
+            onAndroid(w);
         addApps(w, icons, apps);
         c = &addController(w);
+        c->textureClearCell = std::make_shared<Texture>("clear-cell");
         for (int k = 0; k < buttons; ++k) addAppButton(w, k);
         addSelectorPanel(w);
     }
@@ -88,6 +93,46 @@ TEST(Selector, EmptyCellsShowTheEmptyCellTextureAndNoLabel) {
     auto& full = s.w.scene().require("Cube (3)");
     EXPECT_EQ(full.renderer()->material.mainTexture, (*s.c->installedApps)[49].icon);
     EXPECT_EQ(s.w.scene().require("AppNameText (3)").textMesh()->text, "App 49");
+}
+
+TEST(Selector, OnALinuxDesktopAnEmptyCellSaysThatItEmptiesTheButton) {
+    Selector s(2, 1, true);
+    s.w.frames(1);
+    auto& cube = s.w.scene().require("Cube (2)");
+    EXPECT_EQ(cube.renderer()->material.mainTexture, s.c->textureClearCell);
+    EXPECT_EQ(s.w.scene().require("AppNameText (2)").textMesh()->text, "Empty");
+    EXPECT_EQ(s.w.scene().require("AppNameText (1)").textMesh()->text, "App 1");
+    // Chosen, it leaves the button bound to nothing, wearing the "+" that offers binding.
+    s.c->ButtontoConfigure = &s.w.scene().require("Cylinder_0");
+    s.w.engine->press(cube);
+    s.w.frames(1);
+    EXPECT_EQ(s.w.scene().require("Cylinder_0").component<AppLauncher>().AppPackageName, "");
+    EXPECT_EQ(s.w.scene().require("Cylinder_0").renderer()->material.mainTexture,
+              s.c->textureDefault);
+}
+
+TEST(Selector, TheTitleNamesTheButtonBeingSetByItsAppOrItsNumber) {
+    Selector s(3, 3, true);
+    SceneObject& title = s.w.add("SelectorTitle");
+    title.addTextMesh();
+    s.w.attach<AppSelectorTitle>(title);
+    s.w.frames(1);
+    EXPECT_EQ(title.textMesh()->text, "") << "no button handed over yet";
+    const auto longPress = [&](int k) {
+        s.w.engine->press(s.w.scene().require("Cylinder_" + std::to_string(k)));
+        s.w.frames(6, 0.25);
+        s.w.engine->release(false);
+        s.w.frames(1, 0.25);
+    };
+    // Bound to nothing (this desktop's apps suit no car, so the buttons offer them by label).
+    s.w.scene().require("Cylinder_2").component<AppLauncher>().AppPackageName = "";
+    longPress(2);
+    EXPECT_EQ(title.textMesh()->text, "Choose the app for: Button 3");
+    longPress(1);
+    EXPECT_EQ(title.textMesh()->text, "Choose the app for: Button 2") << "a promotion is no app";
+    s.w.engine->press(s.w.scene().require("Cube (0)"));
+    s.w.frames(1);
+    EXPECT_EQ(title.textMesh()->text, "Choose the app for: App 0") << "it follows the binding";
 }
 
 struct LabelCase {

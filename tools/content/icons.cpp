@@ -159,6 +159,17 @@ Svg emptyCell() {
     return svg;
 }
 
+// An empty selector cell on a desktop, where choosing it clears the button: the slot with a
+// struck circle, "none".
+Svg clearCell() {
+    Svg svg(kIconBox, kIconBox);
+    svg.rect(6, 6, 116, 116, 18, "fill='" + std::string(kBase2) + "'");
+    svg.rect(10, 10, 108, 108, 15, stroke(kLine, 0.5) + " stroke-dasharray='10 8'");
+    svg.circle(64, 64, 20, stroke(kMuted));
+    svg.line(50, 78, 78, 50, stroke(kMuted));
+    return svg;
+}
+
 Svg glyph(std::string_view which) {
     Svg svg(kIconBox, kIconBox);
     std::string w(kFront);
@@ -316,6 +327,7 @@ void makePromotedIcons(Writer& out) {
 
 void makeInterface(Writer& out) {
     out.picture("ui/empty_cell", emptyCell(), 256, 256);
+    out.picture("ui/clear_cell", clearCell(), 256, 256);
     out.picture("ui/logo", logo(), 256, 256);
     out.picture("ui/map_idle", mapIdle(), 256, 256);
     out.picture("ui/map_no_position", mapNoPosition(), 256, 256);

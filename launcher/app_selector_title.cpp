@@ -1,0 +1,37 @@
+#include "launcher/app_selector_title.hpp"
+
+#include "core/camera_animator.hpp"
+#include "engine/number_format.hpp"
+#include "engine/scene.hpp"
+#include "engine/text_fit.hpp"
+#include "launcher/app_buttons.hpp"
+#include "launcher/app_launcher.hpp"
+#include "launcher/desktop_promotion.hpp"
+
+namespace cruscotto {
+
+void AppSelectorTitle::update() {
+    CameraAnimator* c = CameraAnimator::getInstance();
+    const SceneObject* button = c ? c->ButtontoConfigure : nullptr;
+    const AppLauncher* launcher = button ? button->findComponent<AppLauncher>() : nullptr;
+    const std::string package = launcher ? launcher->AppPackageName : "";
+    if (shown && button == shownButton && package == shownPackage) return;
+    shown = true;
+    shownButton = button;
+    shownPackage = package;
+    std::string name;
+    // A promotion or a store link is not the button's own app.
+    const bool bound = !package.empty() && !package.starts_with(desktopPromotion) &&
+                       package.find("market://") == std::string::npos;
+    if (bound && c->installedApps)
+        for (const MyPackageInfo& app : *c->installedApps)
+            if (app.packageName == package) {
+                name = app.AppLabel;
+                break;
+            }
+    if (name.empty() && button)
+        if (auto k = appButtonIndex(button->name())) name = "Button " + numbers::integer(*k + 1);
+    setFittedText(object().requireTextMesh(), name.empty() ? "" : lead + name, true);
+}
+
+}  // namespace cruscotto
