@@ -77,6 +77,17 @@ icon_url = "http://127.0.0.1:9"
     void frames(int n) {
         for (int i = 0; i < n; ++i) runtime->step(1.0 / 60);
     }
+    // Frames until the speedometer's needle has come to rest (it eases in from where the scene
+    // has it), so a picture shows it where the speed text says; its angle then.
+    float settledNeedle() {
+        SceneObject& needle = object("TACHIMETRO_LANCETTA");
+        float last = -1;
+        for (int i = 0; i < 600 && needle.localEulerAngles().y != last; ++i) {
+            last = needle.localEulerAngles().y;
+            frames(1);
+        }
+        return needle.localEulerAngles().y;
+    }
     SceneObject& object(const std::string& name) { return runtime->engine().scene().require(name); }
     // Where a world point lands, in image rows top to bottom.
     void imagePoint(Vec3 world, int& x, int& y) {
@@ -151,6 +162,8 @@ icon_url = "http://127.0.0.1:9"
 };
 
 TEST_F(DesktopScreenshotTest, TheDashboardFillsTheFrame) {
+    // No position: "---" and the needle at the dial's zero, 230 degrees.
+    EXPECT_NEAR(settledNeedle(), 230, 0.01f);
     Image img = runtime->screenshot();
     save(img, "dashboard.png");
     ASSERT_EQ(img.width, 1280);
@@ -479,7 +492,6 @@ protected:
 TEST_P(ScreenShapes, NothingParkedShowsAndTheInstrumentsStayInside) {
     const int w = GetParam().width, h = GetParam().height;
     const View v = runtime->view();
-    save(runtime->screenshot(), "dashboard-" + sizeName() + ".png");
     const Color magenta{1, 0, 1, 1};
     // The dashboard's base covers the whole screen.
     runtime->renderer().clearColor = magenta;
@@ -498,6 +510,9 @@ TEST_P(ScreenShapes, NothingParkedShowsAndTheInstrumentsStayInside) {
         EXPECT_TRUE(b.x0 >= -1 && b.y0 >= -1 && b.x1 <= w + 1 && b.y1 <= h + 1)
             << name << " at " << b.x0 << "," << b.y0 << " .. " << b.x1 << "," << b.y1;
     }
+    // The picture (after the boxes: the logo gear turns, and its square bounds with it).
+    EXPECT_NEAR(settledNeedle(), 230, 0.01f) << "the picture shows the needle at rest";
+    save(runtime->screenshot(), "dashboard-" + sizeName() + ".png");
     // The interface controls stay on the dashboard's frame, where they were placed.
     const ScreenRect frame = v.dashboardFrame();
     for (const char* name : {"ButtonSkin", "ButtonNightMode"}) {
