@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds everything and runs every test: the source format, the
-# normal build, the AddressSanitizer + UndefinedBehaviorSanitizer build, and the fixed fuzz run.
+# normal build, the package's Release build, the AddressSanitizer + UndefinedBehaviorSanitizer
+# build, and the fixed fuzz run.
 # Each build is configured with every option it relies on, whatever an earlier configure left in
 # the cache (tools/run.sh shares build/), and warnings are errors.
 set -euo pipefail
@@ -26,6 +27,12 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRUSCOTTO_TESTS
 ninja -C build -j "$jobs"
 (cd build && ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 300 \
    --repeat until-pass:2)
+
+# The package's build (tools/package.sh's Release, whose -O3 warns where -O2 does not), warnings as
+# errors too, in a folder of its own so the package's own build keeps its settings.
+cmake -S . -B build-release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DCRUSCOTTO_TESTS=OFF \
+  -DCRUSCOTTO_BENCH=OFF -DCRUSCOTTO_SANITIZE=OFF -DCRUSCOTTO_FUZZ=OFF -DCRUSCOTTO_WERROR=ON
+ninja -C build-release-check -j "$jobs" cruscotto cruscotto_assets
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRUSCOTTO_TESTS=ON \
   -DCRUSCOTTO_BENCH=OFF -DCRUSCOTTO_SANITIZE=ON -DCRUSCOTTO_FUZZ=OFF -DCRUSCOTTO_WERROR=ON
