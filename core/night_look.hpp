@@ -38,7 +38,6 @@ public:
     // A press on a night control holds the look until the next dusk or dawn.
     bool overridden = false;
 
-
 private:
     struct Position {
         double latitude, longitude;
