@@ -239,13 +239,15 @@ TEST(XdgPackages, UnboundButtonsPromoteTheDesktopsCarAppsAndATapStartsOneThrough
     EXPECT_EQ(desktop.w.errors(), std::vector<std::string>{});
 }
 
-TEST(XdgPackages, WithNoCarAppATapOffersBinding) {
-    Desktop d;
-    DesktopWorld desktop(d);
-    EXPECT_EQ(desktop.button(0).AppPackageName, "");
-    desktop.w.tap(desktop.w.scene().require("Cylinder_0"));
+TEST(XdgPackages, PastTheDesktopsAppsATapOffersBinding) {
+    Desktop d;  // five apps, none of them for a car: offered by name, each once
+    DesktopWorld desktop(d, 6);
+    EXPECT_EQ(desktop.button(0).AppPackageName, "promoted:alpha.desktop");
+    EXPECT_EQ(desktop.button(4).AppPackageName, "promoted:gamma.desktop") << "g after E";
+    EXPECT_EQ(desktop.button(5).AppPackageName, "");
+    desktop.w.tap(desktop.w.scene().require("Cylinder_5"));
     EXPECT_TRUE(desktop.c->AppSelectorOpenng);
-    EXPECT_EQ(desktop.c->ButtontoConfigure, &desktop.w.scene().require("Cylinder_0"));
+    EXPECT_EQ(desktop.c->ButtontoConfigure, &desktop.w.scene().require("Cylinder_5"));
 }
 
 // PATH for one test: the terminals GIO looks for are found there, or none.
