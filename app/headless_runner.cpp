@@ -398,7 +398,10 @@ void HeadlessRunner::addQueryVerbs() {
         SceneObject& o = object(a);
         std::string shown;
         for (auto* child : o.children())
-            if (auto* d = child->findComponent<DigitController>()) shown += " " + d->reading();
+            if (auto* d = child->findComponent<DigitController>()) {
+                shown += ' ';
+                shown += d->reading();
+            }
         say(fmt::format("digits {} ={}", o.name(), shown));
     };
     verbs_["ambient"] = [this](const std::string& a) {
