@@ -41,7 +41,8 @@ public:
         if (context) glXDestroyContext(display, context);
         if (window) XDestroyWindow(display, window);
         if (visual) XFree(visual);
-        XCloseDisplay(display);
+        // The connection stays to the end of the process: closing it unloads the GL driver,
+        // whose caches would then be reported as leaks with no module to suppress them by.
     }
 
     Display* display = nullptr;
