@@ -96,8 +96,8 @@ bool GlSurface::presentPart(const Damage& damage) {
     const GLXDrawable drawable = glXGetCurrentDrawable();
     // A part the window cannot show (a frame of another size than its buffers) is an X error,
     // whose default handler ends the process: it is caught here, and from then on whole frames
-    // are swapped. The syncs keep other requests' errors out of it.
-    XSync(display, False);
+    // are swapped. One round trip a frame; an error of an earlier request caught with it only
+    // gives up showing parts a little early.
     xFailed = false;
     XErrorHandler previous = XSetErrorHandler(noteXError);
     for (const PixelRect& r : damage)
