@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/number_format.hpp"
+#include "engine/portable_math.hpp"
 #include "engine/scene.hpp"
 #include "location/location_math.hpp"
 #include "platform/services.hpp"
@@ -53,7 +54,7 @@ void Compass::getPosition() {
         // The last known position stays on the texts; the mark says it is not current.
         GPSIconIndicatorRenderer->material.color = offColor;
     } else if (moved) {
-        dir = std::atan2(lon - old_lon, lat - old_lat) * (-57.29578f);
+        dir = portable::atan2(lon - old_lon, lat - old_lat) * (-57.29578f);
         old_lat = lat;
         old_lon = lon;
         GPSIconIndicatorRenderer->material.color = onColor;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/number_format.hpp"
+#include "engine/portable_math.hpp"
 #include "engine/scene.hpp"
 #include "location/location_math.hpp"
 #include "platform/services.hpp"
@@ -56,7 +57,7 @@ void MapTile::getPosition() {
 void MapTile::getOrientation() {
     const LocationReading r = services().location().lastReading();
     if (r.latitude == oldlatDir && r.longitude == oldlonDir) return;
-    dir = std::atan2(r.longitude - oldlonDir, oldlatDir - r.latitude) * 57.29578f;
+    dir = portable::atan2(r.longitude - oldlonDir, oldlatDir - r.latitude) * 57.29578f;
     oldlatDir = r.latitude;
     oldlonDir = r.longitude;
 }
