@@ -3,6 +3,7 @@
 // table on a line of its own, so a car PC's setup can be checked before it is started.
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/config.hpp"
 #include "app/install_layout.hpp"
@@ -13,12 +14,15 @@ struct ConfigCheck {
     Config used;          // the loaded config with the command line's overrides
     std::string source;   // the file read; empty when none was
     AssetsLookup assets;  // where the assets folder was looked for
+    // The machine's backlight folders, in name order (display.backlight = "auto" takes the first).
+    std::vector<std::string> backlights = {};
+    std::string backlightClass = "/sys/class/backlight";  // where they were looked for
 };
 
 // Writes "name = value  # origin" for every key: origin is "default" when the value is the
 // built-in one, "from VARIABLE" when the key's environment variable is set, else "set". Secrets
-// are masked. The exit status: 0, or 2 (with the key named on err) when no assets folder was
-// found, since the program could not start.
+// are masked. Then a line naming every backlight of the machine. The exit status: 0, or 2 (with the
+// key named on err) when no assets folder was found, since the program could not start.
 int checkConfig(const ConfigCheck& check, const std::vector<ConfigKey>& keys,
                 const Environment& env, const std::string& executable, std::ostream& out,
                 std::ostream& err);

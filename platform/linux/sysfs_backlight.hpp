@@ -4,6 +4,7 @@
 // Writing it needs permission the kernel gives only to root unless a udev rule grants it; a
 // refusal is logged once, naming that rule, and every later request is dropped.
 #include <string>
+#include <vector>
 
 #include "platform/backlight.hpp"
 #include "platform/log.hpp"
@@ -22,6 +23,8 @@ public:
 
     // The first backlight folder in classFolder, in name order; empty when there is none.
     static std::string firstIn(const std::string& classFolder = "/sys/class/backlight");
+    // Every backlight folder in classFolder, in name order.
+    static std::vector<std::string> allIn(const std::string& classFolder = "/sys/class/backlight");
 
 private:
     void refuse(const std::string& why);
