@@ -40,7 +40,7 @@ for script in "$tmp"/scripts/*.script; do
     else
       echo "FAIL: $name: $(diff "$tmp/$name.native" "$tmp/$name.$other" | grep -c '^>') of" \
         "$(wc -l < "$tmp/$name.native") lines differ between native and $other:"
-      diff "$tmp/$name.native" "$tmp/$name.$other" | head -8
+      { diff "$tmp/$name.native" "$tmp/$name.$other" || true; } | head -8
       failed=1
     fi
   done
