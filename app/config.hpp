@@ -20,6 +20,9 @@ struct WindowConfig {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    // OpenGL 3.3 core, else OpenGL ES 3.0 (automatic); or only the one named.
+    enum class Gl { automatic, desktop, es };
+    Gl gl = Gl::automatic;
 };
 
 struct PathConfig {

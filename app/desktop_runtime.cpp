@@ -117,6 +117,9 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     w.width = config.window.width;
     w.height = config.window.height;
     w.fullscreen = config.window.fullscreen;
+    w.gl = config.window.gl == WindowConfig::Gl::es        ? GlApi::es
+           : config.window.gl == WindowConfig::Gl::desktop ? GlApi::desktop
+                                                           : GlApi::automatic;
     std::string error;
     p.window = SdlWindow::open(w, error);
     if (!p.window) throw DesktopError(error);

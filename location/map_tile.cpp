@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/number_format.hpp"
+#include "engine/portable_math.hpp"
 #include "engine/scene.hpp"
 #include "location/location_math.hpp"
 #include "platform/services.hpp"
@@ -64,7 +65,7 @@ void MapTile::getOrientation() {
         course.judge(oldlatDir, oldlonDir, r.latitude, r.longitude, r.horizontalAccuracy, time());
     if (move == location::CourseGate::Move::within) return;
     if (move == location::CourseGate::Move::course)
-        dir = std::atan2(r.longitude - oldlonDir, oldlatDir - r.latitude) * 57.29578f;
+        dir = portable::atan2(r.longitude - oldlonDir, oldlatDir - r.latitude) * 57.29578f;
     oldlatDir = r.latitude;
     oldlonDir = r.longitude;
 }

@@ -206,6 +206,12 @@ TEST(BacklightSource, AutoTakesTheFirstPanelNoneTakesNothing) {
     chosen->setBrightness(20);
     EXPECT_EQ(readText(dir.file("amdgpu_bl0/brightness")), "51\n");
     EXPECT_EQ(readText(dir.file("nv_backlight/brightness")), "50\n");
+    // Which one it took is in the debug log, since a machine may have several.
+    ASSERT_EQ(events.lines().size(), 1u);
+    EXPECT_NE(events.lines()[0].find("display.backlight: \"auto\" took " + dir.file("amdgpu_bl0")),
+              std::string::npos)
+        << events.lines()[0];
+    events.clear();
 
     config.backlight = "none";
     EXPECT_FALSE(makeBacklight(config, log, dir.path));
@@ -219,6 +225,29 @@ TEST(BacklightSource, AutoTakesTheFirstPanelNoneTakesNothing) {
     EXPECT_FALSE(makeBacklight(config, log, empty.path));
     ASSERT_EQ(events.lines().size(), 1u);
     EXPECT_NE(events.lines()[0].find("no backlight in " + empty.path), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cruscotto
+
+namespace cruscotto {
+namespace {
+
+// A Raspberry Pi's official 7" screen is rpi_backlight on older kernels and 10-0045 or 11-0045
+// (its I2C bus and address) under KMS; the folder may hold other entries than backlights.
+TEST(SysfsBacklight, AllInListsEveryBacklightInNameOrder) {
+    TempDir dir;
+    panel(dir, "rpi_backlight", "255");
+    panel(dir, "11-0045", "31");
+    panel(dir, "10-0045", "31");
+    writeText(dir.file("uevent"), "\n");
+    EXPECT_EQ(SysfsBacklight::allIn(dir.path),
+              (std::vector<std::string>{dir.file("10-0045"), dir.file("11-0045"),
+                                        dir.file("rpi_backlight")}));
+    EXPECT_EQ(SysfsBacklight::firstIn(dir.path), dir.file("10-0045"));
+    TempDir empty;
+    EXPECT_TRUE(SysfsBacklight::allIn(empty.path).empty());
+    EXPECT_TRUE(SysfsBacklight::allIn(empty.file("missing")).empty());
 }
 
 }  // namespace
