@@ -33,8 +33,8 @@ protected:
         AssetsLookup assets;
         assets.dir = dir.path;
         std::ostringstream out, err;
-        EXPECT_EQ(checkConfig({loaded.config, loaded.source, assets, loaded.named, backlights}, configKeys(),
-                              env(), dir.file("bin/cruscotto"), out, err),
+        EXPECT_EQ(checkConfig({loaded.config, loaded.source, assets, loaded.named, backlights},
+                              configKeys(), env(), dir.file("bin/cruscotto"), out, err),
                   expectedStatus)
             << err.str();
         printed = out.str();
