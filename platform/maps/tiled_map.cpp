@@ -15,7 +15,27 @@ TiledMap::TiledMap(TileSource& source, HttpClient* http, ImageDecoder& decoder, 
       log_(log),
       clock_(std::move(clock)),
       options_(std::move(options)),
-      jobs_(options_.threaded) {}
+      jobs_(options_.threaded) {
+    jobs_.post([this]() -> JobQueue::Finish {
+        std::string why = source_.prepare();
+        {
+            std::lock_guard lock(creditMutex_);
+            credit_ = source_.attribution();
+        }
+        if (why.empty()) return {};
+        return [this, why] {
+            log_.warning(options_.sourceName + " cannot serve: " + why +
+                         "; the map shows no tiles");
+        };
+    });
+}
+
+TiledMap::~TiledMap() { source_.stop(); }
+
+std::string TiledMap::attribution() const {
+    std::lock_guard lock(creditMutex_);
+    return credit_.empty() ? options_.attribution : credit_;
+}
 
 MapPictureRef TiledMap::picture(const MapView& view, bool fetch) {
     auto picture = std::make_shared<MapPicture>();
@@ -143,6 +163,7 @@ void TiledMap::poll() {
         notes.swap(notes_);
     }
     for (auto& n : notes) log_.warning(n);
+    for (auto& n : source_.takeNotes()) log_.warning(n);
     startFetches();
 }
 

@@ -3,7 +3,9 @@
 // (decoded ones stay in memory for the next), and for a source that fetches, the tiles it
 // lacked or showed out of date are then fetched, the nearest first, at most two at a time and
 // only for the latest picture (never ahead of it). A tile that could not be fetched is not asked
-// for again for a minute. Tiles that arrive raise revision(), so the map asks anew.
+// for again for a minute. Tiles that arrive raise revision(), so the map asks anew. The source is
+// prepared on the map's own thread, and stopped when the map goes, so that neither waits on the
+// frame.
 #include <deque>
 #include <functional>
 #include <list>
@@ -29,6 +31,8 @@ public:
         std::string attribution;
         int maxFetches = 2;
         double retryAfterSeconds = 60;
+        // How the source is named when it cannot serve ("map.mbtiles_file /path").
+        std::string sourceName = "map tiles";
         long maxTileBytes = 1 << 20;
         size_t memoryTiles = 64;
     };
@@ -36,12 +40,15 @@ public:
     // are counted in.
     TiledMap(TileSource& source, HttpClient* http, ImageDecoder& decoder, Log& log,
              std::function<double()> clock, Options options);
+    ~TiledMap() override;
+    TiledMap(const TiledMap&) = delete;
+    TiledMap& operator=(const TiledMap&) = delete;
 
     bool tiled() const override { return true; }
     MapPictureRef picture(const MapView& view, bool fetch) override;
     void keep(const MapView&, const Image&) override {}
     unsigned revision() const override { return revision_; }
-    std::string attribution() const override { return options_.attribution; }
+    std::string attribution() const override;
     void poll() override;
 
     // Tests and benchmarks.
@@ -87,6 +94,8 @@ private:
     std::map<TileKey, double> retryAt_;
     unsigned revision_ = 0;
     bool failing_ = false;
+    mutable std::mutex creditMutex_;
+    std::string credit_;  // the source's own, once prepared
 
     JobQueue jobs_;  // last: its thread stops first
 };
