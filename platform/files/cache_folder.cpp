@@ -188,7 +188,7 @@ void CacheFolder::refuseLocked(const std::string& file, const std::string& why, 
     const int gone = folder_.remove(file);
     if (!named) return;
     const std::string path = directory_ + "/" + file;
-    // Named only when it went: on a read-only disk it is still there, and is only left out.
+    // Said to be removed only when it went: on a read-only disk it stays, and is only left out.
     std::string line = gone == 0 || gone == ENOENT
                            ? "cache: removed the damaged entry " + path + " (" + why + ")"
                            : "cache: the damaged entry " + path + " (" + why +
@@ -197,7 +197,7 @@ void CacheFolder::refuseLocked(const std::string& file, const std::string& why, 
 }
 
 void CacheFolder::addLocked(std::string key, long long bytes) {
-    auto [it, added] = entries_.try_emplace(std::move(key));
+    auto it = entries_.try_emplace(std::move(key)).first;
     it->second.bytes = bytes;
     it->second.use = nextUse_++;
     byUse_[it->second.use] = &it->first;
