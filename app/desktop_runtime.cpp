@@ -96,7 +96,15 @@ struct DesktopRuntime::State {
           cache(cacheFolder, log, true),
           maps(makeMapSource(
               config.app, cacheFolder, http, decoder, log,
-              [] { return double(std::time(nullptr)); }, true)) {}
+              [] { return double(std::time(nullptr)); }, true)) {
+        // The settings win over the cache on a full disk; the scan of a large cache is no
+        // worker's wait.
+        desktop.storage.setRoomMaker(
+            [this](long long bytes) { return cacheFolder.makeRoom(bytes); });
+        cacheFolder.scanAhead();
+    }
+    // The cache goes before the storage's last save.
+    ~State() { desktop.storage.setRoomMaker({}); }
 };
 
 DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& options,

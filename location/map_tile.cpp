@@ -28,8 +28,14 @@ void MapTile::describe(Fields& f) {
 void MapTile::start() {
     renderer = &object().requireRenderer();
     LocationStartup(location::StartupVoice::mapTile);
-    if (TextMesh* text = attributionLabel ? attributionLabel->textMesh() : nullptr)
-        if (MapPictures* maps = services().mapsIn) text->text = maps->attribution();
+    showAttribution();
+}
+
+void MapTile::showAttribution() {
+    TextMesh* text = attributionLabel ? attributionLabel->textMesh() : nullptr;
+    MapPictures* maps = services().mapsIn;
+    if (!text || !maps) return;
+    text->text = maps->attribution();
 }
 
 void MapTile::update() {
@@ -204,6 +210,8 @@ Task MapTile::ComposeTiles() {
     waitingForMapService = true;
     co_await untilDone(picture);
     waitingForMapService = false;
+    // A file's own credit is known once it is open, which may be after the start.
+    showAttribution();
     if (!picture->picture) {
         // Once per fault, not once per picture.
         if (picture->error != tileError && !picture->error.empty())

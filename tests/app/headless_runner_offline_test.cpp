@@ -2,7 +2,9 @@
 // weather from Open-Meteo answered by `http weather`.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "app/headless_runner.hpp"
@@ -85,6 +87,39 @@ TEST(HeadlessRunnerOffline, ALongTileUrlIsQuotedShortInTheLog) {
             EXPECT_NE(line.find("... (2000"), std::string::npos) << line.substr(0, 100);
         }
     }
+}
+
+// Parked with the tile server down at start: its clock is the script's, and a minute of it
+// after the failure the view's tiles are asked for again.
+TEST(HeadlessRunnerOffline, ParkedTheTilesThatFailedAreAskedAgainAMinuteLater) {
+    TempDir dir("cruscotto-runner-retry");
+    writeBytes(dir.file("tile.png"), solidPng(256, 256, 0x336699ff));
+    HeadlessOptions options = defaultSceneOptions();
+    options.config.map.source = MapConfig::Source::xyz;
+    options.config.map.tileUrl = "http://tiles.test/osm/{z}/{x}/{y}.png";
+    PlayedScript p = playScript(
+        "location-status running\nlocation 42.5 12.5\ndt 1\nframe 55\n"
+        "print MapArea\nhttp tile " +
+            dir.file("tile.png") + "\nframe 30\nprint MapArea\n",
+        options);
+    ASSERT_EQ(p.status, 0) << p.err;
+    const auto prints = p.matching("print MapArea ");
+    ASSERT_EQ(prints.size(), 2u);
+    auto at = [&](const std::string& line) {
+        return std::find(p.lines.begin(), p.lines.end(), line) - p.lines.begin();
+    };
+    std::map<std::string, int> asked, before;
+    for (size_t i = 0; i < p.lines.size(); ++i)
+        if (p.lines[i].starts_with("get: http://tiles.test/")) {
+            ++asked[p.lines[i]];
+            if (long(i) < at(prints[0])) ++before[p.lines[i]];
+        }
+    ASSERT_GE(asked.size(), 4u);
+    for (auto& [url, n] : asked) {
+        EXPECT_EQ(before[url], 1) << url << ": once in the first minute";
+        EXPECT_EQ(n, 2) << url << ": again after it, and then it came";
+    }
+    EXPECT_TRUE(p.has("log: map tiles: the tile server answers again"));
 }
 
 TEST(HeadlessRunnerOffline, TheWeatherServiceAnswersOpenMeteo) {
