@@ -5,7 +5,7 @@
 namespace cruscotto {
 
 std::unique_ptr<Backlight> makeBacklight(const DisplayConfig& config, Log& log,
-                                         const std::string& classFolder) {
+                                         const std::string& classFolder, bool threaded) {
     if (config.backlight == "none") return nullptr;
     std::string folder = config.backlight;
     if (folder == "auto") {
@@ -15,8 +15,9 @@ std::unique_ptr<Backlight> makeBacklight(const DisplayConfig& config, Log& log,
                       ", so the brightness is not set");
             return nullptr;
         }
+        log.write("display.backlight: \"auto\" took " + folder);
     }
-    return std::make_unique<SysfsBacklight>(folder, log);
+    return std::make_unique<SysfsBacklight>(folder, log, threaded);
 }
 
 }  // namespace cruscotto

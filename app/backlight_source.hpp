@@ -10,8 +10,9 @@
 namespace cruscotto {
 
 // None for "none", and for "auto" on a machine without a backlight (said on log). classFolder is
-// where "auto" looks.
+// where "auto" looks; threaded false carries each request out at once (tests).
 std::unique_ptr<Backlight> makeBacklight(const DisplayConfig& config, Log& log,
-                                         const std::string& classFolder = "/sys/class/backlight");
+                                         const std::string& classFolder = "/sys/class/backlight",
+                                         bool threaded = true);
 
 }  // namespace cruscotto

@@ -1,5 +1,6 @@
 #include "app/config.hpp"
 
+#include <fmt/format.h>
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -11,15 +12,26 @@
 
 #include "app/install_layout.hpp"
 #include "engine/number_format.hpp"
+#include "engine/utf8.hpp"
 
 namespace cruscotto {
 
 namespace configdetail {
 std::string showText(const std::string& v) {
     std::string out = "\"";
-    for (char c : v) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
+    for (size_t at = 0; at < v.size();) {
+        const utf8::Character c = utf8::at(v, at);
+        const char32_t cp = c.codePoint;
+        // Control characters as TOML escapes them, so the value reads as it would be written.
+        if (cp < 0x20 || cp == 0x7f || (cp >= 0x80 && cp < 0xa0)) {
+            static constexpr const char* shortForms[] = {"b", "t", "n", nullptr, "f", "r"};
+            const char* shortForm = cp >= 8 && cp <= 13 ? shortForms[cp - 8] : nullptr;
+            out += shortForm ? std::string("\\") + shortForm : fmt::format("\\u{:04X}", int(cp));
+        } else {
+            if (cp == '"' || cp == '\\') out += '\\';
+            out.append(v, at, c.length);
+        }
+        at += c.length;
     }
     return out + "\"";
 }
@@ -116,6 +128,18 @@ std::optional<std::string> outOfRange(const ConfigKey& k, double v) {
 }
 
 }  // namespace
+
+std::string unusedWith(const ConfigKey& k, const Config& c, const std::vector<ConfigKey>& keys) {
+    if (k.usedWith.empty()) return {};
+    for (const auto& choice : keys) {
+        if (choice.name != k.usedWith) continue;
+        const std::string chosen = choice.show(c);
+        for (const auto& word : k.usedWithWords)
+            if (chosen == configdetail::showText(word)) return {};
+        return choice.name + " = " + chosen;
+    }
+    return {};
+}
 
 std::string expandPath(std::string_view path, const std::string& home, const std::string& base) {
     namespace fs = std::filesystem;
@@ -245,11 +269,17 @@ ConfigResult ConfigLoader::parse(std::string_view text, std::string_view sourceN
                     value =
                         ConfigKey::Value(expandPath(std::get<std::string>(*value), home, baseDir));
                 k->store(r.config, *value);
+                r.named.insert(full);
             }
         };
     walk(doc, "");
     if (error.empty())
         if (auto e = applyEnvironment(r.config)) error = *e;
+    for (const auto& k : keys_) {
+        if (!error.empty()) break;
+        if (!k.fault || !unusedWith(k, r.config, keys_).empty()) continue;
+        if (std::string fault = k.fault(r.config); !fault.empty()) error = k.name + ": " + fault;
+    }
     if (!error.empty()) r.error = std::string(sourceName) + ": " + error;
     return r;
 }

@@ -5,6 +5,7 @@
 // as a whole, with a message naming the key: the program never starts half-configured.
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,6 +20,9 @@ struct WindowConfig {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    // OpenGL 3.3 core, else OpenGL ES 3.0 (automatic); or only the one named.
+    enum class Gl { automatic, desktop, es };
+    Gl gl = Gl::automatic;
 };
 
 struct PathConfig {
@@ -114,6 +118,13 @@ struct ConfigKey {
     double lowest = 0, highest = 0;
     bool lowestExcluded = false;
     std::vector<std::string> choices;  // the words a choice key accepts
+    // Why the loaded config cannot work with this key's value, or empty. Asked once every key
+    // is in, and only while the key is used: a config that can never work is refused.
+    std::function<std::string(const Config&)> fault;
+    // The key matters only while the choice key usedWith has one of usedWithWords
+    // (map.tile_url only with map.source = "xyz"); empty: always.
+    std::string usedWith;
+    std::vector<std::string> usedWithWords;
 
     ConfigKey& fromEnvironment(std::string variable) {
         environment = std::move(variable);
@@ -136,6 +147,11 @@ struct ConfigKey {
     ConfigKey& above(double lo, double hi) {
         lowestExcluded = true;
         return between(lo, hi);
+    }
+    ConfigKey& onlyWith(std::string choiceKey, std::vector<std::string> words) {
+        usedWith = std::move(choiceKey);
+        usedWithWords = std::move(words);
+        return *this;
     }
 };
 
@@ -219,6 +235,15 @@ ConfigKey choiceKey(std::string name, M Section::*member,
     };
     return k;
 }
+// A string key whose value rule refuses with its reason (empty when it can work).
+template <class Section>
+ConfigKey checkedKey(std::string name, std::string Section::*member,
+                     std::function<std::string(const std::string&)> rule) {
+    ConfigKey k = key(std::move(name), member);
+    k.fault = [member, rule](const Config& c) { return rule(c.section<Section>().*member); };
+    return k;
+}
+
 // A directory or file: "~/" is the home directory, a relative path is taken from the folder of
 // the config file that names it.
 template <class Section>
@@ -243,10 +268,14 @@ ConfigKey portKey(std::string name, std::string Section::*member) {
 // Every key the program knows.
 const std::vector<ConfigKey>& configKeys();
 
+// Empty while k is used by c, else the choice that leaves it out (`map.source = "wms"`).
+std::string unusedWith(const ConfigKey& k, const Config& c, const std::vector<ConfigKey>& keys);
+
 struct ConfigResult {
     Config config;
-    std::string error;   // empty when the config is good
-    std::string source;  // the file read, or empty when none was
+    std::string error;            // empty when the config is good
+    std::string source;           // the file read, or empty when none was
+    std::set<std::string> named;  // the keys the file names
     bool ok() const { return error.empty(); }
 };
 

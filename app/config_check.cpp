@@ -32,6 +32,8 @@ int checkConfig(const ConfigCheck& check, const std::vector<ConfigKey>& keys,
         return overrides.count(name) ? nullptr : env(name);
     };
     Config defaults = ConfigLoader(plain, keys).defaults().config;
+    // A provider's own service is the built-in value of weather.service_url.
+    defaults.app.weatherProvider = used.app.weatherProvider;
     if (auto found = findAssets("", executable).dir) defaults.paths.assets = *found;
 
     if (check.source.empty())
@@ -40,12 +42,19 @@ int checkConfig(const ConfigCheck& check, const std::vector<ConfigKey>& keys,
         out << "# config file: " << check.source << "\n";
     for (const auto& k : keys) {
         std::string value = k.show(used);
-        std::string origin = value == k.show(defaults) ? "default" : "set";
+        std::string origin =
+            check.named.count(k.name) || value != k.show(defaults) ? "set" : "default";
         const char* variable = k.environment.empty() ? nullptr : env(k.environment.c_str());
         if (variable && *variable) origin = "from " + k.environment;
+        if (std::string choice = unusedWith(k, used, keys); !choice.empty())
+            origin += "; unused with " + choice;
         if (k.secret) value = value == "\"\"" ? value : "\"********\"";
         out << k.name << " = " << value << "  # " << origin << "\n";
     }
+    if (check.backlights.empty())
+        out << "# no backlight in " << check.backlightClass << "\n";
+    else
+        out << "# backlights: " << joined(check.backlights) << " (\"auto\" takes the first)\n";
     return 0;
 }
 

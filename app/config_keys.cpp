@@ -1,6 +1,8 @@
 // Every key of the config file, one line each. Document a new key, with its default, in the
 // README's "Configuration" section: a test checks that every key here is named there.
 #include "app/config.hpp"
+#include "engine/utf8.hpp"
+#include "platform/maps/xyz_tiles.hpp"
 
 namespace cruscotto {
 
@@ -14,6 +16,28 @@ ConfigKey promotedAppsKey() {
     };
     return k;
 }
+
+// Drawn under the map in one line: control characters would be boxes, a long one runs across the
+// screen over the buttons.
+std::string attributionFault(const std::string& text) {
+    const std::u32string characters = utf8::decode(text);
+    if (characters.size() > 200) return "at most 200 characters";
+    for (char32_t c : characters)
+        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0)) return "no control characters";
+    return {};
+}
+
+// "" is no folder: it named the root's /max_brightness.
+std::string backlightFault(const std::string& folder) {
+    return folder.empty() ? "expected a /sys/class/backlight folder, \"auto\" or \"none\"" : "";
+}
+
+// Each provider has its own built-in service: the one asked is what is shown.
+ConfigKey weatherServiceKey() {
+    ConfigKey k = key("weather.service_url", &AppConfig::weatherServiceUrl);
+    k.show = [](const Config& c) { return configdetail::showText(c.app.weatherServiceEndpoint()); };
+    return k;
+}
 }  // namespace
 
 const std::vector<ConfigKey>& configKeys() {
@@ -21,6 +45,10 @@ const std::vector<ConfigKey>& configKeys() {
         key("window.width", &WindowConfig::width).range(320, 16384),
         key("window.height", &WindowConfig::height).range(200, 16384),
         key("window.fullscreen", &WindowConfig::fullscreen),
+        choiceKey("window.gl", &WindowConfig::gl,
+                  {{"auto", WindowConfig::Gl::automatic},
+                   {"desktop", WindowConfig::Gl::desktop},
+                   {"es", WindowConfig::Gl::es}}),
         pathKey("paths.data", &PathConfig::data),
         pathKey("paths.assets", &PathConfig::assets),
         pathKey("paths.cache", &PathConfig::cache),
@@ -33,14 +61,16 @@ const std::vector<ConfigKey>& configKeys() {
         promotedAppsKey(),
         key("launcher.fallback_web_page", &AppConfig::fallbackWebPage),
         key("launcher.bare_device", &AppConfig::bareDevice),
-        key("map.service_url", &AppConfig::mapServiceUrl),
+        key("map.service_url", &AppConfig::mapServiceUrl).onlyWith("map.source", {"wms"}),
         choiceKey("map.source", &MapConfig::source,
                   {{"wms", MapConfig::Source::wms},
                    {"xyz", MapConfig::Source::xyz},
                    {"mbtiles", MapConfig::Source::mbtiles}}),
-        key("map.tile_url", &MapConfig::tileUrl),
-        pathKey("map.mbtiles_file", &MapConfig::mbtilesFile),
-        key("map.attribution", &MapConfig::attribution),
+        // What the tile source would refuse, so that it is refused before the map starts.
+        checkedKey("map.tile_url", &MapConfig::tileUrl, XyzTiles::fault)
+            .onlyWith("map.source", {"xyz"}),
+        pathKey("map.mbtiles_file", &MapConfig::mbtilesFile).onlyWith("map.source", {"mbtiles"}),
+        checkedKey("map.attribution", &MapConfig::attribution, attributionFault),
         // A millisecond at least: curl takes 0 ms as no time-out at all.
         key("http.connect_timeout_seconds", &HttpConfig::connectTimeoutSeconds)
             .between(0.001, 3600),
@@ -53,13 +83,22 @@ const std::vector<ConfigKey>& configKeys() {
                    {"fixed", LocationConfig::Source::fixed},
                    {"none", LocationConfig::Source::none}}),
         key("location.enabled", &LocationConfig::enabledByUser),
-        key("location.gpsd_host", &LocationConfig::gpsdHost),
-        portKey("location.gpsd_port", &LocationConfig::gpsdPort),
-        pathKey("location.replay_file", &LocationConfig::replayFile),
-        key("location.replay_speed", &LocationConfig::replaySpeed).above(0, 1000),
-        key("location.replay_loop", &LocationConfig::replayLoop),
-        key("location.fixed_latitude", &LocationConfig::fixedLatitude).between(-90, 90),
-        key("location.fixed_longitude", &LocationConfig::fixedLongitude).between(-180, 180),
+        key("location.gpsd_host", &LocationConfig::gpsdHost).onlyWith("location.source", {"gpsd"}),
+        portKey("location.gpsd_port", &LocationConfig::gpsdPort)
+            .onlyWith("location.source", {"gpsd"}),
+        pathKey("location.replay_file", &LocationConfig::replayFile)
+            .onlyWith("location.source", {"replay"}),
+        key("location.replay_speed", &LocationConfig::replaySpeed)
+            .above(0, 1000)
+            .onlyWith("location.source", {"replay"}),
+        key("location.replay_loop", &LocationConfig::replayLoop)
+            .onlyWith("location.source", {"replay"}),
+        key("location.fixed_latitude", &LocationConfig::fixedLatitude)
+            .between(-90, 90)
+            .onlyWith("location.source", {"fixed"}),
+        key("location.fixed_longitude", &LocationConfig::fixedLongitude)
+            .between(-180, 180)
+            .onlyWith("location.source", {"fixed"}),
         choiceKey("units.speed", &UnitsConfig::speed,
                   {{"km/h", UnitsConfig::Speed::kmh}, {"mph", UnitsConfig::Speed::mph}}),
         choiceKey("units.temperature", &UnitsConfig::temperature,
@@ -68,20 +107,22 @@ const std::vector<ConfigKey>& configKeys() {
         choiceKey("look.night_mode", &LookConfig::nightMode,
                   {{"manual", LookConfig::NightMode::manual},
                    {"auto", LookConfig::NightMode::automatic}}),
-        key("display.backlight", &DisplayConfig::backlight),
+        checkedKey("display.backlight", &DisplayConfig::backlight, backlightFault),
         // Not 0: some panels go dark altogether at 0.
         key("display.day_brightness", &DisplayConfig::dayBrightness).range(1, 100),
         key("display.night_brightness", &DisplayConfig::nightBrightness).range(1, 100),
         key("weather.ip_echo_url", &AppConfig::weatherIpEchoUrl),
         key("weather.geolocation_url", &AppConfig::weatherGeolocationUrl),
-        key("weather.service_url", &AppConfig::weatherServiceUrl),
-        key("weather.icon_url", &AppConfig::weatherIconUrl),
+        weatherServiceKey(),
+        key("weather.icon_url", &AppConfig::weatherIconUrl)
+            .onlyWith("weather.provider", {"openweathermap"}),
         choiceKey("weather.provider", &AppConfig::weatherProvider,
                   {{"openweathermap", AppConfig::WeatherProvider::openWeatherMap},
                    {"open-meteo", AppConfig::WeatherProvider::openMeteo}}),
         key("weather.api_key", &AppConfig::weatherApiKey)
             .fromEnvironment("CRUSCOTTO_WEATHER_KEY")
-            .hidden(),
+            .hidden()
+            .onlyWith("weather.provider", {"openweathermap"}),
     };
     return keys;
 }

@@ -13,6 +13,7 @@
 #include "app/map_source.hpp"
 #include "app/registration.hpp"
 #include "engine/component_registry.hpp"
+#include "engine/log_text.hpp"
 #include "engine/scene_loader.hpp"
 #include "engine/view/mesh_geometry.hpp"
 #include "engine/view/picking.hpp"
@@ -95,7 +96,15 @@ struct DesktopRuntime::State {
           cache(cacheFolder, log, true),
           maps(makeMapSource(
               config.app, cacheFolder, http, decoder, log,
-              [] { return double(std::time(nullptr)); }, true)) {}
+              [] { return double(std::time(nullptr)); }, true)) {
+        // The settings win over the cache on a full disk; the scan of a large cache is no
+        // worker's wait.
+        desktop.storage.setRoomMaker(
+            [this](long long bytes) { return cacheFolder.makeRoom(bytes); });
+        cacheFolder.scanAhead();
+    }
+    // The cache goes before the storage's last save.
+    ~State() { desktop.storage.setRoomMaker({}); }
 };
 
 DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& options,
@@ -104,7 +113,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     State& p = *state_;
     std::error_code ec;
     fs::create_directories(p.config.paths.data, ec);
-    if (ec) p.log.warning("data directory " + p.config.paths.data + ": " + ec.message());
+    if (ec) p.log.warning("data directory " + logQuote(p.config.paths.data) + ": " + ec.message());
 
     // Before the window, so a source that cannot work stops the program before anything shows.
     std::string note;
@@ -116,6 +125,9 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     w.width = config.window.width;
     w.height = config.window.height;
     w.fullscreen = config.window.fullscreen;
+    w.gl = config.window.gl == WindowConfig::Gl::es        ? GlApi::es
+           : config.window.gl == WindowConfig::Gl::desktop ? GlApi::desktop
+                                                           : GlApi::automatic;
     std::string error;
     p.window = SdlWindow::open(w, error);
     if (!p.window) throw DesktopError(error);

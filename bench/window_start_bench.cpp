@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@
 #include <optional>
 #include <thread>
 
+#include "bench/bench_support.hpp"
+#include "bench/cache_tree.hpp"
 #include "bench/desktop_tree.hpp"
 #include "platform/files/temp_dir.hpp"
 
@@ -36,6 +39,7 @@ constexpr double settleSeconds = 1.5;
 struct Probe {
     double firstFrame = 0;  // seconds from the start
     double firstRss = 0, settledRss = 0, firstAnon = 0;
+    double peakRss = 0;  // over the whole run, as the kernel counted it
 };
 
 double steadyNow() {
@@ -79,9 +83,10 @@ std::optional<Probe> startOnce(const std::string& program, const std::vector<std
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, av.data(), ev.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return std::nullopt;
+    struct rusage usage {};
     for (;;) {
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        if (wait4(pid, &status, WNOHANG, &usage) == pid) break;
         if (steadyNow() - t0 > 60) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
@@ -92,6 +97,7 @@ std::optional<Probe> startOnce(const std::string& program, const std::vector<std
     std::ifstream in(out);
     Probe p;
     if (!(in >> p.firstFrame >> p.firstRss >> p.settledRss >> p.firstAnon)) return std::nullopt;
+    p.peakRss = double(usage.ru_maxrss) * 1024;
     return p;
 }
 
@@ -102,7 +108,7 @@ double median(std::vector<double> v) {
 
 void run(benchmark::State& state, const std::string& program, const std::vector<std::string>& args,
          const std::vector<std::string>& env, const std::string& out) {
-    std::vector<double> first, rss, settled, anon;
+    std::vector<double> first, rss, settled, anon, peak;
     for (auto _ : state) {
         auto p = startOnce(program, args, env, out);
         if (!p) {
@@ -114,11 +120,14 @@ void run(benchmark::State& state, const std::string& program, const std::vector<
         rss.push_back(p->firstRss);
         settled.push_back(p->settledRss);
         anon.push_back(p->firstAnon);
+        peak.push_back(p->peakRss);
     }
     state.counters["first_frame_ms_median"] = median(first) * 1000;
     state.counters["rss_MB_first_frame"] = median(rss) / 1e6;
     state.counters["rss_MB_settled"] = median(settled) / 1e6;
     state.counters["rss_anon_MB_first_frame"] = median(anon) / 1e6;
+    state.counters["rss_MB_peak"] = median(peak) / 1e6;
+    state.counters["load_1min"] = bench::loadAverage();
 }
 
 // On the disk the program's files would live on, not a memory file system.
@@ -126,16 +135,26 @@ struct Tree : TempDir {
     Tree() : TempDir("window-start-bench", fs::current_path().string()) {}
 };
 
+// Lines for the config's tables, and tables of its own.
+struct ConfigExtra {
+    std::string paths, map, tables;
+};
+
 // A config that keeps every service on this machine, on a port where nobody listens.
-std::string writeConfig(const std::string& dir, const std::string& dataDir) {
+std::string writeConfig(const std::string& dir, const std::string& dataDir,
+                        const ConfigExtra& extra = {}) {
     const std::string path = dir + "/config.toml";
-    std::ofstream(path) << "[paths]\ndata = \"" << dataDir
-                        << "\"\n[location]\nsource = \"fixed\"\nfixed_latitude = 42.5\n"
+    std::ofstream(path) << "[paths]\ndata = \"" << dataDir << "\"\n"
+                        << extra.paths
+                        << "[location]\nsource = \"fixed\"\nfixed_latitude = 42.5\n"
                            "fixed_longitude = 12.5\n[map]\nservice_url = "
-                           "\"http://127.0.0.1:9/wms\"\n[weather]\nip_echo_url = "
+                           "\"http://127.0.0.1:9/wms\"\n"
+                        << extra.map
+                        << "[weather]\nip_echo_url = "
                            "\"http://127.0.0.1:9\"\ngeolocation_url = \"http://127.0.0.1:9\"\n"
                            "service_url = \"http://127.0.0.1:9\"\nicon_url = "
-                           "\"http://127.0.0.1:9\"\n";
+                           "\"http://127.0.0.1:9\"\n"
+                        << extra.tables;
     return path;
 }
 
@@ -173,6 +192,65 @@ void WindowStartSyntheticApps(benchmark::State& state) {
     state.counters["apps"] = syntheticApps;
 }
 BENCHMARK(WindowStartSyntheticApps)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// A cache folder of 200,000 entries at start, beside an empty one: the scan runs on a thread of
+// its own, and the first frame waits for none of it.
+void windowStartWithCache(benchmark::State& state, int entries) {
+    Tree tree;
+    const std::string data = tree.path + "/data";
+    fs::create_directories(data);
+    std::string cache = tree.path + "/cache";
+    if (entries > 0) cache = bench::cacheTree(entries);
+    fs::create_directories(cache);
+    const std::string config = writeConfig(
+        tree.path, data, {"cache = \"" + cache + "\"\n", "", "[cache]\nmax_megabytes = 4000\n"});
+    run(state, CRUSCOTTO_PROGRAM, {"--config", config, "--assets", CRUSCOTTO_ASSETS_DIR}, {},
+        tree.path + "/probe");
+    state.counters["entries"] = entries;
+}
+
+void WindowStartEmptyCache(benchmark::State& state) { windowStartWithCache(state, 0); }
+BENCHMARK(WindowStartEmptyCache)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void WindowStart200000CacheEntries(benchmark::State& state) { windowStartWithCache(state, 200000); }
+BENCHMARK(WindowStart200000CacheEntries)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// The map from an MBTiles file whose one tile is a view SQLite would build as 900 MB, beside a
+// file whose tile is an ordinary 20 kB: the peak memory of the whole process.
+void windowStartWithMapFile(benchmark::State& state, const std::string& tileData) {
+    Tree tree;
+    const std::string data = tree.path + "/data", map = tree.path + "/map.mbtiles";
+    fs::create_directories(data);
+    if (bench::processSeconds({"sqlite3", map,
+                               "CREATE TABLE t (zoom_level INTEGER, tile_column INTEGER, "
+                               "tile_row INTEGER); INSERT INTO t VALUES (0, 0, 0); CREATE VIEW "
+                               "tiles AS SELECT zoom_level, tile_column, tile_row, " +
+                                   tileData + " AS tile_data FROM t;"}) < 0)
+        return state.SkipWithError("cannot make the file (the sqlite3 shell)");
+    const std::string config = writeConfig(
+        tree.path, data, {"", "source = \"mbtiles\"\nmbtiles_file = \"" + map + "\"\n", ""});
+    run(state, CRUSCOTTO_PROGRAM, {"--config", config, "--assets", CRUSCOTTO_ASSETS_DIR}, {},
+        tree.path + "/probe");
+}
+
+void WindowStartMapFileOrdinaryTile(benchmark::State& state) {
+    windowStartWithMapFile(state, "zeroblob(20000)");
+}
+BENCHMARK(WindowStartMapFileOrdinaryTile)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void WindowStartMapFileTileOf900Megabytes(benchmark::State& state) {
+    windowStartWithMapFile(state, "zeroblob(900000000)");
+}
+BENCHMARK(WindowStartMapFileTileOf900Megabytes)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace cruscotto

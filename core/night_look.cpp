@@ -8,6 +8,7 @@
 #include "core/night_mode_event.hpp"
 #include "core/solar_times.hpp"
 #include "displays/change_light_color.hpp"
+#include "engine/log_text.hpp"
 #include "engine/scene.hpp"
 #include "platform/services.hpp"
 
@@ -137,11 +138,11 @@ std::optional<NightLook::Position> NightLook::keptPosition() {
     const KeptPositionReading r = KeptPosition::read(storage);
     if (r.position) return Position{r.position->latitude, r.position->longitude};
     if (r.holdsNoPosition)
-        log("night look: " + KeptPosition::pathIn(storage) +
+        log("night look: " + logQuote(KeptPosition::pathIn(storage)) +
                 " holds no position; ignored, and replaced at the next fix",
             LogLevel::warning);
     else if (!r.unreadable.empty())
-        log("night look: " + r.unreadable + "; no kept position", LogLevel::warning);
+        log("night look: " + logQuote(r.unreadable) + "; no kept position", LogLevel::warning);
     return std::nullopt;
 }
 
@@ -149,7 +150,7 @@ void NightLook::keep(const Position& p) {
     kept = p;
     std::string error;
     if (!KeptPosition{p.latitude, p.longitude}.write(services().storage(), error))
-        log("night look: position not kept: " + error, LogLevel::warning);
+        log("night look: position not kept: " + logQuote(error), LogLevel::warning);
 }
 
 }  // namespace cruscotto

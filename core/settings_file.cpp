@@ -1,6 +1,7 @@
 #include "core/settings_file.hpp"
 
 #include "engine/component.hpp"
+#include "engine/log_text.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -19,7 +20,7 @@ std::optional<SettingsRecord::Reading> SettingsFile::read(const Component& owner
         // Anything but a file is not ours to read, move or replace: the dashboard starts as
         // without a file, and saves fail until someone takes it away.
         if (kind != FileKind::none)
-            owner.log("VVV::: settings: " + path + " is " + std::string(kindName(kind)) +
+            owner.log("VVV::: settings: " + logQuote(path) + " is " + std::string(kindName(kind)) +
                           ", not a file; nothing restored",
                       LogLevel::warning);
         return std::nullopt;
@@ -28,7 +29,7 @@ std::optional<SettingsRecord::Reading> SettingsFile::read(const Component& owner
     auto lines = storage.readAllLines(path, error);
     if (!lines) restoreFails(error);
     SettingsRecord::Reading reading = SettingsRecord::fromLines(*lines, base);
-    if (!reading.failure.empty()) reading.failure = path + " " + reading.failure;
+    if (!reading.failure.empty()) reading.failure = logQuote(path) + " " + reading.failure;
     return reading;
 }
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/log_text.hpp"
+
 namespace cruscotto {
 
 Engine::Engine(std::unique_ptr<Scene> scene, Services services)
@@ -49,6 +51,8 @@ void Engine::frame(double dt) {
     if (services_.cacheIn)
         guarded(nullptr, nullptr, "cache poll", [&] { services_.cacheIn->poll(); });
     if (services_.mapsIn) guarded(nullptr, nullptr, "map poll", [&] { services_.mapsIn->poll(); });
+    if (services_.backlightOut)
+        guarded(nullptr, nullptr, "backlight poll", [&] { services_.backlightOut->poll(); });
 
     delivering_.swap(input_);
     input_.clear();
@@ -133,10 +137,10 @@ void Engine::reportFailure(const Component* c, const SceneObject* o, std::string
                            std::string_view what) {
     std::string who = c ? std::string(c->typeName()) : std::string("engine");
     if (o)
-        log(fmt::format("error: {} on \"{}\" in {}: {}", who, o->name(), routine, what),
+        log(fmt::format("error: {} on \"{}\" in {}: {}", who, o->name(), routine, logQuote(what)),
             LogLevel::error);
     else
-        log(fmt::format("error: {} in {}: {}", who, routine, what), LogLevel::error);
+        log(fmt::format("error: {} in {}: {}", who, routine, logQuote(what)), LogLevel::error);
 }
 
 void Engine::log(std::string_view line, LogLevel level) {

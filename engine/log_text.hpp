@@ -9,4 +9,9 @@ namespace cruscotto {
 // "..." when there was more.
 std::string logExcerpt(std::string_view text);
 
+// Outside text that a log line names (a URL, a path, an error text): whole up to about 300 bytes,
+// else its first 300 cut at a character, with "... (N bytes)"; control characters become '?' so
+// the line stays one line.
+std::string logQuote(std::string_view text);
+
 }  // namespace cruscotto

@@ -1,6 +1,7 @@
 #include "launcher/app_start.hpp"
 
 #include "engine/component.hpp"
+#include "engine/log_text.hpp"
 #include "platform/android_bridge.hpp"
 #include "platform/services.hpp"
 
@@ -18,7 +19,7 @@ void startApp(const Component& from, const std::string& packageName) {
     try {
         intent = bridge.callObject(packageManager, "getLaunchIntentForPackage", {packageName});
     } catch (const JavaException& e) {
-        from.log("VVV::: Starting App Failed: " + packageName + " " + e.what());
+        from.log("VVV::: Starting App Failed: " + logQuote(packageName) + " " + logQuote(e.what()));
         services.urls().openUrl(services.config().fallbackWebPage);
         refused = true;
     }
@@ -27,7 +28,7 @@ void startApp(const Component& from, const std::string& packageName) {
             bridge.callVoid(activity, "startActivity", {intent});
         else
             // Removed, no launcher entry, or an empty cell was bound: nothing to start.
-            from.log("VVV::: Starting App Failed: " + packageName, LogLevel::warning);
+            from.log("VVV::: Starting App Failed: " + logQuote(packageName), LogLevel::warning);
     }
     player.release();
     activity.release();

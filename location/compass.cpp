@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/number_format.hpp"
+#include "engine/portable_math.hpp"
 #include "engine/scene.hpp"
 #include "location/location_math.hpp"
 #include "platform/services.hpp"
@@ -52,10 +53,16 @@ void Compass::getPosition() {
     } else if (!service.hasCurrentFix()) {
         // The last known position stays on the texts; the mark says it is not current.
         GPSIconIndicatorRenderer->material.color = offColor;
-    } else if (moved) {
-        dir = std::atan2(lon - old_lon, lat - old_lat) * (-57.29578f);
-        old_lat = lat;
-        old_lon = lon;
+    } else if (moved || r.horizontalAccuracy > 0) {
+        // With a known error the gate judges every reading (it must see the wander to know the
+        // car stands), and a move is one that leaves the error rather than the fourth decimal.
+        const auto move = course.judge(old_lat, old_lon, lat, lon, r.horizontalAccuracy, time());
+        if (move == location::CourseGate::Move::course)
+            dir = portable::atan2(lon - old_lon, lat - old_lat) * (-57.29578f);
+        if (move != location::CourseGate::Move::within) {
+            old_lat = lat;
+            old_lon = lon;
+        }
         GPSIconIndicatorRenderer->material.color = onColor;
     } else {
         // A fix come back where it was lost.

@@ -8,6 +8,7 @@
 
 #include "engine/component.hpp"
 #include "engine/math.hpp"
+#include "location/course_gate.hpp"
 
 namespace cruscotto {
 
@@ -42,6 +43,8 @@ private:
     Color onColor{1, 1, 1, 1};
     float GPSPostargetTimer = 2;
     float old_lat = 0, old_lon = 0;
+    // No course from the first position, nor from a move within the reading's error.
+    location::CourseGate course;
     float compassRotation = 0;
 };
 

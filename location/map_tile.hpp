@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/task.hpp"
+#include "location/course_gate.hpp"
 #include "location/location_startup.hpp"
 #include "platform/http_client.hpp"
 #include "platform/map_pictures.hpp"
@@ -62,6 +63,7 @@ public:
 
 private:
     void showBusy();
+    void showAttribution();
     void showPositionState();
     void showMap(Image image, long request);
     // Tiles: the picture for the current view.
@@ -78,6 +80,8 @@ private:
     float compassRotation = 0;
     float dir = 0;
     float oldlatDir = 0, oldlonDir = 0;
+    // No course from the first position, nor from a move within the reading's error.
+    location::CourseGate course;
     TextureRef mapTexture;  // ours, so a texture the scene shares elsewhere is never overwritten
     long requestsSent = 0;
     long shownRequest = 0;  // the request whose map (live or kept) is on show

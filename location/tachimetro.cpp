@@ -47,7 +47,9 @@ void Tachimetro::update() {
     if (speedUnknown)
         showNoSpeed();
     else if (acceleration < maxAccelerationFilter)
-        updateLancetta(speed);
+        // Between steps no faster than the readings still allow: a car come to a stop within
+        // the error slows on the dial too, instead of keeping its last step's speed.
+        updateLancetta(std::min(speed, standstill.vouchedKmh()));
 }
 
 void Tachimetro::CalcolaTachimetro() {
@@ -64,33 +66,47 @@ void Tachimetro::CalcolaTachimetro() {
         // Measured from here on: the way through the gap is unknown, and a step over it would
         // give its length an invented duration.
         fixLost = false;
+        referenceFromStep = false;
         lonA = r.longitude;
         latA = r.latitude;
         timer = 0;
+        standstill.clear(r.latitude, r.longitude);
         return;
     }
     const bool noReference = lonA == 0 && latA == 0;
     const bool same = r.longitude == lonA && r.latitude == latA;
-    if (!noReference && !same) {
-        // Not a step, and not the reference either: the way back from a glitch is no step.
-        if (!isPlausible(r)) return;
-        if (r.horizontalAccuracy > 0 &&
-            distanceIMetersBetweenEarthCoordinates(latA, lonA, r.latitude, r.longitude) <
-                r.horizontalAccuracy) {
-            // Within the fix's own error: standing still. The reference stays, so that a slow
-            // drive adds up until it leaves the error behind, and counts then.
-            if (r.longitude != noiseLon || r.latitude != noiseLat) {
-                noiseLon = r.longitude;
-                noiseLat = r.latitude;
-                speed = speed0 = acceleration = 0;
-                speedUnknown = false;
+    const float error = r.horizontalAccuracy;
+    // Not a step, and not the reference either: the way back from a glitch is no step.
+    if (!noReference && !same && !isPlausible(r)) return;
+    // The reference stays until a reading leaves its error, so that a slow drive adds up until
+    // then, and counts then.
+    if (!noReference && error > 0 &&
+        standstill.holds(latA, lonA, r.latitude, r.longitude, error, timer)) {
+        if (standstill.comesToStand()) {
+            // The metres since the latest step end here, where the departure is measured from;
+            // from a reference that no step brought, they are only the wander.
+            if (referenceFromStep) {
+                overallDistance += CalculateDistances(lonA, latA, r.longitude, r.latitude);
+                writeOdometer();
+                save();
             }
-            return;
+            referenceFromStep = false;
+            lonA = r.longitude;
+            latA = r.latitude;
+            speed = speed0 = acceleration = 0;
+            speedUnknown = false;
         }
+        return;
+    }
+    if (!noReference && !same) {
+        errorKnown = error > 0;
+        referenceFromStep = true;
+        standstill.clear(r.latitude, r.longitude);
         const float d = CalculateDistances(lonA, latA, r.longitude, r.latitude);
         lastTimeInSeconds = timer;
         CalculateSpeed();
         CalculateAcceleration();
+        previousStepSeconds = lastTimeInSeconds;
         timer = 0;
         speed0 = speed;
         if (acceleration < maxAccelerationFilter) {
@@ -176,8 +192,13 @@ float Tachimetro::CalculateSpeed() {
     return speed;
 }
 
+// Step speeds are averages over their steps. Without an error every reading is a step and steps
+// are alike; with one, a step ends where a reading leaves the error, so a step that spans a stop
+// can last a minute and the next one two seconds: the speeds then lie half of each step apart.
 float Tachimetro::CalculateAcceleration() {
-    acceleration = (speed - speed0) / lastTimeInSeconds;
+    const float over =
+        errorKnown ? (previousStepSeconds + lastTimeInSeconds) / 2 : lastTimeInSeconds;
+    acceleration = (speed - speed0) / over;
     log("VVV ::: acceleration = " + numbers::general(acceleration));
     return acceleration;
 }

@@ -2,14 +2,16 @@
 // The speedometer on "TACHIMETRO": turns successive location readings into steps (haversine
 // distance, duration, speed, acceleration); an accepted step moves the needle and the speed
 // text and advances the odometer, whose total the dashboard controller saves. Without a current
-// fix it shows no speed ("---"), the needle goes back to zero and nothing is counted; a step
-// shorter than the reading's horizontal error is standing still. Km/h and km, or mph and miles
-// on the dial face mphDial, as the config says.
+// fix it shows no speed ("---"), the needle goes back to zero and nothing is counted. Readings
+// that carry their horizontal error make a step only once they leave it, and tell a standing
+// car from a moving one (location/standstill.hpp). Km/h and km, or mph and miles on the dial
+// face mphDial, as the config says.
 #include <string_view>
 
 #include "engine/task.hpp"
 #include "location/location_startup.hpp"
 #include "location/speed_units.hpp"
+#include "location/standstill.hpp"
 
 namespace cruscotto {
 
@@ -64,7 +66,15 @@ private:
     float maxAccelerationFilter = 10;
     float compassRotation = 0;
     float ignoredLon = 0, ignoredLat = 0;  // the latest reading ignored as a glitch
-    float noiseLon = 0, noiseLat = 0;      // the latest reading taken for standing still
+    // Readings with a known error: no step within it, and whether the car stands.
+    // A quarter of the error after a departure: the first speed at walking pace comes sooner.
+    location::Standstill standstill{0.25f};
+    // The reference is where a step ended, not where the fix began or the car stood.
+    bool referenceFromStep = false;
+    // The duration of the step before the latest, for the acceleration between the two.
+    float previousStepSeconds = 0;
+    // What a step with a known error takes its acceleration over (see CalculateAcceleration).
+    bool errorKnown = false;
     // The fix went since the last step: the next current reading is a new reference point.
     bool fixLost = false;
     // No speed to show until the next accepted step.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "core/kept_position.hpp"
 #include "displays/digit_controller.hpp"
@@ -17,6 +16,7 @@
 #include "location/compass.hpp"
 #include "platform/services.hpp"
 #include "platform/wall_time.hpp"
+#include "weather/kept_weather.hpp"
 #include "weather/open_meteo.hpp"
 
 namespace cruscotto {
@@ -315,7 +315,15 @@ std::pair<std::string, std::string> MY_METEO::coordinates() const {
 bool MY_METEO::showWeather(const JsonValue& reply) {
     retrievedCountry = reply["sys"]["country"].text();
     retrievedCity = reply["name"].text();
-    float kelvin = numbers::parseFloat(reply["main"]["temp"].text()).value_or(0.0f);
+    const std::string temperature = reply["main"]["temp"].text();
+    float tenths = roundedTenths(numbers::parseFloat(temperature).value_or(0.0f));
+    if (!plausible(tenths) && numbers::parseFloat(temperature)) {
+        log(fmt::format("MY_METEO: the weather reply's temperature \"{}\" K is not plausible "
+                        "(-90 to 60 degrees C); it is read as an unreadable one, 0 K",
+                        logExcerpt(temperature)),
+            LogLevel::warning);
+        tenths = roundedTenths(0.0f);
+    }
     const JsonValue& condition = reply["weather"][0];
     conditionID = numbers::parseInt32(condition["id"].text()).value_or(0);
     conditionName = condition["description"].text();
@@ -329,7 +337,7 @@ bool MY_METEO::showWeather(const JsonValue& reply) {
     }
     conditionImage = code;
 
-    showTemperature(roundedTenths(kelvin));
+    showTemperature(tenths);
     METEO_timer = 900;
     replied();
     return iconAccepted;
@@ -342,6 +350,15 @@ bool MY_METEO::showOpenMeteo(const JsonValue& reply) {
         // Unlike a kelvin reading that fails to parse, nothing here is worth showing.
         log("MY_METEO: the weather reply has no current temperature; the display keeps what it "
             "shows",
+            LogLevel::warning);
+        return false;
+    }
+    const float tenths = std::nearbyint(*celsius * 10.0f);
+    if (!plausible(tenths)) {
+        log(fmt::format(
+                "MY_METEO: the weather reply's temperature \"{}\" degrees C is not plausible "
+                "(-90 to 60 degrees C); the display keeps what it shows",
+                logExcerpt(current["temperature_2m"].text())),
             LogLevel::warning);
         return false;
     }
@@ -361,7 +378,7 @@ bool MY_METEO::showOpenMeteo(const JsonValue& reply) {
     // The reply names no place: the label keeps the geolocation's.
     retrievedCountry = currentCountry;
     retrievedCity = currentCity;
-    showTemperature(std::nearbyint(*celsius * 10.0f));
+    showTemperature(tenths);
     METEO_timer = 900;
     replied();
     return condition.has_value();
@@ -447,6 +464,11 @@ void MY_METEO::tintCondition() {
 
 long long MY_METEO::now() const { return utcSeconds(services().clock().now()); }
 
+bool MY_METEO::isOld(long long at) const {
+    const long long age = now() - at;
+    return age > oldAfterSeconds || age < -oldAfterSeconds;
+}
+
 void MY_METEO::showAge() {
     showLabel();
     tintCondition();
@@ -472,76 +494,46 @@ void MY_METEO::checkAge() {
     if (ageCountdown > 0) return;
     ageCountdown = 60;
     if (shownAt < 0) return;
-    const bool old = now() - shownAt > oldAfterSeconds;
+    const bool old = isOld(shownAt);
     if (old == weatherOld) return;
     weatherOld = old;
     showAge();
 }
 
-namespace {
-
-// One line per value, "name value"; texts lose their line breaks.
-std::string line(std::string_view name, std::string value) {
-    std::replace(value.begin(), value.end(), '\n', ' ');
-    std::replace(value.begin(), value.end(), '\r', ' ');
-    return std::string(name) + " " + value + "\n";
-}
-
-constexpr std::string_view keptTitle = "cruscotto weather 1";
-
-}  // namespace
-
 void MY_METEO::keepShown() {
     Cache* cache = services().cacheIn;
     if (!cache || shownAt < 0) return;
-    std::string text = std::string(keptTitle) + "\n";
-    text += line("at", numbers::general(double(shownAt)));
-    text += line("tenths", numbers::general(shownTenths));
-    text += line("country", retrievedCountry);
-    text += line("city", retrievedCity);
-    text += line("id", numbers::integer(conditionID));
-    text += line("name", conditionName);
-    text += line("icon", shownIcon);
-    cache->write(keptKey, std::move(text));
+    KeptWeather kept;
+    kept.at = shownAt;
+    kept.tenths = shownTenths;
+    kept.country = retrievedCountry;
+    kept.city = retrievedCity;
+    kept.id = conditionID;
+    kept.name = conditionName;
+    kept.icon = shownIcon;
+    cache->write(keptKey, kept.encode());
 }
 
 Task MY_METEO::ShowKept() {
     Cache* cache = services().cacheIn;
     if (!cache) co_return;
-    CacheReadRef kept = cache->read(keptKey);
-    co_await untilDone(kept);
-    if (!kept->bytes || replyShown) co_return;
-    std::map<std::string, std::string> values;
-    std::string_view rest = *kept->bytes;
-    bool titled = false;
-    while (!rest.empty()) {
-        size_t end = rest.find('\n');
-        std::string_view l = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (!titled) {
-            titled = l == keptTitle;
-            if (!titled) break;
-            continue;
-        }
-        size_t space = l.find(' ');
-        if (space != std::string_view::npos)
-            values[std::string(l.substr(0, space))] = std::string(l.substr(space + 1));
-    }
-    auto at = numbers::parseDouble(values["at"]);
-    auto tenths = numbers::parseFloat(values["tenths"]);
-    if (!titled || !at || !tenths || !acceptableIconCode(values["icon"])) {
+    CacheReadRef read = cache->read(keptKey);
+    co_await untilDone(read);
+    if (!read->bytes || replyShown) co_return;
+    std::optional<KeptWeather> kept = KeptWeather::decode(*read->bytes);
+    if (!kept) {
         log("MY_METEO: the weather kept from the last run cannot be read; it is not shown",
             LogLevel::warning);
         co_return;
     }
-    retrievedCountry = values["country"];
-    retrievedCity = values["city"];
-    conditionID = numbers::parseInt32(values["id"]).value_or(0);
-    conditionName = values["name"];
-    conditionImage = values["icon"];
-    shownAt = (long long)*at;
-    weatherOld = now() - shownAt > oldAfterSeconds;
-    showTemperature(*tenths);
+    retrievedCountry = kept->country;
+    retrievedCity = kept->city;
+    conditionID = kept->id;
+    conditionName = kept->name;
+    conditionImage = kept->icon;
+    shownAt = kept->at;
+    weatherOld = isOld(shownAt);
+    showTemperature(kept->tenths);
     Renderer* r = myWeatherCondition ? myWeatherCondition->renderer() : nullptr;
     TextureRef texture =
         conditionImage.empty() ? nullptr : services().resources().loadTexture(conditionImage);

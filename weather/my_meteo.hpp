@@ -89,8 +89,16 @@ public:
     bool weatherOld = false;
     Color oldColor{0.45f, 0.5f, 0.55f, 1};
 
-    // A reply this much older than the clock is old.
+    // A reply this much older than the clock is old; so is one this much ahead of it, since
+    // its age is then unknown (a clock set back, or a kept entry from nowhere).
     static constexpr long long oldAfterSeconds = 3600;
+    // Readings outside -90 to 60 degrees Celsius, in tenths, are no weather on Earth: they are
+    // taken as unreadable, as the provider's own unreadable value is.
+    static constexpr float coldestTenths = -900;
+    static constexpr float hottestTenths = 600;
+    static bool plausible(float tenthsCelsius) {
+        return tenthsCelsius >= coldestTenths && tenthsCelsius <= hottestTenths;
+    }
     // The period after an answer, and the first and longest wait while there is none.
     static constexpr float answeredPeriod = 900, firstRetry = 30;
     static constexpr const char* keptKey = "weather/last";
@@ -122,6 +130,7 @@ private:
     void replied();
     void keepShown();
     void checkAge();
+    bool isOld(long long at) const;
     long long now() const;
     // The reply as JSON; a failed request or a reply that is not JSON logs and gives none.
     bool readReply(const HttpRequest& request, std::string_view what, JsonValue& out) const;

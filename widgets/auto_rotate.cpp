@@ -4,6 +4,7 @@
 
 #include "core/camera_animator.hpp"
 #include "engine/number_format.hpp"
+#include "engine/portable_math.hpp"
 #include "engine/scene.hpp"
 #include "platform/errors.hpp"
 #include "platform/services.hpp"
@@ -28,7 +29,7 @@ float AutoRotate::pointerAngle() const {
     const PointerPosition p = screen.pointer();
     const float cx = float(screen.width() / 2);
     const float cy = float(screen.height() / 2);
-    return std::atan2(p.y - cy, p.x - cx) * 57.29578f;
+    return portable::atan2(p.y - cy, p.x - cx) * 57.29578f;
 }
 
 void AutoRotate::pressed() {

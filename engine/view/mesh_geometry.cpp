@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/portable_math.hpp"
+
 namespace cruscotto {
 
 void Bounds::add(Vec3 p) {
@@ -224,7 +226,7 @@ void gear(Builder& b, const MeshShape& s) {
     if (innerR > 0) {
         std::vector<Vec3> inner;
         for (auto& p : outline) {
-            float a = std::atan2(p.z, p.x);
+            float a = portable::atan2(p.z, p.x);
             inner.push_back({innerR * std::cos(a), 0, innerR * std::sin(a)});
         }
         prism(b, outline, &inner, s.param("height", 0.1f), r);

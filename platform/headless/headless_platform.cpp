@@ -3,7 +3,13 @@
 namespace cruscotto {
 
 HeadlessPlatform::HeadlessPlatform(std::string assetsDir, unsigned seed)
-    : random(seed), resources(std::move(assetsDir), decoder) {}
+    : random(seed), resources(std::move(assetsDir), decoder) {
+    // The settings win over the cache on a full disk.
+    storage.setRoomMaker([this](long long bytes) { return cacheFolder.makeRoom(bytes); });
+}
+
+// The cache goes before the storage.
+HeadlessPlatform::~HeadlessPlatform() { storage.setRoomMaker({}); }
 
 Services HeadlessPlatform::services() {
     Services s;

@@ -28,6 +28,7 @@ namespace cruscotto {
 class HeadlessPlatform {
 public:
     explicit HeadlessPlatform(std::string assetsDir, unsigned seed = 1);
+    ~HeadlessPlatform();
     HeadlessPlatform(const HeadlessPlatform&) = delete;
     HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 

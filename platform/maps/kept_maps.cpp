@@ -27,7 +27,9 @@ std::optional<double> degrees(std::string_view text) {
 }
 
 double distance(double lat, double lon, double lat2, double lon2) {
-    return std::hypot(lat - lat2, lon - lon2);
+    // Not std::hypot: the maths library answers differently by architecture.
+    const double dLat = lat - lat2, dLon = lon - lon2;
+    return std::sqrt(dLat * dLat + dLon * dLon);
 }
 
 // Scales come as floats from the map and as decimals from the keys.
@@ -135,7 +137,10 @@ std::optional<Image> KeptMaps::loadPicture(const Kept& k, MapView& shown) {
         v = *parsed;
         head = space == std::string_view::npos ? std::string_view() : head.substr(space + 1);
     }
-    if (!(values[2] > 0)) return std::nullopt;
+    // On the globe, and no wider than it: what a float and the map's box can hold.
+    if (!(std::abs(values[0]) <= 90 && std::abs(values[1]) <= 180 && values[2] > 0 &&
+          values[2] <= 360))
+        return std::nullopt;
     std::string why;
     auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(entry->data() + end + 1),
                            entry->size() - end - 1);

@@ -67,6 +67,18 @@ std::optional<double> httpDate(std::string_view t) {
     return double(utcSeconds(when));
 }
 
+std::optional<double> retryAfter(std::string_view header, double now) {
+    if (header.empty()) return std::nullopt;
+    if (std::all_of(header.begin(), header.end(),
+                    [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        // Past what a number of ours holds exactly: a very long wait all the same.
+        if (header.size() > 9) return now + 1e9;
+        auto seconds = numbers::parseDouble(header);
+        return seconds ? std::optional<double>(now + *seconds) : std::nullopt;
+    }
+    return httpDate(header);
+}
+
 double freshUntil(std::string_view cacheControl, std::string_view expires, double now) {
     double until = now + minimumFreshSeconds;
     if (auto age = maxAge(cacheControl))

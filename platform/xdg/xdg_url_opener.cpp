@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include "engine/log_text.hpp"
+
 namespace cruscotto {
 
 namespace {
@@ -34,12 +36,14 @@ std::optional<std::string> XdgUrlOpener::desktopUriFor(const std::string& url) {
 void XdgUrlOpener::openUrl(const std::string& url) {
     auto uri = desktopUriFor(url);
     if (!uri) {
-        log_.warning("VVV::: not opening \"" + url.substr(0, 80) + "\": not a web address");
+        log_.warning("VVV::: not opening \"" + logQuote(url.substr(0, 80)) +
+                     "\": not a web address");
         return;
     }
     GError* err = nullptr;
     if (!g_app_info_launch_default_for_uri(uri->c_str(), nullptr, &err)) {
-        log_.warning("VVV::: cannot open " + *uri + ": " + (err ? err->message : "unknown error"));
+        log_.warning("VVV::: cannot open " + logQuote(*uri) + ": " +
+                     logQuote(err ? err->message : "unknown error"));
         if (err) g_error_free(err);
     }
 }

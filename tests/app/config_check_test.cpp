@@ -24,7 +24,8 @@ protected:
         };
     }
     // Loads text as --config would and checks it; the printed lines by key.
-    std::map<std::string, std::string> check(const std::string& text, int expectedStatus = 0) {
+    std::map<std::string, std::string> check(const std::string& text, int expectedStatus = 0,
+                                             const std::vector<std::string>& backlights = {}) {
         std::string path = dir.file("config.toml");
         std::ofstream(path) << text;
         auto loaded = ConfigLoader(env()).load(path);
@@ -32,8 +33,8 @@ protected:
         AssetsLookup assets;
         assets.dir = dir.path;
         std::ostringstream out, err;
-        EXPECT_EQ(checkConfig({loaded.config, loaded.source, assets}, configKeys(), env(),
-                              dir.file("bin/cruscotto"), out, err),
+        EXPECT_EQ(checkConfig({loaded.config, loaded.source, assets, loaded.named, backlights},
+                              configKeys(), env(), dir.file("bin/cruscotto"), out, err),
                   expectedStatus)
             << err.str();
         printed = out.str();
@@ -68,6 +69,19 @@ TEST_F(ConfigCheckTest, EveryKeyOnceWithItsOrigin) {
     EXPECT_NE(printed.find("# config file: " + dir.file("config.toml")), std::string::npos);
 }
 
+// So that a car PC's setup shows which screen "auto" would dim, and the others to name instead.
+TEST_F(ConfigCheckTest, EveryBacklightOfTheMachineIsListed) {
+    check("");
+    EXPECT_NE(printed.find("\n# no backlight in /sys/class/backlight\n"), std::string::npos)
+        << printed;
+    check("[display]\nbacklight = \"/sys/class/backlight/11-0045\"\n", 0,
+          {"/sys/class/backlight/10-0045", "/sys/class/backlight/11-0045"});
+    EXPECT_NE(printed.find("\n# backlights: /sys/class/backlight/10-0045, "
+                           "/sys/class/backlight/11-0045 (\"auto\" takes the first)\n"),
+              std::string::npos)
+        << printed;
+}
+
 TEST_F(ConfigCheckTest, TheWeatherKeyIsMaskedFromTheFileAndFromTheEnvironment) {
     const std::string fileKey = "0123456789abcdef0123456789abcdef";
     auto lines = check("[weather]\napi_key = \"" + fileKey + "\"\n");
@@ -87,12 +101,71 @@ TEST_F(ConfigCheckTest, TheWeatherKeyIsMaskedFromTheFileAndFromTheEnvironment) {
     EXPECT_EQ(lines["weather.api_key"], "weather.api_key = \"\"  # default");
 }
 
+// "location.gpsd_port = 2947  # default" read as "my file was not read".
+TEST_F(ConfigCheckTest, AKeyTheFileNamesIsSetEvenAtItsDefault) {
+    auto lines = check("[location]\ngpsd_port = 2947\n[window]\nfullscreen = false\n");
+    EXPECT_EQ(lines["location.gpsd_port"], "location.gpsd_port = 2947  # set");
+    EXPECT_EQ(lines["window.fullscreen"], "window.fullscreen = false  # set");
+    EXPECT_EQ(lines["window.width"], "window.width = 1280  # default");
+}
+
+// Each provider and source shows what it uses, and the keys it leaves alone say so.
+TEST_F(ConfigCheckTest, TheChosenProviderAndSourcesShowTheirOwnAndMarkTheRestUnused) {
+    auto lines = check("[weather]\nprovider = \"open-meteo\"\n");
+    EXPECT_EQ(lines["weather.service_url"],
+              "weather.service_url = \"https://api.open-meteo.com\"  # default");
+    EXPECT_EQ(lines["weather.icon_url"],
+              "weather.icon_url = \"https://openweathermap.org\"  # default; unused with "
+              "weather.provider = \"open-meteo\"");
+    EXPECT_EQ(lines["weather.api_key"],
+              "weather.api_key = \"\"  # default; unused with weather.provider = \"open-meteo\"");
+    EXPECT_EQ(lines["weather.geolocation_url"],
+              "weather.geolocation_url = \"http://www.geoplugin.net\"  # default");
+    // The defaults: WMS and gpsd.
+    EXPECT_EQ(lines["map.service_url"],
+              "map.service_url = \"https://ows.terrestris.de/osm/service\"  # default");
+    EXPECT_NE(lines["map.tile_url"].find("# default; unused with map.source = \"wms\""),
+              std::string::npos);
+    EXPECT_NE(lines["map.mbtiles_file"].find("# default; unused with map.source = \"wms\""),
+              std::string::npos);
+    EXPECT_NE(
+        lines["location.replay_file"].find("# default; unused with location.source = \"gpsd\""),
+        std::string::npos);
+    EXPECT_EQ(lines["location.gpsd_host"].find("unused"), std::string::npos);
+
+    lines = check(
+        "[map]\nsource = \"xyz\"\nservice_url = \"https://wms.test/service\"\n"
+        "[location]\nsource = \"fixed\"\nfixed_latitude = 45.5\n"
+        "[weather]\nservice_url = \"http://127.0.0.1:8081\"\n");
+    EXPECT_EQ(lines["map.service_url"],
+              "map.service_url = \"https://wms.test/service\"  # set; unused with map.source = "
+              "\"xyz\"");
+    EXPECT_EQ(lines["map.tile_url"].find("unused"), std::string::npos);
+    EXPECT_EQ(lines["location.fixed_latitude"], "location.fixed_latitude = 45.5  # set");
+    EXPECT_NE(lines["location.gpsd_port"].find("unused with location.source = \"fixed\""),
+              std::string::npos);
+    EXPECT_EQ(lines["weather.service_url"],
+              "weather.service_url = \"http://127.0.0.1:8081\"  # set");
+    EXPECT_EQ(lines["weather.api_key"], "weather.api_key = \"\"  # default");
+}
+
+// A value is printed as TOML would write it: a control character cannot reach the terminal.
+TEST_F(ConfigCheckTest, ControlCharactersInValuesAreEscaped) {
+    auto lines = check(
+        "[ads]\nstore_id = \"a\\u001b[2Jb\\tc\\n\\u0085\\\"\"\n"
+        "[launcher]\npromoted_apps = [\"x\\u0007\", \"Citt\u00e0\"]\n");
+    EXPECT_EQ(lines["ads.store_id"], "ads.store_id = \"a\\u001B[2Jb\\tc\\n\\u0085\\\"\"  # set");
+    EXPECT_EQ(lines["launcher.promoted_apps"],
+              "launcher.promoted_apps = [\"x\\u0007\", \"Citt\u00e0\"]  # set");
+    for (char c : printed) EXPECT_TRUE(c == '\n' || (unsigned char)c >= 0x20) << int(c);
+}
+
 TEST_F(ConfigCheckTest, NoAssetsFolderNamesTheKeyAndFails) {
     AssetsLookup assets;
     assets.tried = {dir.file("usr/share/cruscotto"), dir.file("build/assets")};
     std::ostringstream out, err;
-    EXPECT_EQ(checkConfig({Config{}, "", assets}, configKeys(), env(), dir.file("bin/cruscotto"),
-                          out, err),
+    EXPECT_EQ(checkConfig({Config{}, "", assets, {}}, configKeys(), env(),
+                          dir.file("bin/cruscotto"), out, err),
               2);
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find("paths.assets: no assets folder"), std::string::npos) << err.str();

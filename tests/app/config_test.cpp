@@ -77,7 +77,7 @@ TEST_F(ConfigTest, KeysLeftOutKeepTheirDefaults) {
 }
 
 struct Refusal {
-    const char* text;
+    std::string text;
     const char* key;  // the message must name it
 };
 
@@ -106,6 +106,40 @@ INSTANTIATE_TEST_SUITE_P(
                       // A good key after a bad one does not make the file acceptable.
                       Refusal{"[window]\nheight = true\nwidth = 800\n", "window.height"},
                       Refusal{"[window\nwidth = 800\n", ":1:"}));
+
+// Values of the right type that can never work: refused before anything starts, as the map or
+// the backlight would otherwise refuse them at run time.
+INSTANTIATE_TEST_SUITE_P(
+    NeverWorks, ConfigRefusalTest,
+    ::testing::Values(
+        Refusal{"[map]\nsource = \"xyz\"\ntile_url = \"file:///etc/passwd/{z}/{x}/{y}\"\n",
+                "map.tile_url: it must start with http:// or https://"},
+        Refusal{"[map]\nsource = \"xyz\"\ntile_url = \"gopher://t.test/{z}/{x}/{y}\"\n",
+                "map.tile_url: it must start with"},
+        Refusal{"[map]\ntile_url = \"https://t.test/{z}/{x}.png\"\nsource = \"xyz\"\n",
+                "map.tile_url: it has no {y}"},
+        Refusal{"[map]\nsource = \"xyz\"\ntile_url = \"https://{s}.t.test/{z}/{x}/{y}.png\"\n",
+                "map.tile_url: it has a placeholder other than"},
+        Refusal{"[map]\nattribution = \"\\u00a9 OSM\\u0007\"\n",
+                "map.attribution: no control characters"},
+        Refusal{"[map]\nattribution = \"\\u00a9 OSM\\u0085\"\n", "map.attribution: no control"},
+        Refusal{"[map]\nattribution = \"" + std::string(201, 'a') + "\"\n",
+                "map.attribution: at most 200 characters"},
+        Refusal{"[display]\nbacklight = \"\"\n", "display.backlight: expected a"}));
+
+// The tile URL is the tile source's only: with another source it is left alone.
+TEST_F(ConfigTest, ATileUrlIsCheckedOnlyForTheXyzSourceAndAttributionsByCharacters) {
+    for (const char* source : {"wms", "mbtiles"}) {
+        auto r = loader().load(write("config.toml", std::string("[map]\nsource = \"") + source +
+                                                        "\"\ntile_url = \"file:///x\"\n"));
+        EXPECT_TRUE(r.ok()) << source << ": " << r.error;
+    }
+    std::string credit;
+    for (int i = 0; i < 200; ++i) credit += "\u00e9";  // 200 characters, 400 bytes
+    auto r = loader().load(write("config.toml", "[map]\nattribution = \"" + credit + "\"\n"));
+    EXPECT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.config.app.map.attribution, credit);
+}
 
 // Values a key's type allows that would do harm: no time-out at all, a conversion of infinity,
 // a position off the globe, a replay that never moves or runs backwards, a port that is none.

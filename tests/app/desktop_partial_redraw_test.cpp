@@ -1,7 +1,8 @@
 // A frame drawn again only where it changed is, pixel for pixel, the frame drawn whole: the
 // default dashboard in a real window (SDL's offscreen driver, Mesa's software GL), each change
 // drawn over what a back buffer of a given age holds (framebuffers taken in turn, as a driver's
-// swap chain would), then compared with the same state drawn whole by a second renderer.
+// swap chain would), then compared with the same state drawn whole by a second renderer; with
+// desktop OpenGL and with OpenGL ES 3.0.
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "app/desktop_runtime.hpp"
 #include "engine/view/mesh_geometry.hpp"
 #include "platform/gl/gl_renderer.hpp"
+#include "platform/sdl/sdl_window.hpp"
 #include "tests/support/offscreen_video.hpp"
 
 namespace cruscotto {
@@ -47,9 +49,10 @@ struct Target {
     Target& operator=(const Target&) = delete;
 };
 
-class DesktopPartialRedrawTest : public ::testing::TestWithParam<int> {
+class DesktopPartialRedrawTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testing::keepOffscreenVideoLoaded(); }
+    virtual WindowConfig::Gl gl() const { return WindowConfig::Gl::automatic; }
 
     void SetUp() override {
         dir = fs::temp_directory_path() / ("cruscotto-partial-" + std::to_string(::getpid()));
@@ -59,6 +62,7 @@ protected:
         c.paths.data = (dir / "data").string();
         c.window.width = 640;
         c.window.height = 360;
+        c.window.gl = gl();
         for (std::string* url :
              {&c.app.weatherIpEchoUrl, &c.app.weatherGeolocationUrl, &c.app.weatherServiceUrl,
               &c.app.weatherIconUrl, &c.app.mapServiceUrl})
@@ -83,8 +87,20 @@ protected:
     std::unique_ptr<GlRenderer> reference;
 };
 
-TEST_P(DesktopPartialRedrawTest, AFrameDrawnWhereItChangedIsTheWholeFrame) {
-    const int age = GetParam();
+struct Redraw {
+    int age;
+    WindowConfig::Gl gl;
+};
+
+class DesktopPartialRedraw : public DesktopPartialRedrawTest,
+                             public ::testing::WithParamInterface<Redraw> {
+protected:
+    WindowConfig::Gl gl() const override { return GetParam().gl; }
+};
+
+TEST_P(DesktopPartialRedraw, AFrameDrawnWhereItChangedIsTheWholeFrame) {
+    const int age = GetParam().age;
+    ASSERT_EQ(runtime->window().es(), GetParam().gl == WindowConfig::Gl::es);
     const View view = runtime->view();
     GlRenderer& renderer = runtime->renderer();
     std::vector<std::unique_ptr<Target>> buffers;
@@ -202,7 +218,15 @@ TEST_F(DesktopPartialRedrawTest, ANewGlyphRedrawsTheTextsNotTheScreen) {
     EXPECT_TRUE(drawn.rgba == expected.rgba);
 }
 
-INSTANTIATE_TEST_SUITE_P(BufferAges, DesktopPartialRedrawTest, ::testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(
+    BufferAges, DesktopPartialRedraw,
+    ::testing::Values(Redraw{1, WindowConfig::Gl::desktop}, Redraw{2, WindowConfig::Gl::desktop},
+                      Redraw{3, WindowConfig::Gl::desktop}, Redraw{1, WindowConfig::Gl::es},
+                      Redraw{2, WindowConfig::Gl::es}, Redraw{3, WindowConfig::Gl::es}),
+    [](const ::testing::TestParamInfo<Redraw>& info) {
+        return std::string(info.param.gl == WindowConfig::Gl::es ? "Es" : "Desktop") + "Age" +
+               std::to_string(info.param.age);
+    });
 
 }  // namespace
 }  // namespace cruscotto

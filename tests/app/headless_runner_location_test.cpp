@@ -1,8 +1,11 @@
 // The location instruments through the headless runner's verbs on the default scene.
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include "app/headless_runner.hpp"
 #include "core/settings_record.hpp"
+#include "engine/number_format.hpp"
+#include "tests/support/noisy_drive.hpp"
 #include "tests/support/played_script.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -129,6 +132,29 @@ TEST(HeadlessRunnerLocation, MphShowsOnTheMphDial) {
         EXPECT_EQ(textOfPrint(played, "SPEED"), mph ? "\"000 mph\"" : "\"000 Km/h\"");
         EXPECT_EQ(textOfPrint(played, "KILOMETRI"), mph ? "\"0000.00 mi\"" : "\"0000.00 Km\"");
     }
+}
+
+// Two minutes at 50 km/h with a receiver's 17 m of error, given as the runner's location lines
+// alone: the default dashboard shows the speed and counts the drive.
+TEST(HeadlessRunnerLocation, CityDriveWithAReceiversErrorIsShownAndCounted) {
+    const auto fixes = noisyDrive({{10, 0}, {130, 50}}, {.wanderMetres = 7, .seed = 5});
+    std::string script = "location-status running\ndt 0.1\n";
+    for (const DriveFix& f : fixes)
+        script += fmt::format("location {:.7f} {:.7f} 17\nframe 10\n", f.lat, f.lon);
+    script += "print SPEED\nsettings\n";
+    PlayedScript played = playScript(script);
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::string speed = textOfPrint(played, "SPEED");
+    ASSERT_EQ(speed.size(), 10u) << speed;
+    EXPECT_NEAR(numbers::parseInt32(speed.substr(1, 3)).value_or(-1), 50, 5) << speed;
+    const auto settings = played.matching("settings: ");
+    ASSERT_EQ(settings.size(), 100u);
+    const float counted =
+        numbers::parseFloat(settings[SettingsRecord::line.kilometers].substr(10)).value_or(-1);
+    // Up to the step under way: at most the error and two seconds of driving short.
+    const double driven = fixes.back().metres;
+    EXPECT_LE(counted, 1.05 * driven);
+    EXPECT_GE(counted, 0.95 * driven - (17 + 2 * 50 / 3.6));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // with and without a network.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "app/headless_runner.hpp"
@@ -66,6 +68,59 @@ TEST(HeadlessRunnerOffline, XyzTilesAreAnsweredByTheTileService) {
     EXPECT_TRUE(p.matching("get: https://ows.terrestris.de").empty()) << "no GetMap with tiles";
     EXPECT_EQ(mapShown(p), "map");
     EXPECT_TRUE(p.matching("log: map tiles").empty());
+}
+
+// A 200 KB tile URL was logged whole with every failed fetch: log lines quote about 300 bytes.
+TEST(HeadlessRunnerOffline, ALongTileUrlIsQuotedShortInTheLog) {
+    const std::string longPath(200000, 'a');
+    for (const std::string& url : {"http://tiles.test/" + longPath + "/{z}/{x}/{y}.png",
+                                   "http://tiles.test/" + longPath + "/{z}/{x}.png"}) {
+        HeadlessOptions options = defaultSceneOptions();
+        options.config.map.source = MapConfig::Source::xyz;
+        options.config.map.tileUrl = url;
+        PlayedScript p =
+            playScript("location-status running\nlocation 42.5 12.5\nframe 10\n", options);
+        ASSERT_EQ(p.status, 0) << p.err;
+        const auto lines = p.matching("log: map");
+        ASSERT_FALSE(lines.empty()) << "the fetch that fails, or the URL that cannot serve";
+        for (const auto& line : lines) {
+            EXPECT_LT(line.size(), 500u) << line.substr(0, 100);
+            EXPECT_NE(line.find("... (2000"), std::string::npos) << line.substr(0, 100);
+        }
+    }
+}
+
+// Parked with the tile server down at start: its clock is the script's, and a minute of it
+// after the failure the view's tiles are asked for again.
+TEST(HeadlessRunnerOffline, ParkedTheTilesThatFailedAreAskedAgainAMinuteLater) {
+    TempDir dir("cruscotto-runner-retry");
+    writeBytes(dir.file("tile.png"), solidPng(256, 256, 0x336699ff));
+    HeadlessOptions options = defaultSceneOptions();
+    options.config.map.source = MapConfig::Source::xyz;
+    options.config.map.tileUrl = "http://tiles.test/osm/{z}/{x}/{y}.png";
+    PlayedScript p = playScript(
+        "location-status running\nlocation 42.5 12.5\ndt 1\nframe 55\n"
+        "print MapArea\nhttp tile " +
+            dir.file("tile.png") + "\nframe 30\nprint MapArea\n",
+        options);
+    ASSERT_EQ(p.status, 0) << p.err;
+    const auto prints = p.matching("print MapArea ");
+    ASSERT_EQ(prints.size(), 2u);
+    auto at = [&](const std::string& line) {
+        return std::find(p.lines.begin(), p.lines.end(), line) - p.lines.begin();
+    };
+    std::map<std::string, int> asked, before;
+    for (size_t i = 0; i < p.lines.size(); ++i)
+        if (p.lines[i].starts_with("get: http://tiles.test/")) {
+            ++asked[p.lines[i]];
+            if (long(i) < at(prints[0])) ++before[p.lines[i]];
+        }
+    ASSERT_GE(asked.size(), 4u);
+    for (auto& [url, n] : asked) {
+        EXPECT_EQ(before[url], 1) << url << ": once in the first minute";
+        EXPECT_EQ(n, 2) << url << ": again after it, and then it came";
+    }
+    EXPECT_TRUE(p.has("log: map tiles: the tile server answers again"));
 }
 
 TEST(HeadlessRunnerOffline, TheWeatherServiceAnswersOpenMeteo) {

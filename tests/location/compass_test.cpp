@@ -182,5 +182,38 @@ TEST(Compass, MissingIndicatorIsLoggedAndSendsNoStartRequest) {
     EXPECT_TRUE(w.logged("GPSIconIndicator"));
 }
 
+// The first fix has no earlier position (0, 0 is none): it gives no course, whether or not its
+// error is known; the first move after it does.
+struct FirstFixCase {
+    const char* name;
+    float lat, lon, error;
+};
+
+class CompassFirstFixTest : public ::testing::TestWithParam<FirstFixCase> {};
+
+TEST_P(CompassFirstFixTest, TurnsNothingAndTheNextMoveDoes) {
+    HeadlessWorld w;
+    auto& c = addCompass(w);
+    const auto& p = GetParam();
+    w.platform.location.reading = {p.lat, p.lon, 0, p.error, 0};
+    w.frames(60, 0.1);
+    EXPECT_EQ(c.dir, 0);
+    EXPECT_NEAR(dial(w), 0, 0.01);
+    EXPECT_EQ(indicator(w), onColor) << "the position is current all the same";
+    w.platform.location.reading = {p.lat + 0.001f, p.lon, 0, p.error, 0};  // 111 m north
+    w.frames(60, 0.1);
+    EXPECT_NEAR(c.dir, 0, 0.01);
+    w.platform.location.reading = {p.lat + 0.001f, p.lon + 0.001f, 0, p.error, 0};  // east
+    w.frames(60, 0.1);
+    EXPECT_NEAR(c.dir, -90, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, CompassFirstFixTest,
+                         ::testing::Values(FirstFixCase{"romeNoError", 41.9f, 12.5f, 0},
+                                           FirstFixCase{"romeError17", 41.9f, 12.5f, 17},
+                                           FirstFixCase{"tokyoNoError", 35.7f, 139.7f, 0},
+                                           FirstFixCase{"tokyoError17", 35.7f, 139.7f, 17}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace cruscotto

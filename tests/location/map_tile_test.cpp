@@ -274,5 +274,27 @@ TEST_F(MapTileTest, ZoomButtonsActOnPressAndOnReleaseOver) {
                                         "log: VVV::: ZoomOut Mouse Up", "sound: forward 0.7"}));
 }
 
+// The first fix has no earlier position (0, 0 is none), and a fall back to zeros is no position
+// either: neither turns the map, whether or not the error is known.
+class MapFirstFixTest : public ::testing::TestWithParam<float> {};
+
+TEST_P(MapFirstFixTest, NeitherTheFirstFixNorZerosTurnTheMap) {
+    HeadlessWorld w;
+    addMap(w);
+    const float error = GetParam();
+    auto area = [&] { return w.scene().require("MapArea").localEulerAngles().y; };
+    w.platform.location.reading = {35.7f, 139.7f, 0, error, 0};
+    w.frames(300);
+    EXPECT_NEAR(area(), 0, 0.01);
+    w.platform.location.reading = {35.701f, 139.7f, 0, error, 0};  // north: 180
+    w.frames(300);
+    EXPECT_NEAR(area(), 180, 0.05);
+    w.platform.location.reading = {};
+    w.frames(300);
+    EXPECT_NEAR(area(), 180, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, MapFirstFixTest, ::testing::Values(0.0f, 17.0f));
+
 }  // namespace
 }  // namespace cruscotto

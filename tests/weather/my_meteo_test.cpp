@@ -14,12 +14,14 @@
 #include "tests/support/headless_world.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "weather/kept_weather.hpp"
 
 namespace cruscotto {
 namespace {
 
 using testing::HeadlessWorld;
 namespace fs = std::filesystem;
+using KeptEntry = KeptWeather;  // before the fixture of that name
 
 constexpr const char* key = "0123456789abcdef0123456789abcdef";
 constexpr Color cyan{0, 1, 1, 1};
@@ -138,9 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TemperatureCase{"268.15", "- 4"}, TemperatureCase{"263.15", "- 9"},
                       // Colder than -9 does not fit: both minus bars.
                       TemperatureCase{"263", "- -"}, TemperatureCase{"240", "- -"},
-                      // 100 degrees or more: the first two digits.
-                      TemperatureCase{"373.15", "1 0"}, TemperatureCase{"400.15", "1 2"},
-                      TemperatureCase{"1e30", "9 9"}, TemperatureCase{"3.4e38", "9 9"},
+                      // 60 degrees is the hottest plausible reading; above it, and below
+                      // -90, a reading counts as unreadable: 0 K.
+                      TemperatureCase{"333", "6 0"}, TemperatureCase{"333.04", "6 0"},
+                      TemperatureCase{"333.06", "- -"}, TemperatureCase{"1273.09", "- -"},
+                      TemperatureCase{"1e30", "- -"}, TemperatureCase{"3.4e38", "- -"},
                       // What does not parse is 0 K.
                       TemperatureCase{R"("warm")", "- -"}, TemperatureCase{"null", "- -"},
                       TemperatureCase{R"("293.15")", "2 0"}));
@@ -382,6 +386,23 @@ TEST_F(Station, AHostileIconCodeIsRefused) {
     EXPECT_TRUE(MY_METEO::acceptableIconCode("abcdefghijklmn-_"));
 }
 
+// 999.94 degrees showed "99": a reading no weather on Earth gives is what an unreadable one is.
+TEST_F(Station, AnImplausibleTemperatureIsReadAsUnreadableAndNamedOnTheLog) {
+    answer("weather", R"({"main":{"temp":1273.09},"weather":[{"icon":"10d"}],"name":"Rome"})");
+    runOnce();
+    EXPECT_EQ(digits(), "- -");
+    EXPECT_EQ(meteo->retrievedCity, "Rome");
+    EXPECT_EQ(meteo->METEO_timer, 900);
+    EXPECT_TRUE(
+        w.logged("MY_METEO: the weather reply's temperature \"1273.09\" K is not "
+                 "plausible (-90 to 60 degrees C); it is read as an unreadable one, 0 K"));
+    // What does not parse stays silent, as before.
+    w.clearEvents();
+    answer("weather", R"({"main":{"temp":"warm"}})");
+    runOnce();
+    EXPECT_FALSE(w.logged("is not plausible"));
+}
+
 TEST_F(Station, TheKeyIsSentButNeverShown) {
     fail("weather", std::string("HTTP/1.1 401 for /data/2.5/weather?APPID=") + key);
     runOnce();
@@ -555,12 +576,13 @@ INSTANTIATE_TEST_SUITE_P(
         DegreesCase{"273", true, true, "off 3 2"}, DegreesCase{"255", true, true, "off 0 0"},
         DegreesCase{"250", true, true, "off - 9"}, DegreesCase{"240", true, true, "- 2 7"},
         DegreesCase{"200", true, true, "- 9 9"}, DegreesCase{"150", true, true, "- - -"},
-        DegreesCase{"1e30", true, true, "9 9 9"},
+        DegreesCase{"1e30", true, true, "- - -"}, DegreesCase{"333", true, true, "1 4 0"},
         // Without the third digit, as two digits can: the first two, or both minus bars.
         DegreesCase{"311", true, false, "1 0"}, DegreesCase{"240", true, false, "- -"},
-        // Celsius keeps its two digits for 100 and more; the third digit holds -10 to -99.
-        DegreesCase{"300", false, true, "off 2 7"}, DegreesCase{"373.15", false, true, "off 1 0"},
+        // Celsius keeps its two digits; the third digit holds -10 to -90, the coldest plausible.
+        DegreesCase{"300", false, true, "off 2 7"}, DegreesCase{"333", false, true, "off 6 0"},
         DegreesCase{"260", false, true, "- 1 3"}, DegreesCase{"268.15", false, true, "off - 4"},
+        DegreesCase{"183", false, true, "- 9 0"}, DegreesCase{"182.94", false, true, "- - -"},
         DegreesCase{"170", false, true, "- - -"}));
 
 // The station of a second run over the first one's cache folder.
@@ -656,6 +678,47 @@ TEST_F(KeptWeather, AKeptWeatherThatCannotBeReadIsLoggedAndNotShown) {
     EXPECT_EQ(next.shown(tens), "off");
     EXPECT_TRUE(next.logged(
         "MY_METEO: the weather kept from the last run cannot be read; it is not shown"));
+}
+
+// A kept entry is outside input: a number out of what the station writes is refused whole (the
+// time 1e300 once overflowed the age and showed that weather as fresh for ever).
+TEST_F(KeptWeather, AKeptNumberOutOfRangeRefusesTheEntry) {
+    const std::string good = "cruscotto weather 1\nat 1718978700\ntenths 171\nid 500\nicon 10d\n";
+    ASSERT_TRUE(KeptEntry::decode(good));
+    for (const char* bad :
+         {"at 1e300", "at -1", "at 253402300800", "at Infinity", "tenths 601", "tenths -2731",
+          "tenths 1e30", "tenths NaN", "id 2147483648", "id 5.5", "id "}) {
+        std::string entry = good;
+        const std::string name = std::string(bad).substr(0, std::string(bad).find(' '));
+        const size_t at = entry.find("\n" + name + " ") + 1;
+        entry.replace(at, entry.find('\n', at) - at, bad);
+        EXPECT_FALSE(KeptEntry::decode(entry)) << bad;
+
+        HeadlessWorld next(assets.string());
+        next.platform.cacheFolder.setDirectory(cacheDir.path);
+        next.platform.cacheFolder.store(MY_METEO::keptKey, entry);
+        auto& tens = next.addDigit("DIGIT_TEMP1");
+        next.attach<MY_METEO>(next.add("WEATHER"));
+        next.frames(2);
+        EXPECT_EQ(next.shown(tens), "off") << bad;
+        EXPECT_TRUE(next.logged("the weather kept from the last run cannot be read")) << bad;
+    }
+}
+
+// A time ahead of the clock says nothing of its age: old, not fresh until the clock gets there.
+TEST_F(KeptWeather, AnEntryFromAheadOfTheClockIsOld) {
+    showAReply();  // 21.06.2024 14:05
+    for (auto [day, old] : {std::pair{21, false}, {20, true}}) {
+        HeadlessWorld next(assets.string());
+        next.platform.cacheFolder.setDirectory(cacheDir.path);
+        next.platform.clock.set(2024, 6, day, 14, 0, 0);
+        next.addDigit("DIGIT_TEMP1");
+        auto& station = next.attach<MY_METEO>(next.add("WEATHER"));
+        next.frames(2);
+        EXPECT_EQ(station.weatherOld, old) << day;
+        next.frames(61, 1.0);  // the minute's check of the age
+        EXPECT_EQ(station.weatherOld, old) << day;
+    }
 }
 
 }  // namespace
@@ -809,6 +872,13 @@ TEST_F(OpenMeteo, AReplyWithoutWeatherKeepsTheDisplayAndSaysWhy) {
           Bad{R"({"temperature_2m":"warm","weather_code":61})",
               "MY_METEO: the weather reply has no current temperature; the display keeps "
               "what it shows",
+              "1 8"},
+          Bad{R"({"temperature_2m":999.94,"weather_code":61,"is_day":1})",
+              "MY_METEO: the weather reply's temperature \"999.94\" degrees C is not plausible "
+              "(-90 to 60 degrees C); the display keeps what it shows",
+              "1 8"},
+          Bad{R"({"temperature_2m":-90.06,"weather_code":61,"is_day":1})",
+              "MY_METEO: the weather reply's temperature \"-90.06\" degrees C is not plausible",
               "1 8"},
           Bad{R"({"temperature_2m":5,"weather_code":42,"is_day":1})",
               "MY_METEO: unknown weather code \"42\"; no condition picture is shown", "0 5"}}) {

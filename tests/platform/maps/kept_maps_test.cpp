@@ -113,5 +113,22 @@ TEST_F(KeptMapsTest, AKeptReplyThatIsGoneOrDamagedGivesWayToTheNextBest) {
     EXPECT_FALSE(shown(*maps, v));
 }
 
+// The head of a kept reply is outside input too: a place off the globe or a scale no map has is
+// refused, not turned into a float that overflows.
+TEST_F(KeptMapsTest, AKeptReplyWhosePlaceIsOutOfRangeIsNotShown) {
+    auto maps = run();
+    const MapView v{42.5f, 12.5f, 0.001f, 64, 64};
+    maps->keep(v, reply(10, 10));
+    const std::string entry = *folder.load(maps->keyOf(v));
+    const std::string png = entry.substr(entry.find('\n'));
+    ASSERT_TRUE(shown(*maps, v));
+    for (const char* head :
+         {"view 1e300 12.5 0.001", "view 42.5 -1e39 0.001", "view 90.5 12.5 0.001",
+          "view 42.5 180.5 0.001", "view 42.5 12.5 1e300"}) {
+        folder.store(maps->keyOf(v), head + png);
+        EXPECT_FALSE(shown(*maps, v)) << head;
+    }
+}
+
 }  // namespace
 }  // namespace cruscotto
