@@ -95,6 +95,14 @@ template <>
 inline DisplayConfig& Config::section<DisplayConfig>() {
     return app.display;
 }
+template <>
+inline TripsConfig& Config::section<TripsConfig>() {
+    return app.trips;
+}
+template <>
+inline DriveLogConfig& Config::section<DriveLogConfig>() {
+    return app.driveLog;
+}
 
 using Environment = std::function<const char*(const char*)>;
 

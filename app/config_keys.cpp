@@ -111,6 +111,9 @@ const std::vector<ConfigKey>& configKeys() {
         // Not 0: some panels go dark altogether at 0.
         key("display.day_brightness", &DisplayConfig::dayBrightness).range(1, 100),
         key("display.night_brightness", &DisplayConfig::nightBrightness).range(1, 100),
+        key("trips.journey_gap_hours", &TripsConfig::journeyGapHours).between(0.01, 24 * 365),
+        key("drive_log.enabled", &DriveLogConfig::enabled),
+        key("drive_log.max_megabytes", &DriveLogConfig::maxMegabytes).range(1, 1000000),
         key("weather.ip_echo_url", &AppConfig::weatherIpEchoUrl),
         key("weather.geolocation_url", &AppConfig::weatherGeolocationUrl),
         weatherServiceKey(),

@@ -26,8 +26,12 @@
 #include "location/map_zoom_out.hpp"
 #include "location/reset_conta_kilometri.hpp"
 #include "location/tachimetro.hpp"
+#include "location/trip_meter.hpp"
 #include "weather/my_meteo.hpp"
 #include "widgets/auto_rotate.hpp"
+#include "widgets/media_button.hpp"
+#include "widgets/media_widget.hpp"
+#include "widgets/widget_panel.hpp"
 #include "widgets/rotate.hpp"
 #include "widgets/widget_gear_engine.hpp"
 
@@ -64,10 +68,14 @@ void registerAllComponents(ComponentRegistry& r) {
     r.add<MapTile>();
     r.add<MapZoomIn>();
     r.add<MapZoomOut>();
+    r.add<TripMeter>();
     // widgets/
     r.add<WidgetGearEngine>();
     r.add<AutoRotate>();
     r.add<Rotate>();
+    r.add<MediaWidget>();
+    r.add<MediaButton>();
+    r.add<WidgetPanel>();
     // weather/
     r.add<MY_METEO>();
 }

@@ -6,6 +6,7 @@
 #include "engine/number_format.hpp"
 #include "engine/scene.hpp"
 #include "location/location_math.hpp"
+#include "location/trip_meter.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -25,6 +26,8 @@ void Tachimetro::describe(Fields& f) {
 }
 
 void Tachimetro::start() {
+    trips_ = tripFile_.read(*this);
+    tripsChanged();
     LocationStartup(location::StartupVoice::speedometer);
     if (mphDial && services().config().units.speed == UnitsConfig::Speed::mph)
         object().requireRenderer().setTexture("_MainTex", mphDial);
@@ -86,7 +89,8 @@ void Tachimetro::CalcolaTachimetro() {
             // The metres since the latest step end here, where the departure is measured from;
             // from a reference that no step brought, they are only the wander.
             if (referenceFromStep) {
-                overallDistance += CalculateDistances(lonA, latA, r.longitude, r.latitude);
+                const float d = CalculateDistances(lonA, latA, r.longitude, r.latitude);
+                count(d, timer, timer > 0 ? d / timer * 3.6f : 0);
                 writeOdometer();
                 save();
             }
@@ -112,7 +116,7 @@ void Tachimetro::CalcolaTachimetro() {
         if (acceleration < maxAccelerationFilter) {
             speedUnknown = false;
             // The step's distance counts once, here, so the text and the save include it.
-            overallDistance += d;
+            count(d, lastTimeInSeconds, speed);
             Overall();
             writeOdometer();
             save();
@@ -209,6 +213,29 @@ float Tachimetro::CalculateAcceleration() {
 Task Tachimetro::Overall() {
     firstTime = false;
     co_return;
+}
+
+void Tachimetro::count(double metres, float seconds, float kmh) {
+    overallDistance += metres;
+    const double gap = services().config().trips.journeyGapHours * 3600;
+    trips_.count(metres, seconds, kmh, double(utcSeconds(services().clock().now())), time(), gap);
+    tripFile_.save(*this, trips_);
+    tripsChanged();
+}
+
+void Tachimetro::addTripMeter(TripMeter& meter) {
+    tripMeters_.push_back(&meter);
+    meter.show(trips_);
+}
+
+void Tachimetro::resetTrip(bool journey) {
+    (journey ? trips_.b : trips_.a) = location::Trip{};
+    tripFile_.save(*this, trips_);
+    tripsChanged();
+}
+
+void Tachimetro::tripsChanged() {
+    for (TripMeter* m : tripMeters_) m->show(trips_);
 }
 
 void Tachimetro::writeOdometer() {

@@ -18,6 +18,7 @@
 #include "platform/location_service.hpp"
 #include "platform/log.hpp"
 #include "platform/map_pictures.hpp"
+#include "platform/media_players.hpp"
 #include "platform/random_source.hpp"
 #include "platform/resources.hpp"
 #include "platform/screen.hpp"
@@ -48,6 +49,8 @@ struct Services {
     // Optional: none where the screen's brightness is not ours to set.
     Backlight* backlightOut = nullptr;
     AppCategories* categoriesIn = nullptr;  // a Linux desktop's applications only
+    // Optional: none where no media player can be seen.
+    MediaPlayers* mediaIn = nullptr;
 
     Log& log() const { return need(logOut, "debug log"); }
     LocalClock& clock() const { return need(clockIn, "local clock"); }

@@ -32,6 +32,7 @@ Services HeadlessPlatform::services() {
     s.mapsIn = maps;
     s.backlightOut = &backlight;
     s.categoriesIn = &packages;
+    s.mediaIn = &media;
     return s;
 }
 

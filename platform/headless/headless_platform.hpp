@@ -17,6 +17,7 @@
 #include "platform/headless/scripted_device.hpp"
 #include "platform/headless/scripted_http.hpp"
 #include "platform/headless/scripted_location.hpp"
+#include "platform/headless/scripted_media.hpp"
 #include "platform/headless/scripted_packages.hpp"
 #include "platform/headless/seeded_random.hpp"
 #include "platform/json/nlohmann_json_reader.hpp"
@@ -33,8 +34,11 @@ public:
     HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 
     Services services();
-    // Keeps the local clock moving with frame time.
-    void advance(double seconds) { clock.advance(seconds); }
+    // Keeps the local clock and the players' positions moving with frame time.
+    void advance(double seconds) {
+        clock.advance(seconds);
+        media.advance(seconds);
+    }
 
     EventLog events;
     HeadlessLog log{events};
@@ -45,6 +49,7 @@ public:
     ScriptedClock clock;
     ScriptedDevice device;
     ScriptedLocation location;
+    ScriptedMedia media{events};
     RecordedBacklight backlight;
     SeededRandom random;
     NlohmannJsonReader json;
