@@ -19,6 +19,7 @@
 #include "engine/view/picking.hpp"
 #include "engine/view/pointer_input.hpp"
 #include "platform/curl/curl_http.hpp"
+#include "platform/dbus/dbus_media.hpp"
 #include "platform/files/background_cache.hpp"
 #include "platform/files/cache_folder.hpp"
 #include "platform/files/file_resources.hpp"
@@ -65,6 +66,8 @@ struct DesktopRuntime::State {
     BackgroundCache cache;
     MapSource maps;
     std::unique_ptr<Backlight> backlight;
+    // The buses the environment names.
+    DbusMedia media{{}, log};
     std::unique_ptr<SdlAudio> audio;
     std::unique_ptr<SdlWindow> window;
     MeshLibrary meshes;
@@ -160,6 +163,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     s.jsonIn = &p.json;
     s.locationIn = p.location.get();
     s.backlightOut = p.backlight.get();
+    s.mediaIn = &p.media;
     s.configIn = &p.config.app;
     s.cacheIn = &p.cache;
     s.mapsIn = p.maps.pictures.get();
