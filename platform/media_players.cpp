@@ -7,7 +7,8 @@ namespace cruscotto {
 const MediaPlayer* followedPlayer(const std::vector<MediaPlayer>& players) {
     const MediaPlayer* best = nullptr;
     auto rank = [](const MediaPlayer& p) {
-        return std::tuple(p.status == PlaybackStatus::playing, p.playingSince, p.seenSince);
+        const bool playing = p.status == PlaybackStatus::playing;
+        return std::tuple(playing, playing ? p.playingSince : p.playedUntil, p.seenSince);
     };
     for (const MediaPlayer& p : players)
         if (!best || rank(*best) < rank(p)) best = &p;

@@ -49,8 +49,10 @@ struct MediaPlayer {
     double lengthSeconds = -1;
     // What the player lets us do.
     bool canPlayPause = false, canGoNext = false, canGoPrevious = false;
-    // Larger: later. When it last began to play (0: not since it came), and when it came.
+    // Larger: later. When it last began to play and last stopped playing (0: not since it
+    // came), and when it came.
     std::uint64_t playingSince = 0;
+    std::uint64_t playedUntil = 0;
     std::uint64_t seenSince = 0;
 };
 

@@ -161,8 +161,9 @@ struct DbusMedia::Impl {
         if (Player* p = find(id)) {
             const bool wasPlaying = p->shown.status == PlaybackStatus::playing;
             apply(*p);
-            if (!wasPlaying && p->shown.status == PlaybackStatus::playing)
-                p->shown.playingSince = ++order;
+            const bool playing = p->shown.status == PlaybackStatus::playing;
+            if (!wasPlaying && playing) p->shown.playingSince = ++order;
+            if (wasPlaying && !playing) p->shown.playedUntil = ++order;
             ++changes;
         }
     }

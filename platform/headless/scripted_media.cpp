@@ -25,8 +25,10 @@ void ScriptedMedia::setStatus(const std::string& id, std::optional<PlaybackStatu
         players_.push_back(std::move(fresh));
         p = &players_.back();
     }
-    if (*status == PlaybackStatus::playing && p->status != PlaybackStatus::playing)
-        p->playingSince = ++order_;
+    const bool was = p->status == PlaybackStatus::playing;
+    const bool is = *status == PlaybackStatus::playing;
+    if (is && !was) p->playingSince = ++order_;
+    if (was && !is) p->playedUntil = ++order_;
     p->status = *status;
 }
 
