@@ -13,7 +13,7 @@ constexpr const char* header = "cruscotto trips 1";
 
 void add(Trip& t, double metres, float seconds, float kmh) {
     t.distanceMetres += metres;
-    t.drivingSeconds += std::min(double(seconds), metres / (TripBook::walkingKmh / 3.6));
+    if (kmh >= TripBook::walkingKmh) t.drivingSeconds += seconds;
     t.maxSpeedKmh = std::max(t.maxSpeedKmh, kmh);
 }
 

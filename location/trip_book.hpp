@@ -10,7 +10,8 @@ namespace cruscotto::location {
 
 struct Trip {
     double distanceMetres = 0;
-    // Time moving: a stretch slower than a walking pace counts for the time that pace takes.
+    // Time moving: a stretch slower than a walking pace (a departure measured over the stand
+    // before it, the last metres before standing) adds its metres but not its time.
     double drivingSeconds = 0;
     float maxSpeedKmh = 0;
     float averageSpeedKmh() const {
@@ -37,7 +38,7 @@ public:
     static std::optional<TripBook> fromLines(const std::vector<std::string>& lines);
 
     static constexpr const char* fileName = "/trips.txt";
-    // Below this (km/h) the car crawls or stands: its time counts as if at this pace.
+    // Below this (km/h) the car stands.
     static constexpr float walkingKmh = 3;
 
 private:

@@ -1,0 +1,214 @@
+#include "location/trip_meter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/number_format.hpp"
+#include "location/trip_file.hpp"
+#include "tests/location/instrument_scenes.hpp"
+#include "tests/support/noisy_drive.hpp"
+
+namespace cruscotto {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+// The speedometer with trips A and B, on a world whose data folder a later one may take over.
+struct Trips {
+    HeadlessWorld w;
+    Tachimetro* t;
+    TripMeter *a, *b;
+    explicit Trips(const std::string& dataDir = "") {
+        if (!dataDir.empty()) w.platform.storage.setDirectory(dataDir);
+        addController(w);
+        t = &addSpeedometer(w);
+        auto meter = [&](const char* name, bool journey) {
+            SceneObject& row = w.add(name);
+            row.pressSensitive = true;
+            auto& m = row.addComponent<TripMeter>();
+            m.journey = journey;
+            m.distanceText = &w.add(std::string(name) + "Distance");
+            m.distanceText->addTextMesh();
+            return &m;
+        };
+        a = meter("TripA", false);
+        b = meter("TripB", true);
+        w.platform.location.currentStatus = LocationStatus::running;
+    }
+    // Each fix for a second of frames, with the receiver's error.
+    void drive(const std::vector<DriveFix>& fixes, float error) {
+        for (const DriveFix& f : fixes) {
+            w.platform.location.reading = {float(f.lat), float(f.lon), 0, error, 0};
+            w.frames(2, 0.5);
+        }
+    }
+};
+
+// A town drive with the receiver's error: off, a stop at a light, a crawl, parked. The odometer
+// counts on steps and where the car comes to stand; the trips count exactly what it counts.
+TEST(TripMeter, ANoisyDriveAgreesWithTheOdometer) {
+    Trips d;
+    const auto fixes =
+        noisyDrive({{10, 0}, {90, 50}, {40, 0}, {60, 30}, {60, 5}, {60, 0}}, {.wanderMetres = 6});
+    d.drive(fixes, 15);
+    ASSERT_GT(d.t->overallDistance, 1000);
+    EXPECT_NEAR(d.a->distanceMetres, d.t->overallDistance, 1);
+    EXPECT_NEAR(d.b->distanceMetres, d.t->overallDistance, 1);
+    EXPECT_NEAR(d.t->overallDistance, fixes.back().metres, 0.05 * fixes.back().metres);
+    // Moving from 10 s to the stop at 107 s and from 140 s to 261 s, within a tenth (a stand
+    // is known only some seconds into it); not the 100 s standing.
+    EXPECT_NEAR(d.a->drivingSeconds, 218, 22);
+    EXPECT_NEAR(d.a->averageSpeedKmh, d.a->distanceMetres / d.a->drivingSeconds * 3.6, 0.01);
+    EXPECT_NEAR(d.a->maxSpeedKmh, 50, 10);
+    EXPECT_EQ(d.a->distanceText->requireTextMesh().text.get(),
+              "A " + numbers::fixed(d.a->distanceMetres / 1000, "0000.0") + " Km");
+}
+
+// Trip A after a reset and the odometer advance together.
+TEST(TripMeter, ALongPressResetsTripAOnlyAndItThenCountsWithTheOdometer) {
+    Trips d;
+    const auto fixes = noisyDrive({{5, 0}, {120, 40}}, {.wanderMetres = 5, .seed = 3});
+    d.drive({fixes.begin(), fixes.begin() + 60}, 10);
+    ASSERT_GT(d.a->distanceMetres, 200);
+    // Held for less than an app button's long press: nothing.
+    d.w.engine->press(d.w.scene().require("TripA"));
+    d.w.frames(54, 1.0 / 60);
+    d.w.engine->release(true);
+    d.w.frames(1, 1.0 / 60);
+    EXPECT_GT(d.a->distanceMetres, 200);
+    // Held for it: A goes to zero while still held, with the back click; B holds on.
+    d.w.clearEvents();
+    d.w.engine->press(d.w.scene().require("TripA"));
+    d.w.frames(62, 1.0 / 60);
+    EXPECT_EQ(d.a->distanceMetres, 0);
+    EXPECT_EQ(d.a->drivingSeconds, 0);
+    EXPECT_EQ(d.a->maxSpeedKmh, 0);
+    EXPECT_NE(std::find(d.w.events().begin(), d.w.events().end(), "sound: back 0.7"),
+              d.w.events().end());
+    d.w.engine->release(true);
+    d.w.frames(1, 1.0 / 60);
+    EXPECT_GT(d.b->distanceMetres, 200);
+    // B is not reset by a press.
+    d.w.engine->press(d.w.scene().require("TripB"));
+    d.w.frames(90, 1.0 / 60);
+    d.w.engine->release(true);
+    EXPECT_GT(d.b->distanceMetres, 200);
+
+    const double from = d.t->overallDistance;
+    d.drive({fixes.begin() + 60, fixes.end()}, 10);
+    ASSERT_GT(d.t->overallDistance - from, 500);
+    EXPECT_NEAR(d.a->distanceMetres, d.t->overallDistance - from, 1);
+    EXPECT_NEAR(d.b->distanceMetres, d.t->overallDistance, 1);
+}
+
+// B is a journey: standing for the gap starts it anew at the next departure, a shorter stand
+// does not; A goes on through both.
+TEST(TripMeter, TripBStartsAnewWhenTheCarSetsOffAfterTheGap) {
+    struct Case {
+        double standHours;
+        bool anew;
+    };
+    for (const Case c : {Case{3.9, false}, Case{4.0, true}}) {
+        Trips d;
+        const auto fixes = noisyDrive({{5, 0}, {60, 40}}, {.wanderMetres = 5});
+        d.drive(fixes, 10);
+        const double first = d.b->distanceMetres;
+        ASSERT_GT(first, 300);
+        // Parked: the last reading stays, the clock runs.
+        for (int i = 0; i < int(c.standHours * 60); ++i) d.w.frames(1, 60);
+        d.w.frames(1, 0.1);
+        auto later =
+            noisyDrive({{5, 0}, {60, 40}},
+                       {.wanderMetres = 5, .lat = fixes.back().lat, .lon = fixes.back().lon});
+        d.drive(later, 10);
+        const double second = d.t->overallDistance - first;
+        ASSERT_GT(second, 300);
+        EXPECT_NEAR(d.b->distanceMetres, c.anew ? second : first + second, 1) << c.standHours;
+        EXPECT_NEAR(d.a->distanceMetres, first + second, 1) << c.standHours;
+    }
+}
+
+// Kept in trips.txt: a restart shows the same trips, and the wall clock's gap across the
+// restart is a stand as well.
+TEST(TripMeter, TheTripsSurviveARestartAndTheGapAcrossIt) {
+    TempDir data;
+    double a = 0, b = 0, seconds = 0;
+    {
+        Trips d(data.path);
+        d.w.platform.clock.set(2024, 5, 1, 8, 0, 0, 0);
+        d.drive(noisyDrive({{5, 0}, {60, 40}}, {.wanderMetres = 5}), 10);
+        a = d.a->distanceMetres;
+        b = d.b->distanceMetres;
+        seconds = d.a->drivingSeconds;
+        d.w.platform.storage.waitForThread();
+    }
+    const std::string path = location::TripFile::pathIn(data.path), kept = path + ".first";
+    fs::copy_file(path, kept);
+    for (const int hours : {1, 5}) {
+        fs::copy_file(kept, path, fs::copy_options::overwrite_existing);
+        Trips d(data.path);
+        d.w.platform.clock.set(2024, 5, 1, 8 + hours, 1, 0, 0);
+        d.w.frames(1);
+        EXPECT_NEAR(d.a->distanceMetres, a, 0.01);
+        EXPECT_NEAR(d.b->distanceMetres, b, 0.01);
+        EXPECT_NEAR(d.a->drivingSeconds, seconds, 0.01);
+        d.drive(noisyDrive({{5, 0}, {30, 30}}, {.wanderMetres = 5, .seed = 9}), 10);
+        const double driven = d.a->distanceMetres - a;
+        ASSERT_GT(driven, 100);
+        EXPECT_NEAR(d.b->distanceMetres, hours >= 4 ? driven : b + driven, 1) << hours;
+        d.w.platform.storage.waitForThread();
+    }
+}
+
+TEST(TripMeter, ADamagedFileIsKeptAsideAndBothTripsStartFromZero) {
+    TempDir data;
+    std::ofstream(location::TripFile::pathIn(data.path)) << "cruscotto trips 1\nA 12.5 x 3\n";
+    Trips d(data.path);
+    d.w.frames(1);
+    EXPECT_EQ(d.a->distanceMetres, 0);
+    EXPECT_EQ(d.b->distanceMetres, 0);
+    const auto lines = d.w.logLinesWith("trips:");
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(d.w.logLines());
+    EXPECT_NE(lines[0].find("is damaged; kept as"), std::string::npos) << lines[0];
+    std::ifstream kept(location::TripFile::pathIn(data.path) + ".broken");
+    std::string first;
+    std::getline(kept, first);
+    EXPECT_EQ(first, "cruscotto trips 1");
+    d.drive(noisyDrive({{5, 0}, {30, 30}}, {.wanderMetres = 5}), 10);
+    d.w.platform.storage.waitForThread();
+    Trips again(data.path);
+    again.w.frames(1);
+    EXPECT_NEAR(again.a->distanceMetres, d.a->distanceMetres, 0.01);
+    EXPECT_TRUE(again.w.logLinesWith("trips:").empty());
+}
+
+// What a trips file holds, line by line, and what it must not.
+TEST(TripBook, ReadsBackWhatItWritesAndRefusesAnythingElse) {
+    location::TripBook book;
+    book.a = {12345.678, 3600.5, 97.25f};
+    book.b = {0.004, 0, 0};
+    book.lastCountedUtc = 1714550400;
+    const auto lines = book.toLines();
+    EXPECT_EQ(lines, (std::vector<std::string>{"cruscotto trips 1", "A 12345.68 3600.50 97.25",
+                                               "B 0.00 0.00 0", "counted 1714550400"}));
+    const auto back = location::TripBook::fromLines(lines);
+    ASSERT_TRUE(back);
+    EXPECT_NEAR(back->a.distanceMetres, 12345.68, 1e-9);
+    EXPECT_EQ(back->lastCountedUtc, 1714550400);
+    for (auto broken :
+         std::vector<std::vector<std::string>>{{},
+                                               {"cruscotto trips 2", lines[1], lines[2], lines[3]},
+                                               {lines[0], "A 1 2", lines[2], lines[3]},
+                                               {lines[0], "A -1 2 3", lines[2], lines[3]},
+                                               {lines[0], "A 1 2 3 4", lines[2], lines[3]},
+                                               {lines[0], lines[2], lines[1], lines[3]},
+                                               {lines[0], lines[1], lines[2], "counted"},
+                                               {lines[0], lines[1], lines[2], lines[3], ""}})
+        EXPECT_FALSE(location::TripBook::fromLines(broken)) << ::testing::PrintToString(broken);
+}
+
+}  // namespace
+}  // namespace cruscotto
