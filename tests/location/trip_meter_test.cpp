@@ -7,7 +7,10 @@
 
 #include "engine/number_format.hpp"
 #include "location/trip_file.hpp"
+#include "platform/files/file_storage.hpp"
+#include "platform/replay/replay_location.hpp"
 #include "tests/location/instrument_scenes.hpp"
+#include "tests/platform/files/power_loss_file_system.hpp"
 #include "tests/support/noisy_drive.hpp"
 
 namespace cruscotto {
@@ -21,8 +24,9 @@ struct Trips {
     HeadlessWorld w;
     Tachimetro* t;
     TripMeter *a, *b;
-    explicit Trips(const std::string& dataDir = "") {
+    explicit Trips(const std::string& dataDir = "", Storage* storage = nullptr) {
         if (!dataDir.empty()) w.platform.storage.setDirectory(dataDir);
+        if (storage) w.engine->services().storageIn = storage;
         addController(w);
         t = &addSpeedometer(w);
         auto meter = [&](const char* name, bool journey) {
@@ -65,6 +69,25 @@ TEST(TripMeter, ANoisyDriveAgreesWithTheOdometer) {
     EXPECT_NEAR(d.a->maxSpeedKmh, 50, 10);
     EXPECT_EQ(d.a->distanceText->requireTextMesh().text.get(),
               "A " + numbers::fixed(d.a->distanceMetres / 1000, "0000.0") + " Km");
+}
+
+// A drive replayed from a receiver's log, as location.source = "replay" plays it.
+TEST(TripMeter, AReplayedDriveGivesTripsThatAgreeWithTheOdometer) {
+    const auto fixes = noisyDrive({{10, 0}, {120, 60}, {30, 0}, {90, 40}, {20, 0}},
+                                  {.wanderMetres = 8, .seed = 4});
+    double now = 0;
+    ReplayLocation replay(readNmea(nmeaLog(fixes, 1.2)), 1, false, true, [&] { return now; });
+    Trips d;
+    d.w.engine->services().locationIn = &replay;
+    replay.start(0, 1);
+    for (size_t i = 0; i < fixes.size() * 4; ++i) {
+        now += 0.25;
+        d.w.frames(1, 0.25);
+    }
+    ASSERT_GT(d.t->overallDistance, 2000);
+    EXPECT_NEAR(d.a->distanceMetres, d.t->overallDistance, 1);
+    EXPECT_NEAR(d.b->distanceMetres, d.t->overallDistance, 1);
+    EXPECT_NEAR(d.a->maxSpeedKmh, 60, 12);
 }
 
 // Trip A after a reset and the odometer advance together.
@@ -183,6 +206,60 @@ TEST(TripMeter, ADamagedFileIsKeptAsideAndBothTripsStartFromZero) {
     again.w.frames(1);
     EXPECT_NEAR(again.a->distanceMetres, d.a->distanceMetres, 0.01);
     EXPECT_TRUE(again.w.logLinesWith("trips:").empty());
+}
+
+// The power lost at any change a save of the trips makes, on a device that then keeps any part
+// of what it had not been told to keep: the trips come back as the last save that reached the
+// device left them, or as the one on its way, never damaged and so never from zero. Each save is
+// let through the storage's thread before the next step, so that the cut falls on each of the
+// device's calls in turn.
+TEST(TripMeter, APowerLossAtAnyMomentRestoresTheOldOrTheNewTrips) {
+    const std::string folder = "/device/data", path = location::TripFile::pathIn(folder);
+    location::TripBook placed;
+    placed.a = placed.b = {1000, 100, 50};
+    std::string text;
+    for (const auto& l : placed.toLines()) text += l + "\n";
+    struct Run {
+        double returned, attempted;  // trip A as last saved, and as on its way at the cut
+    };
+    auto run = [&](testing::PowerLossFileSystem& device) {
+        device.place(path, text);
+        FileStorage storage(folder, true, device);
+        Trips d(folder, &storage);
+        Run r{1000, 1000};
+        d.w.frames(1);
+        // Three steps north, a few metres each.
+        for (int k = 1; k <= 3 && device.powered(); ++k) {
+            d.w.platform.location.reading = {42.5f + float(k) * 0.00005f, 12.5f, 0, 0, 0};
+            d.w.frames(4, 0.5);
+            r.attempted = d.a->distanceMetres;
+            storage.waitForThread();
+            if (device.powered()) r.returned = r.attempted;
+        }
+        return r;
+    };
+    long changes = 0;
+    {
+        testing::PowerLossFileSystem device(folder);
+        const Run all = run(device);
+        ASSERT_GT(all.returned, 1010) << "the steps were counted";
+        changes = device.changes();
+    }
+    std::mt19937 random(20270101);
+    for (int trial = 0; trial < 300; ++trial) {
+        testing::PowerLossFileSystem device(folder);
+        device.cutPowerAfter(std::uniform_int_distribution<long>(0, changes)(random));
+        const Run r = run(device);
+        device.restart(random);
+        FileStorage storage(folder, true, device);
+        Trips after(folder, &storage);
+        after.w.frames(1);
+        const double a = after.a->distanceMetres;
+        ASSERT_TRUE(std::fabs(a - r.returned) < 0.01 || std::fabs(a - r.attempted) < 0.01)
+            << "trial " << trial << ": restored " << a << ", saved " << r.returned
+            << ", on its way " << r.attempted << ::testing::PrintToString(after.w.logLines());
+        ASSERT_NEAR(after.b->distanceMetres, a, 0.01) << "trial " << trial;
+    }
 }
 
 // What a trips file holds, line by line, and what it must not.
