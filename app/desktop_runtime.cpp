@@ -23,6 +23,7 @@
 #include "platform/files/background_cache.hpp"
 #include "platform/files/cache_folder.hpp"
 #include "platform/files/file_resources.hpp"
+#include "platform/files/track_folder.hpp"
 #include "platform/gl/gl_renderer.hpp"
 #include "platform/gl/gl_surface.hpp"
 #include "platform/json/nlohmann_json_reader.hpp"
@@ -63,6 +64,7 @@ struct DesktopRuntime::State {
     CurlHttp http;
     std::unique_ptr<LocationService> location;
     CacheFolder cacheFolder;
+    TrackFolder tracks;
     BackgroundCache cache;
     MapSource maps;
     std::unique_ptr<Backlight> backlight;
@@ -96,14 +98,16 @@ struct DesktopRuntime::State {
           resources(c.paths.assets, decoder),
           http(config.app.http, decoder),
           cacheFolder(c.paths.cache, (long long)c.app.cache.maxMegabytes << 20),
+          tracks(c.paths.data + "/drives", (long long)c.app.driveLog.maxMegabytes << 20, log),
           cache(cacheFolder, log, true),
           maps(makeMapSource(
               config.app, cacheFolder, http, decoder, log,
               [] { return double(std::time(nullptr)); }, true)) {
-        // The settings win over the cache on a full disk; the scan of a large cache is no
-        // worker's wait.
-        desktop.storage.setRoomMaker(
-            [this](long long bytes) { return cacheFolder.makeRoom(bytes); });
+        // The settings win over the cache and then the drive log on a full disk; the scan of a
+        // large cache is no worker's wait.
+        desktop.storage.setRoomMaker([this](long long bytes) {
+            return cacheFolder.makeRoom(bytes) || tracks.makeRoom(bytes);
+        });
         cacheFolder.scanAhead();
     }
     // The cache goes before the storage's last save.
@@ -164,6 +168,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     s.locationIn = p.location.get();
     s.backlightOut = p.backlight.get();
     s.mediaIn = &p.media;
+    s.tracksOut = &p.tracks;
     s.configIn = &p.config.app;
     s.cacheIn = &p.cache;
     s.mapsIn = p.maps.pictures.get();

@@ -140,6 +140,8 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options, std::ostream& out)
         ownsDataDir_ = true;
     }
     platform_.storage.setDirectory(dataDir_);
+    platform_.tracks.setFolder(dataDir_ + "/drives");
+    platform_.tracks.setMaxBytes((long long)s.driveLog.maxMegabytes << 20);
     cacheDir_ = options_.cacheDir;
     if (cacheDir_.empty()) {
         cacheDir_ = makeTempDir("cruscotto-cache");

@@ -21,6 +21,7 @@
 #include "launcher/close_app_selector.hpp"
 #include "launcher/next_page.hpp"
 #include "location/compass.hpp"
+#include "location/drive_log.hpp"
 #include "location/map_tile.hpp"
 #include "location/map_zoom_in.hpp"
 #include "location/map_zoom_out.hpp"
@@ -31,9 +32,9 @@
 #include "widgets/auto_rotate.hpp"
 #include "widgets/media_button.hpp"
 #include "widgets/media_widget.hpp"
-#include "widgets/widget_panel.hpp"
 #include "widgets/rotate.hpp"
 #include "widgets/widget_gear_engine.hpp"
+#include "widgets/widget_panel.hpp"
 
 namespace cruscotto {
 
@@ -69,6 +70,7 @@ void registerAllComponents(ComponentRegistry& r) {
     r.add<MapZoomIn>();
     r.add<MapZoomOut>();
     r.add<TripMeter>();
+    r.add<DriveLog>();
     // widgets/
     r.add<WidgetGearEngine>();
     r.add<AutoRotate>();

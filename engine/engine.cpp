@@ -55,6 +55,8 @@ void Engine::frame(double dt) {
         guarded(nullptr, nullptr, "backlight poll", [&] { services_.backlightOut->poll(); });
     if (services_.mediaIn)
         guarded(nullptr, nullptr, "media poll", [&] { services_.mediaIn->poll(); });
+    if (services_.tracksOut)
+        guarded(nullptr, nullptr, "track poll", [&] { services_.tracksOut->poll(); });
 
     delivering_.swap(input_);
     input_.clear();

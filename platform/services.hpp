@@ -23,6 +23,7 @@
 #include "platform/resources.hpp"
 #include "platform/screen.hpp"
 #include "platform/storage.hpp"
+#include "platform/track_files.hpp"
 #include "platform/url_opener.hpp"
 
 namespace cruscotto {
@@ -51,6 +52,8 @@ struct Services {
     AppCategories* categoriesIn = nullptr;  // a Linux desktop's applications only
     // Optional: none where no media player can be seen.
     MediaPlayers* mediaIn = nullptr;
+    // Optional: the drive log's folder; none keeps no drive log.
+    TrackFiles* tracksOut = nullptr;
 
     Log& log() const { return need(logOut, "debug log"); }
     LocalClock& clock() const { return need(clockIn, "local clock"); }

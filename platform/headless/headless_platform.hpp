@@ -8,6 +8,7 @@
 #include "platform/files/cache_folder.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/files/file_storage.hpp"
+#include "platform/files/track_folder.hpp"
 #include "platform/headless/event_log.hpp"
 #include "platform/headless/headless_log.hpp"
 #include "platform/headless/recorded_audio.hpp"
@@ -66,6 +67,8 @@ public:
     // read and written at once so that a run repeats exactly.
     CacheFolder cacheFolder{"", 200LL << 20, false};
     BackgroundCache cache{cacheFolder, log, false};
+    // The drive log's folder: none until the runner or the test names one; written at once.
+    TrackFolder tracks{"", 100LL << 20, log, false, false};
     // Map pictures, when the runner or a test chooses a source.
     MapPictures* maps = nullptr;
 };
