@@ -87,8 +87,7 @@ void TrackFolder::note(const std::string& line) {
 void TrackFolder::write(const std::string& text) {
     std::lock_guard lock(mutex_);
     if (path_.empty()) return;
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
+    makeFolder();
     std::string why;
     if (!roomFor((long long)text.size(), why)) {
         note("drive log: not written: " + why);
@@ -99,6 +98,13 @@ void TrackFolder::write(const std::string& text) {
         return;
     }
     failing_ = false;
+}
+
+// The folder and those above it, through the calls a test may stand a device in for.
+void TrackFolder::makeFolder() {
+    for (size_t at = 1; at <= folder_.size(); ++at)
+        if (at == folder_.size() || folder_[at] == '/')
+            calls_.mkdir(folder_.substr(0, at).c_str(), 0755);
 }
 
 bool TrackFolder::writeOnce(const std::string& text, std::string& error) {

@@ -51,6 +51,7 @@ public:
 
 private:
     void write(const std::string& text);
+    void makeFolder();
     bool writeOnce(const std::string& text, std::string& error);
     bool copyBody(int to, std::string& error);
     // Drops the oldest files until bytes more fit under the bound and the reserve; why not.
