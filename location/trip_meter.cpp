@@ -5,6 +5,7 @@
 #include "core/camera_animator.hpp"
 #include "engine/number_format.hpp"
 #include "engine/scene.hpp"
+#include "engine/text_fit.hpp"
 #include "location/speed_units.hpp"
 #include "location/tachimetro.hpp"
 #include "platform/services.hpp"
@@ -18,6 +19,7 @@ void TripMeter::describe(Fields& f) {
     f("maxSpeedKmh", maxSpeedKmh);
     f("journey", journey);
     f("distanceText", distanceText);
+    f("timeText", timeText);
     f("detailText", detailText);
     f("timeDelayThreshold", timeDelayThreshold);
 }
@@ -36,16 +38,18 @@ void TripMeter::show(const location::TripBook& trips) {
     if (distanceText)
         distanceText->requireTextMesh().text =
             std::string(journey ? "B " : "A ") +
-            numbers::fixed(distanceMetres / u.metresPerUnit, "0000.0") +
-            std::string(u.distanceSuffix);
-    if (detailText) {
+            numbers::fixed(distanceMetres / u.metresPerUnit, "0.0") + std::string(u.distanceSuffix);
+    if (timeText) {
         const long long minutes = (long long)std::floor(drivingSeconds / 60);
-        const std::string speed(u.speedSuffix);
-        detailText->requireTextMesh().text =
-            numbers::integer(minutes / 60) + ":" + numbers::fixed(int(minutes % 60), "00") +
-            " h   " + numbers::fixed(averageSpeedKmh * u.perKmh, "0") + speed + " avg   " +
-            numbers::fixed(maxSpeedKmh * u.perKmh, "0") + speed + " max";
+        timeText->requireTextMesh().text =
+            numbers::integer(minutes / 60) + ":" + numbers::fixed(int(minutes % 60), "00") + " h";
     }
+    // "Ø 48   max 97 Km/h": the average over the time moving, and the top speed.
+    if (detailText)
+        setFittedText(detailText->requireTextMesh(),
+                      "\u00d8 " + numbers::fixed(averageSpeedKmh * u.perKmh, "0") + "   max " +
+                          numbers::fixed(maxSpeedKmh * u.perKmh, "0") + std::string(u.speedSuffix),
+                      true);
 }
 
 void TripMeter::pressed() {

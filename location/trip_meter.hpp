@@ -27,8 +27,9 @@ public:
     float maxSpeedKmh = 0;
     // Trip B: reset by a long stand, not by a press.
     bool journey = false;
-    // The distance, large; the time, the average and the top speed, small.
+    // The distance and the time moving, large; the average and the top speed, small.
     SceneObject* distanceText = nullptr;
+    SceneObject* timeText = nullptr;
     SceneObject* detailText = nullptr;
     // The hold that resets trip A: an app button's long press.
     float timeDelayThreshold = 1.0f;

@@ -5,6 +5,7 @@
 
 #include "engine/number_format.hpp"
 #include "engine/scene.hpp"
+#include "engine/text_fit.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
@@ -33,6 +34,7 @@ void MediaWidget::describe(Fields& f) {
     f("artistText", artistText);
     f("timeText", timeText);
     f("progress", progress);
+    f("progressTrack", progressTrack);
     f("playPauseGlyph", playPauseGlyph);
     f("previousGlyph", previousGlyph);
     f("nextGlyph", nextGlyph);
@@ -95,9 +97,11 @@ void MediaWidget::showTime(const MediaPlayer* p) {
     if (at >= 0) text = clockText(at);
     if (length > 0) text += (text.empty() ? "" : " / ") + clockText(length);
     setText(timeText, text);
+    const bool known = at >= 0 && length > 0;
+    if (progressTrack) progressTrack->setActive(known);
     if (!progress) return;
-    progress->setActive(at >= 0 && length > 0);
-    if (at < 0 || length <= 0) return;
+    progress->setActive(known);
+    if (!known) return;
     const float share = std::clamp(float(at) / float(length), 0.0f, 1.0f);
     const float width = std::max(progressWidth_ * share, 1e-4f);
     Vec3 s = progress->localScale(), pos = progress->localPosition();
@@ -107,9 +111,11 @@ void MediaWidget::showTime(const MediaPlayer* p) {
     progress->setLocalPosition(pos);
 }
 
+// Fitted to the place the scene gives it, cut with an ellipsis: a title never runs out of the
+// panel.
 void MediaWidget::setText(SceneObject* o, const std::string& text) {
     if (!o) return;
-    if (auto* t = o->textMesh()) t->text = text;
+    if (auto* t = o->textMesh()) setFittedText(*t, text, true);
 }
 
 void MediaWidget::light(SceneObject* glyph, bool lit) {

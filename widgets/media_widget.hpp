@@ -35,8 +35,10 @@ public:
     SceneObject* titleText = nullptr;
     SceneObject* artistText = nullptr;
     SceneObject* timeText = nullptr;
-    // A thin bar whose scene width is the whole track; it shows the part played.
+    // A thin bar whose scene width is the whole track; it shows the part played, over
+    // progressTrack, both where the length is known.
     SceneObject* progress = nullptr;
+    SceneObject* progressTrack = nullptr;
     SceneObject* playPauseGlyph = nullptr;
     SceneObject* previousGlyph = nullptr;
     SceneObject* nextGlyph = nullptr;

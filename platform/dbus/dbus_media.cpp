@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -495,6 +496,11 @@ struct DbusMedia::Impl {
 };
 
 DbusMedia::DbusMedia(Buses buses, Log& log) : impl_(std::make_unique<Impl>()), log_(log) {
+    // The environment as it is now, on this thread: the bus thread reads no variable.
+    for (auto [address, variable] : {std::pair{&buses.session, "DBUS_SESSION_BUS_ADDRESS"},
+                                     std::pair{&buses.system, "DBUS_SYSTEM_BUS_ADDRESS"}})
+        if (address->empty())
+            if (const char* given = std::getenv(variable)) *address = given;
     impl_->buses = std::move(buses);
     impl_->thread = std::thread([impl = impl_.get()] { impl->run(); });
 }

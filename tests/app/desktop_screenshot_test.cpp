@@ -24,6 +24,10 @@
 #include "platform/sdl/sdl_window.hpp"
 #include "tests/support/offscreen_video.hpp"
 #include "tests/support/png_file.hpp"
+#include "tests/support/private_bus.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "widgets/media_widget.hpp"
+#include "widgets/widget_gear_engine.hpp"
 
 namespace cruscotto {
 namespace {
@@ -69,9 +73,39 @@ icon_url = "http://127.0.0.1:9"
         runtime = std::make_unique<DesktopRuntime>(c, DesktopOptions{}, *log);
         frames(5);
     }
+    // A few desktop applications of the test's own (so the selector and the buttons show names),
+    // not the machine's, until the test ends.
+    void useOwnApps() {
+        apps = fs::temp_directory_path() / ("cruscotto-shape-apps-" + std::to_string(::getpid()));
+        fs::create_directories(apps / "applications");
+        const char* entries[][2] = {{"maps", "Maps;Utility;"},
+                                    {"music", "AudioVideo;Audio;Player;"},
+                                    {"videos", "AudioVideo;Video;Player;"},
+                                    {"podcasts", "AudioVideo;Audio;Feed;"},
+                                    {"software", "System;PackageManager;"},
+                                    {"office", "Office;"}};
+        const char* names[] = {"Maps",     "Rhythmbox", "Videos",
+                               "Podcasts", "Software",  "LibreOffice Writer"};
+        for (int i = 0; i < 6; ++i)
+            std::ofstream(apps / "applications" / (std::string(entries[i][0]) + ".desktop"))
+                << "[Desktop Entry]\nType=Application\nName=" << names[i]
+                << "\nExec=true\nCategories=" << entries[i][1] << "\n";
+        for (const char* v : {"XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+            const char* old = std::getenv(v);
+            saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
+            setenv(v, apps.c_str(), 1);
+        }
+    }
     void TearDown() override {
         runtime.reset();
         fs::remove_all(dir);
+        for (auto& [name, value] : saved)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        saved.clear();
+        if (!apps.empty()) fs::remove_all(apps);
     }
 
     void frames(int n) {
@@ -159,6 +193,8 @@ icon_url = "http://127.0.0.1:9"
     fs::path dir;
     std::unique_ptr<std::ostringstream> log;
     std::unique_ptr<DesktopRuntime> runtime;
+    fs::path apps;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
 TEST_F(DesktopScreenshotTest, TheDashboardFillsTheFrame) {
@@ -242,6 +278,91 @@ TEST_F(DesktopScreenshotTest, TheSpeedTextIsLegible) {
     EXPECT_LT(double(inside) / all, 0.7);
     EXPECT_GT(double(glyphColoured) / std::max(inside, 1), 0.9);
     EXPECT_EQ(outside, 0);
+}
+
+// The dashboard with mpv playing on a bus of the test's own, which the window's media players
+// are told of as a session bus is.
+class PanelScreenshotTest : public DesktopScreenshotTest {
+protected:
+    void SetUp() override {
+        if (!testing::haveMpvMpris()) GTEST_SKIP() << "mpv, mpv-mpris or dbus-daemon missing";
+        ASSERT_TRUE(bus.up());
+        testing::writeTaggedWav(music.file("tone.wav"), "Test Band", "Tone Song", 240);
+        mpv = testing::startMpv(bus, music.file("tone.wav"), 83);
+        useOwnApps();
+        const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        const std::optional<std::string> saved =
+            old ? std::optional<std::string>(old) : std::nullopt;
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+        start(1280, 720);
+        if (saved)
+            setenv("DBUS_SESSION_BUS_ADDRESS", saved->c_str(), 1);
+        else
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    testing::PrivateBus bus;
+    TempDir music{"cruscotto-music"};
+    std::unique_ptr<testing::ChildProcess> mpv;
+};
+
+// The panel beside the widget gear with now playing in front, and then with the trip meters:
+// their texts are drawn where they were placed, in their own colour, high enough to read, and
+// inside the panel; the pictures are the documentation's.
+TEST_F(PanelScreenshotTest, TheFrontWidgetsContentIsLegibleInThePanel) {
+    const MediaWidget& media = object("Widget_0").component<MediaWidget>();
+    ASSERT_TRUE(testing::waitUntil(20, [&] {
+        frames(1);
+        return media.title == "Tone Song" && !object("MediaTime").requireTextMesh().text->empty();
+    })) << log->str();
+    int gx0, gy0, gx1, gy1;
+    const Vec3 glass = object("WidgetPanelGlass").worldPosition();
+    imagePoint({glass.x - 9.87f / 2, glass.y, glass.z - 0.61f}, gx0, gy0);
+    imagePoint({glass.x + 9.87f / 2, glass.y, glass.z + 0.61f}, gx1, gy1);
+    // A text that lies left of its maximum width, as the panel's do (the time right of it).
+    auto legible = [&](const char* name) {
+        SceneObject& o = object(name);
+        TextMesh& t = o.requireTextMesh();
+        const std::string shown = t.text;
+        ASSERT_FALSE(shown.empty()) << name;
+        const Image with = runtime->screenshot();
+        t.text = std::string();
+        const Image without = runtime->screenshot();
+        t.text = shown;
+        const Vec3 c = o.worldPosition();
+        int x0, y0, x1, y1;
+        imagePoint({c.x, c.y, c.z - t.style.size / 2}, x0, y0);
+        imagePoint({c.x, c.y, c.z + t.style.size / 2}, x1, y1);
+        EXPECT_GE(y1 - y0, 18) << name << ": a line lower than 18 px at 720p";
+        int changed = 0, outside = 0, coloured = 0;
+        for (int y = 0; y < with.height; ++y)
+            for (int x = 0; x < with.width; ++x) {
+                const Rgb a = pixel(with, x, y), b = pixel(without, x, y);
+                if (std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) <= 0.1f)
+                    continue;
+                ++changed;
+                if (x < gx0 || x >= gx1 || y < gy0 || y >= gy1) ++outside;
+                if (distance(a, t.style.color) < distance(b, t.style.color)) ++coloured;
+            }
+        EXPECT_GT(changed, 20 * (y1 - y0)) << name << " is not drawn";
+        EXPECT_EQ(outside, 0) << name << " runs out of the panel";
+        EXPECT_GT(double(coloured) / std::max(changed, 1), 0.9) << name;
+    };
+    legible("MediaTitle");
+    legible("MediaArtist");
+    legible("MediaTime");
+    ASSERT_TRUE(object("MediaProgress").activeInHierarchy());
+    // For the picture: the needle at rest.
+    settledNeedle();
+    save(runtime->screenshot(), "now-playing-1280x720.png");
+
+    object("WidgetsGear").component<WidgetGearEngine>().NextWidget();
+    frames(120);
+    ASSERT_FALSE(object("MediaContent").activeInHierarchy());
+    ASSERT_TRUE(object("TripContent").activeInHierarchy());
+    for (const char* name :
+         {"TripDistanceA", "TripTimeA", "TripDetailA", "TripDistanceB", "TripTimeB", "TripDetailB"})
+        legible(name);
+    save(runtime->screenshot(), "trips-1280x720.png");
 }
 
 TEST_F(DesktopScreenshotTest, TheClockDigitsShowWhatTheClockHolds) {
@@ -429,35 +550,8 @@ struct Box {
 class ScreenShapes : public DesktopScreenshotTest, public ::testing::WithParamInterface<Shape> {
 protected:
     void SetUp() override {
-        apps = fs::temp_directory_path() / ("cruscotto-shape-apps-" + std::to_string(::getpid()));
-        fs::create_directories(apps / "applications");
-        const char* entries[][2] = {{"maps", "Maps;Utility;"},
-                                    {"music", "AudioVideo;Audio;Player;"},
-                                    {"videos", "AudioVideo;Video;Player;"},
-                                    {"podcasts", "AudioVideo;Audio;Feed;"},
-                                    {"software", "System;PackageManager;"},
-                                    {"office", "Office;"}};
-        const char* names[] = {"Maps",     "Rhythmbox", "Videos",
-                               "Podcasts", "Software",  "LibreOffice Writer"};
-        for (int i = 0; i < 6; ++i)
-            std::ofstream(apps / "applications" / (std::string(entries[i][0]) + ".desktop"))
-                << "[Desktop Entry]\nType=Application\nName=" << names[i]
-                << "\nExec=true\nCategories=" << entries[i][1] << "\n";
-        for (const char* v : {"XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
-            const char* old = std::getenv(v);
-            saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-            setenv(v, apps.c_str(), 1);
-        }
+        useOwnApps();
         start(GetParam().width, GetParam().height);
-    }
-    void TearDown() override {
-        DesktopScreenshotTest::TearDown();
-        for (auto& [name, value] : saved)
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        fs::remove_all(apps);
     }
     std::string sizeName() const {
         return std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
@@ -485,8 +579,6 @@ protected:
         return out;
     }
     MeshLibrary meshes;
-    fs::path apps;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
 TEST_P(ScreenShapes, NothingParkedShowsAndTheInstrumentsStayInside) {
@@ -618,6 +710,11 @@ TEST_P(ScreenShapes, TouchTargetsAndTextsStayLargeEnough) {
         }
     };
     check("dashboard");
+    // The trip meters in front of the widget gear, in the panel beside it.
+    object("WidgetsGear").component<WidgetGearEngine>().NextWidget();
+    frames(2);
+    ASSERT_TRUE(object("TripRowA").activeInHierarchy());
+    check("trips");
     // The selector in view, as a long press brings it.
     object("AppPlaneGui").setLocalPosition({0, 0.23f, 0.66f});
     frames(2);

@@ -68,7 +68,7 @@ TEST(TripMeter, ANoisyDriveAgreesWithTheOdometer) {
     EXPECT_NEAR(d.a->averageSpeedKmh, d.a->distanceMetres / d.a->drivingSeconds * 3.6, 0.01);
     EXPECT_NEAR(d.a->maxSpeedKmh, 50, 10);
     EXPECT_EQ(d.a->distanceText->requireTextMesh().text.get(),
-              "A " + numbers::fixed(d.a->distanceMetres / 1000, "0000.0") + " Km");
+              "A " + numbers::fixed(d.a->distanceMetres / 1000, "0.0") + " Km");
 }
 
 // A drive replayed from a receiver's log, as location.source = "replay" plays it.

@@ -53,11 +53,13 @@ bool haveMpvMpris() {
            fs::exists("/etc/mpv/scripts/mpris.so");
 }
 
-std::unique_ptr<ChildProcess> startMpv(const PrivateBus& bus, const std::string& file) {
+std::unique_ptr<ChildProcess> startMpv(const PrivateBus& bus, const std::string& file,
+                                       int startSeconds) {
     return std::make_unique<ChildProcess>(
         "mpv",
         std::vector<std::string>{"--no-config", "--script=/etc/mpv/scripts/mpris.so", "--ao=null",
-                                 "--no-video", "--really-quiet", "--no-terminal", file},
+                                 "--no-video", "--really-quiet", "--no-terminal",
+                                 "--start=" + std::to_string(startSeconds), file},
         std::vector<std::string>{bus.sessionVariable()});
 }
 

@@ -33,8 +33,10 @@ private:
 void writeTaggedWav(const std::string& path, const std::string& artist, const std::string& title,
                     int seconds = 30);
 
-// mpv with the MPRIS plugin playing file to the null audio output, on the bus.
-std::unique_ptr<ChildProcess> startMpv(const PrivateBus& bus, const std::string& file);
+// mpv with the MPRIS plugin playing file to the null audio output, on the bus, from the start
+// or startSeconds into it.
+std::unique_ptr<ChildProcess> startMpv(const PrivateBus& bus, const std::string& file,
+                                       int startSeconds = 0);
 bool haveMpvMpris();
 
 // Waits at most seconds until ready() holds, checking every 20 ms; whether it did.
