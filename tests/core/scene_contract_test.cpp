@@ -6,9 +6,13 @@
 #include "core/night_look.hpp"
 #include "displays/digit_controller.hpp"
 #include "launcher/close_app_selector.hpp"
+#include "location/trip_meter.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/png/spng_decoder.hpp"
 #include "tests/support/default_scene.hpp"
+#include "widgets/media_button.hpp"
+#include "widgets/widget_gear_engine.hpp"
+#include "widgets/widget_panel.hpp"
 
 namespace cruscotto {
 namespace {
@@ -93,7 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Requirement{"DIGIT_TEMP1", "DigitController", false, false},
                       Requirement{"DIGIT_TEMP2", "DigitController", false, false},
                       Requirement{"Country", "", false, false},
-                      Requirement{"DIGIT_SOUNDS", "DigitController", false, false}),
+                      Requirement{"DIGIT_SOUNDS", "DigitController", false, false},
+                      Requirement{"Widget_0", "MediaWidget", false, true},
+                      Requirement{"WidgetPanel", "WidgetPanel", false, false},
+                      Requirement{"MediaPrevious", "MediaButton", true, true},
+                      Requirement{"MediaPlayPause", "MediaButton", true, true},
+                      Requirement{"MediaNext", "MediaButton", true, true},
+                      Requirement{"TripRowA", "TripMeter", true, true},
+                      Requirement{"TripRowB", "TripMeter", false, true},
+                      Requirement{"DriveLogger", "DriveLog", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DefaultScene, CarriesTheFamilies) {
@@ -142,6 +154,27 @@ TEST_F(DefaultScene, ComponentsFoundByKindAreThere) {
             EXPECT_TRUE(o->pressSensitive) << o->name();
         }
     EXPECT_EQ(pageButtons, 2);
+}
+
+// The panel shows the content of the first two widgets of the gear; trip A comes before B, as
+// @TripMeter:0 names it; the media controls steer Widget_0's player.
+TEST_F(DefaultScene, ThePanelServesTheContentWidgets) {
+    const auto& panel = scene->require("WidgetPanel").component<WidgetPanel>();
+    const auto& gear = scene->require("WidgetsGear").component<WidgetGearEngine>();
+    ASSERT_EQ(panel.widgets.size(), 2u);
+    EXPECT_EQ(panel.widgets[0], gear.WidgetArray.at(0));
+    EXPECT_EQ(panel.widgets[1], gear.WidgetArray.at(1));
+    EXPECT_EQ(panel.gear, &scene->require("WidgetsGear"));
+    std::vector<const TripMeter*> trips;
+    for (auto* o : scene->objects())
+        if (auto* t = o->findComponent<TripMeter>()) trips.push_back(t);
+    ASSERT_EQ(trips.size(), 2u);
+    EXPECT_FALSE(trips[0]->journey);
+    EXPECT_TRUE(trips[1]->journey);
+    for (const char* control : {"MediaPrevious", "MediaPlayPause", "MediaNext"})
+        EXPECT_EQ(scene->require(control).component<MediaButton>().widget,
+                  &scene->require("Widget_0"))
+            << control;
 }
 
 // The night look drives the toggle the scene has, keeps its night-mode button in step and hands
