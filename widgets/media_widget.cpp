@@ -55,10 +55,11 @@ void MediaWidget::start() {
 void MediaWidget::update() {
     MediaPlayers* media = services().mediaIn;
     const MediaPlayer* p = media ? followedPlayer(media->players()) : nullptr;
-    const std::string id = p ? p->id : std::string();
-    if (media && (media->revision() != revision_ || id != followedId_)) {
+    // Compared in place: a steady frame allocates nothing.
+    const bool other = p ? p->id != followedId_ : !followedId_.empty();
+    if (media && (media->revision() != revision_ || other)) {
         revision_ = media->revision();
-        followedId_ = id;
+        followedId_ = p ? p->id : std::string();
         show(p);
     }
     showTime(p);
