@@ -24,8 +24,13 @@ std::string isoUtc(double utcSeconds) {
                       numbers::fixed(int(rest / 3600), "00") + ":" +
                       numbers::fixed(int(rest / 60 % 60), "00") + ":" +
                       numbers::fixed(int(rest % 60), "00");
-    if (millis > 0 && millis < 1000) out += "." + numbers::fixed(millis, "000");
-    return out + "Z";
+    // Appends: GCC's -O3 takes "." + a temporary for an overlapping copy (-Wrestrict).
+    if (millis > 0 && millis < 1000) {
+        out += '.';
+        out += numbers::fixed(millis, "000");
+    }
+    out += 'Z';
+    return out;
 }
 
 std::string gpxOpening(double startUtc) {

@@ -7,6 +7,7 @@
 
 #include "platform/dbus/dbus_media.hpp"
 #include "tests/support/now_playing_scene.hpp"
+#include "tests/support/png_writer.hpp"
 #include "tests/support/private_bus.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -16,15 +17,6 @@ namespace {
 using testing::ChildProcess;
 using testing::PrivateBus;
 using testing::waitUntil;
-
-const std::string peers = std::string(CRUSCOTTO_SOURCE_DIR) + "/tests/platform/dbus/media_peers.py";
-
-std::string textOf(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct OnBus {
     EventLog events;
@@ -77,15 +69,16 @@ TEST(MediaWidgetOnDbus, AControlThePlayerForbidsIsNotSent) {
     ASSERT_TRUE(bus.up());
     TempDir dir;
     const std::string calls = dir.file("calls.txt");
-    ChildProcess peer("/usr/bin/python3", {peers, "mpris", "test"}, {bus.sessionVariable()}, calls);
+    auto peer = testing::startMediaPeer(bus, {"mpris", "test"}, calls);
     OnBus b(bus.address(), "none");
     ASSERT_TRUE(b.frameUntil([](const MediaWidget& w) { return w.title == "Test Title"; }));
     EXPECT_EQ(b.n.widget->nextGlyph->renderer()->material.color.get(), b.n.widget->dimColor);
     b.n.w.tap(*b.n.next);
     b.n.w.tap(*b.n.previous);
-    ASSERT_TRUE(
-        waitUntil(5, [&] { return textOf(calls).find("call Previous") != std::string::npos; }));
-    EXPECT_EQ(textOf(calls).find("call Next"), std::string::npos) << textOf(calls);
+    ASSERT_TRUE(waitUntil(
+        5, [&] { return testing::readText(calls).find("call Previous") != std::string::npos; }));
+    EXPECT_EQ(testing::readText(calls).find("call Next"), std::string::npos)
+        << testing::readText(calls);
 }
 
 TEST(MediaWidgetOnDbus, ThePhoneOverBluetoothDrivesTheWidget) {
@@ -94,7 +87,7 @@ TEST(MediaWidgetOnDbus, ThePhoneOverBluetoothDrivesTheWidget) {
     ASSERT_TRUE(system.up());
     TempDir dir;
     const std::string calls = dir.file("calls.txt");
-    ChildProcess phone("/usr/bin/python3", {peers, "bluez"}, {system.sessionVariable()}, calls);
+    auto phone = testing::startMediaPeer(system, {"bluez"}, calls);
     OnBus b("none", system.address());
     ASSERT_TRUE(b.frameUntil([](const MediaWidget& w) { return w.title == "First Song"; }));
     EXPECT_EQ(b.n.widget->player, "Phone");
@@ -104,7 +97,7 @@ TEST(MediaWidgetOnDbus, ThePhoneOverBluetoothDrivesTheWidget) {
     b.n.w.tap(*b.n.playPause);
     EXPECT_TRUE(b.frameUntil([](const MediaWidget& w) { return w.status == "Paused"; }));
     // The phone goes (BlueZ with it): the widget says so.
-    phone.stop();
+    phone->stop();
     EXPECT_TRUE(b.frameUntil([](const MediaWidget& w) { return w.player.empty(); }));
 }
 

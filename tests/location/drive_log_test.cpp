@@ -13,19 +13,13 @@
 #include "tests/location/instrument_scenes.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/noisy_drive.hpp"
+#include "tests/support/png_writer.hpp"
 
 namespace cruscotto {
 namespace {
 
 using namespace testing;
 namespace fs = std::filesystem;
-
-std::string textOf(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The drive log beside the speedometer, asked for in the config.
 struct Logged {
@@ -94,18 +88,20 @@ TEST(DriveLog, AReplayedDriveIsLoggedAndPlaysBackToTheSamePoints) {
         ASSERT_NEAR(back.points[i].altitude, source.points[i].altitude, 0.05) << i;
     }
     // Speeds and courses of the cruise, from point to point.
-    const std::string text = textOf(path);
+    const std::string text = readText(path);
     EXPECT_NE(text.find("<gpxtpx:speed>13."), std::string::npos);
     EXPECT_NE(text.find("<gpxtpx:course>30."), std::string::npos);
 
     if (!haveProgram("ogrinfo")) GTEST_SKIP() << "ogrinfo (gdal-bin) missing";
     const std::string out = path + ".ogrinfo";
     ChildProcess info("ogrinfo", {"-ro", "-so", path, "track_points"}, {}, out, out);
-    ASSERT_EQ(info.wait(30), 0) << textOf(out);
-    EXPECT_NE(textOf(out).find("using driver `GPX' successful"), std::string::npos) << textOf(out);
-    EXPECT_NE(textOf(out).find("Feature Count: " + std::to_string(fixes.size())), std::string::npos)
-        << textOf(out);
-    EXPECT_EQ(textOf(out).find("ERROR"), std::string::npos) << textOf(out);
+    ASSERT_EQ(info.wait(30), 0) << readText(out);
+    EXPECT_NE(readText(out).find("using driver `GPX' successful"), std::string::npos)
+        << readText(out);
+    EXPECT_NE(readText(out).find("Feature Count: " + std::to_string(fixes.size())),
+              std::string::npos)
+        << readText(out);
+    EXPECT_EQ(readText(out).find("ERROR"), std::string::npos) << readText(out);
 }
 
 // Segments end with a lost fix and with five minutes without a point; a stand as long as a
@@ -137,7 +133,7 @@ TEST(DriveLog, SegmentsAndDrivesEndWhereTheRoadDoes) {
     EXPECT_EQ(d.files()[1].rfind("2024-05-01_12-06-", 0), 0u) << d.files()[1];
     const Track first = readTrackFile(d.folder() + "/" + d.files()[0]);
     EXPECT_EQ(first.points.size(), 60u);
-    const std::string text = textOf(d.folder() + "/" + d.files()[0]);
+    const std::string text = readText(d.folder() + "/" + d.files()[0]);
     int segments = 0;
     for (size_t at = 0; (at = text.find("<trkseg>", at)) != std::string::npos; ++at) ++segments;
     EXPECT_EQ(segments, 3);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "tests/support/temp_dir.hpp"
 
@@ -61,6 +62,23 @@ std::unique_ptr<ChildProcess> startMpv(const PrivateBus& bus, const std::string&
                                  "--no-video", "--really-quiet", "--no-terminal",
                                  "--start=" + std::to_string(startSeconds), file},
         std::vector<std::string>{bus.sessionVariable()});
+}
+
+std::unique_ptr<ChildProcess> startMediaPeer(const PrivateBus& bus,
+                                             const std::vector<std::string>& args,
+                                             const std::string& outputFile) {
+    std::vector<std::string> all{std::string(CRUSCOTTO_SOURCE_DIR) +
+                                 "/tests/platform/dbus/media_peers.py"};
+    all.insert(all.end(), args.begin(), args.end());
+    return std::make_unique<ChildProcess>(
+        "/usr/bin/python3", all, std::vector<std::string>{bus.sessionVariable()}, outputFile);
+}
+
+int countLines(const std::string& text, const std::string& line) {
+    int n = 0;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) n += l == line;
+    return n;
 }
 
 }  // namespace cruscotto::testing

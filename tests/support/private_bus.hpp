@@ -39,6 +39,14 @@ std::unique_ptr<ChildProcess> startMpv(const PrivateBus& bus, const std::string&
                                        int startSeconds = 0);
 bool haveMpvMpris();
 
+// The test players of tests/platform/dbus/media_peers.py, started with the system's Python
+// (whose D-Bus binding Debian packages).
+std::unique_ptr<ChildProcess> startMediaPeer(const PrivateBus& bus,
+                                             const std::vector<std::string>& args,
+                                             const std::string& outputFile);
+// How many lines of text are exactly line.
+int countLines(const std::string& text, const std::string& line);
+
 // Waits at most seconds until ready() holds, checking every 20 ms; whether it did.
 template <class Ready>
 bool waitUntil(double seconds, Ready ready);

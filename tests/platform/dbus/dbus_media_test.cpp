@@ -8,6 +8,7 @@
 
 #include "platform/headless/event_log.hpp"
 #include "platform/headless/headless_log.hpp"
+#include "tests/support/png_writer.hpp"
 #include "tests/support/private_bus.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -17,8 +18,6 @@ namespace {
 using testing::ChildProcess;
 using testing::PrivateBus;
 using testing::waitUntil;
-
-const std::string peers = std::string(CRUSCOTTO_SOURCE_DIR) + "/tests/platform/dbus/media_peers.py";
 
 // The players as the main thread sees them: polled, as a frame does.
 struct Watcher {
@@ -43,20 +42,6 @@ struct Watcher {
         return waitUntil(seconds, [&] { return followed() == nullptr; });
     }
 };
-
-std::string textOf(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int countLines(const std::string& text, const std::string& line) {
-    int n = 0;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) n += l == line;
-    return n;
-}
 
 class MprisTest : public ::testing::Test {
 protected:
@@ -145,8 +130,9 @@ TEST_F(MprisTest, APlayerThatQuitsGivesWayToTheNext) {
 // changes, not while it plays; and a control it does not allow is shown as not allowed.
 TEST_F(MprisTest, ThePositionIsReadOnChangesAndNotPolled) {
     const std::string calls = dir.file("calls.txt");
-    ChildProcess peer("/usr/bin/python3", {peers, "mpris", "test"}, {bus.sessionVariable()}, calls);
-    ASSERT_TRUE(waitUntil(10, [&] { return countLines(textOf(calls), "ready") == 1; }));
+    auto peer = testing::startMediaPeer(bus, {"mpris", "test"}, calls);
+    ASSERT_TRUE(
+        waitUntil(10, [&] { return testing::countLines(testing::readText(calls), "ready") == 1; }));
     Watcher w(bus.address(), "none");
     ASSERT_TRUE(w.waitFor([](const MediaPlayer& p) { return p.title == "Test Title"; }));
     const MediaPlayer p = *w.followed();
@@ -157,14 +143,17 @@ TEST_F(MprisTest, ThePositionIsReadOnChangesAndNotPolled) {
     EXPECT_NEAR(p.positionSeconds, 5, 0.5) << "the position comes with the first read of all";
     std::this_thread::sleep_for(std::chrono::seconds(3));
     w.followed();
-    EXPECT_EQ(countLines(textOf(calls), "get Position"), 0) << textOf(calls);
+    EXPECT_EQ(testing::countLines(testing::readText(calls), "get Position"), 0)
+        << testing::readText(calls);
 
     w.media.send(p.id, MediaAction::playPause);
     ASSERT_TRUE(w.waitFor([](const MediaPlayer& q) { return q.status == PlaybackStatus::paused; }));
-    EXPECT_TRUE(waitUntil(5, [&] { return countLines(textOf(calls), "get Position") == 1; }))
-        << textOf(calls);
+    EXPECT_TRUE(waitUntil(5, [&] {
+        return testing::countLines(testing::readText(calls), "get Position") == 1;
+    })) << testing::readText(calls);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_EQ(countLines(textOf(calls), "get Position"), 1) << textOf(calls);
+    EXPECT_EQ(testing::countLines(testing::readText(calls), "get Position"), 1)
+        << testing::readText(calls);
 }
 
 TEST(DbusMedia, ThePhoneOverBluetoothPlaysAndIsSteered) {
@@ -173,10 +162,10 @@ TEST(DbusMedia, ThePhoneOverBluetoothPlaysAndIsSteered) {
     ASSERT_TRUE(system.up());
     TempDir dir;
     const std::string calls = dir.file("calls.txt");
-    ChildProcess phone("/usr/bin/python3", {peers, "bluez"}, {system.sessionVariable()}, calls);
+    auto phone = testing::startMediaPeer(system, {"bluez"}, calls);
     Watcher w("none", system.address());
     ASSERT_TRUE(w.waitFor([](const MediaPlayer& p) { return p.title == "First Song"; }))
-        << textOf(calls);
+        << testing::readText(calls);
     MediaPlayer p = *w.followed();
     EXPECT_EQ(p.name, "Phone");
     EXPECT_EQ(p.artist, "The Phone Band");
@@ -191,9 +180,9 @@ TEST(DbusMedia, ThePhoneOverBluetoothPlaysAndIsSteered) {
     w.media.send(p.id, MediaAction::playPause);
     EXPECT_TRUE(
         w.waitFor([](const MediaPlayer& q) { return q.status == PlaybackStatus::playing; }));
-    EXPECT_EQ(countLines(textOf(calls), "call Next"), 1);
-    EXPECT_EQ(countLines(textOf(calls), "call Pause"), 1);
-    EXPECT_EQ(countLines(textOf(calls), "call Play"), 1);
+    EXPECT_EQ(testing::countLines(testing::readText(calls), "call Next"), 1);
+    EXPECT_EQ(testing::countLines(testing::readText(calls), "call Pause"), 1);
+    EXPECT_EQ(testing::countLines(testing::readText(calls), "call Play"), 1);
 
     // Out of range: the player object goes while BlueZ stays.
     ChildProcess remove("dbus-send", {"--bus=" + system.address(), "--print-reply",

@@ -10,6 +10,7 @@
 #include "platform/headless/event_log.hpp"
 #include "platform/headless/headless_log.hpp"
 #include "tests/platform/files/power_loss_file_system.hpp"
+#include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace cruscotto {
@@ -28,13 +29,6 @@ std::string document(int n) {
     return out + closing;
 }
 
-std::string textOf(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct Folder {
     TempDir dir;
     EventLog events;
@@ -49,10 +43,10 @@ TEST(TrackFolder, EachAdditionLandsBeforeTheClosing) {
     Folder f;
     f.tracks.begin("a.gpx", opening, closing);
     f.tracks.waitForWrites();
-    EXPECT_EQ(textOf(f.dir.file("a.gpx")), document(0));
+    EXPECT_EQ(testing::readText(f.dir.file("a.gpx")), document(0));
     for (int i = 0; i < 3; ++i) f.tracks.add(point(i));
     f.tracks.waitForWrites();
-    EXPECT_EQ(textOf(f.dir.file("a.gpx")), document(3));
+    EXPECT_EQ(testing::readText(f.dir.file("a.gpx")), document(3));
     EXPECT_EQ(f.tracks.files().size(), 1u) << "no spare left behind";
     EXPECT_FALSE(fs::exists(f.dir.file("a.gpx.writing")));
 }
