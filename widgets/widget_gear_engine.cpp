@@ -12,10 +12,6 @@
 
 namespace cruscotto {
 
-WidgetGearEngine::~WidgetGearEngine() {
-    if (instance == this) instance = nullptr;
-}
-
 void WidgetGearEngine::describe(Fields& f) {
     f("actualWidgetIndex", actualWidgetIndex);
     f("maxWidget", maxWidget);
@@ -27,7 +23,7 @@ void WidgetGearEngine::describe(Fields& f) {
     f.action("NextWidget", [this] { NextWidget(); });
 }
 
-void WidgetGearEngine::start() { instance = this; }
+void WidgetGearEngine::start() { registerInstance(*this); }
 
 float WidgetGearEngine::azimuthOf(int index) const {
     if (maxWidget <= 0)
