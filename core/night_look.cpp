@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/button_events.hpp"
-#include "core/kept_position.hpp"
+#include "location/kept_position.hpp"
 #include "core/night_mode_event.hpp"
 #include "core/solar_times.hpp"
 #include "displays/change_light_color.hpp"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kept_position.hpp"
+#include "location/kept_position.hpp"
 #include "displays/digit_controller.hpp"
 #include "engine/engine.hpp"
 #include "engine/log_text.hpp"

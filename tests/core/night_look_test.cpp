@@ -7,7 +7,7 @@
 
 #include <sstream>
 
-#include "core/kept_position.hpp"
+#include "location/kept_position.hpp"
 #include "core/night_mode_event.hpp"
 #include "engine/number_format.hpp"
 #include "tests/support/default_scene.hpp"

@@ -1,4 +1,4 @@
-#include "core/kept_position.hpp"
+#include "location/kept_position.hpp"
 
 #include <cmath>
 
