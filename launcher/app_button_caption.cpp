@@ -1,6 +1,6 @@
 #include "launcher/app_button_caption.hpp"
 
-#include "core/camera_animator.hpp"
+#include "core/face/dashboard_controller.hpp"
 #include "engine/scene.hpp"
 #include "engine/text_fit.hpp"
 #include "launcher/app_launcher.hpp"
@@ -17,7 +17,7 @@ void AppButtonCaption::update() {
     shownFor = launcher.AppPackageName;
     shown = true;
     std::string name;
-    CameraAnimator* c = CameraAnimator::getInstance();
+    DashboardController* c = DashboardController::getInstance();
     if (c && c->installedApps) {
         const std::string package = packageToStart(shownFor);
         for (const MyPackageInfo& app : *c->installedApps)

@@ -1,6 +1,6 @@
 #include "launcher/app_selector_title.hpp"
 
-#include "core/camera_animator.hpp"
+#include "core/face/dashboard_controller.hpp"
 #include "engine/number_format.hpp"
 #include "engine/scene.hpp"
 #include "engine/text_fit.hpp"
@@ -11,7 +11,7 @@
 namespace cruscotto {
 
 void AppSelectorTitle::update() {
-    CameraAnimator* c = CameraAnimator::getInstance();
+    DashboardController* c = DashboardController::getInstance();
     const SceneObject* button = c ? c->ButtontoConfigure : nullptr;
     const AppLauncher* launcher = button ? button->findComponent<AppLauncher>() : nullptr;
     const std::string package = launcher ? launcher->AppPackageName : "";

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/camera_animator.hpp"
+#include "core/face/dashboard_controller.hpp"
 #include "engine/number_format.hpp"
 #include "engine/scene.hpp"
 #include "location/location_math.hpp"
@@ -219,10 +219,8 @@ void Tachimetro::writeOdometer() {
 }
 
 void Tachimetro::save() {
-    CameraAnimator* controller = CameraAnimator::getInstance();
-    if (!controller) throw MissingComponent("no dashboard controller (CameraAnimator) to save to");
     // The settings file keeps seven digits, as a float holds them.
-    controller->SaveKilometers(float(overallDistance));
+    DashboardController::requireInstance().SaveKilometers(float(overallDistance));
 }
 
 }  // namespace cruscotto
