@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "app/install_layout.hpp"
-#include "engine/number_format.hpp"
-#include "engine/utf8.hpp"
+#include "text/number_format.hpp"
+#include "text/utf8.hpp"
 
 namespace cruscotto {
 

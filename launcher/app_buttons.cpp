@@ -1,8 +1,8 @@
 #include "launcher/app_buttons.hpp"
 
-#include "engine/number_format.hpp"
 #include "engine/scene.hpp"
 #include "launcher/app_launcher.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

@@ -1,9 +1,9 @@
 #include "launcher/app_catalogue.hpp"
 
-#include "engine/number_format.hpp"
 #include "platform/android_bridge.hpp"
 #include "platform/image_decoder.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

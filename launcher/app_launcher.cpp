@@ -1,11 +1,11 @@
 #include "launcher/app_launcher.hpp"
 
 #include "core/face/dashboard_controller.hpp"
-#include "engine/number_format.hpp"
 #include "engine/scene.hpp"
 #include "launcher/app_buttons.hpp"
 #include "launcher/desktop_promotion.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

@@ -1,12 +1,12 @@
 #include "launcher/app_selector_title.hpp"
 
 #include "core/face/dashboard_controller.hpp"
-#include "engine/number_format.hpp"
 #include "engine/scene.hpp"
 #include "engine/text_fit.hpp"
 #include "launcher/app_buttons.hpp"
 #include "launcher/app_launcher.hpp"
 #include "launcher/desktop_promotion.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

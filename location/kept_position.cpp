@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/number_format.hpp"
 #include "platform/storage.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/face/dashboard_controller.hpp"
-#include "engine/number_format.hpp"
 #include "engine/scene.hpp"
 #include "location/location_math.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

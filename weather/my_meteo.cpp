@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "location/kept_position.hpp"
 #include "displays/digit_controller.hpp"
 #include "engine/engine.hpp"
-#include "engine/log_text.hpp"
-#include "engine/number_format.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
-#include "engine/url_encoding.hpp"
 #include "location/compass.hpp"
+#include "location/kept_position.hpp"
 #include "platform/services.hpp"
 #include "platform/wall_time.hpp"
+#include "text/log_text.hpp"
+#include "text/number_format.hpp"
+#include "text/url_encoding.hpp"
 #include "weather/kept_weather.hpp"
 #include "weather/open_meteo.hpp"
 

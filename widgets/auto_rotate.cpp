@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "core/face/dashboard_controller.hpp"
-#include "engine/number_format.hpp"
 #include "engine/portable_math.hpp"
 #include "engine/scene.hpp"
 #include "platform/errors.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "core/face/dashboard_controller.hpp"
-#include "engine/number_format.hpp"
 #include "engine/scene.hpp"
 #include "platform/errors.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

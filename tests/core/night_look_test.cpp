@@ -7,13 +7,13 @@
 
 #include <sstream>
 
-#include "location/kept_position.hpp"
 #include "core/night_mode_event.hpp"
-#include "engine/number_format.hpp"
+#include "location/kept_position.hpp"
 #include "tests/support/default_scene.hpp"
 #include "tests/support/headless_world.hpp"
 #include "tests/support/played_script.hpp"
 #include "tests/support/png_writer.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 namespace {

@@ -6,7 +6,6 @@
 #include <functional>
 #include <thread>
 
-#include "engine/number_format.hpp"
 #include "platform/gpsd/gpsd_location.hpp"
 #include "tests/location/instrument_scenes.hpp"
 #include "tests/support/child_process.hpp"
@@ -14,6 +13,7 @@
 #include "tests/support/nmea_log.hpp"
 #include "tests/support/noisy_drive.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 namespace {

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/number_format.hpp"
 #include "platform/curl/curl_http.hpp"
 #include "platform/maps/kept_maps.hpp"
 #include "platform/png/spng_decoder.hpp"
@@ -18,6 +17,7 @@
 #include "tests/support/loopback_server.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 namespace {

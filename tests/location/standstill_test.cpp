@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "engine/number_format.hpp"
 #include "tests/location/instrument_scenes.hpp"
 #include "tests/support/noisy_drive.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 namespace {

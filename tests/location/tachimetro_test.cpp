@@ -8,9 +8,9 @@
 
 #include "core/settings_record.hpp"
 #include "engine/math.hpp"
-#include "engine/number_format.hpp"
 #include "location/reset_conta_kilometri.hpp"
 #include "tests/location/instrument_scenes.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 namespace {

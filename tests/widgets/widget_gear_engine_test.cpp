@@ -8,8 +8,8 @@
 
 #include "core/animate_forward.hpp"
 #include "core/settings_record.hpp"
-#include "engine/number_format.hpp"
 #include "tests/support/launcher_fixture.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 namespace {

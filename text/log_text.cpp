@@ -1,7 +1,7 @@
-#include "engine/log_text.hpp"
+#include "text/log_text.hpp"
 
-#include "engine/number_format.hpp"
-#include "engine/utf8.hpp"
+#include "text/number_format.hpp"
+#include "text/utf8.hpp"
 
 namespace cruscotto {
 

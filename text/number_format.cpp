@@ -1,4 +1,4 @@
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/url_encoding.hpp"
+#include "text/url_encoding.hpp"
 
 namespace cruscotto {
 

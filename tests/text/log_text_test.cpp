@@ -1,4 +1,4 @@
-#include "engine/log_text.hpp"
+#include "text/log_text.hpp"
 
 #include <gtest/gtest.h>
 
