@@ -1,4 +1,4 @@
-#include "platform/files/job_queue.hpp"
+#include "platform/common/job_queue.hpp"
 
 #include <exception>
 

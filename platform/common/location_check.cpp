@@ -1,8 +1,8 @@
-#include "platform/location_check/location_check.hpp"
+#include "platform/common/location_check.hpp"
 
 #include <cmath>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
