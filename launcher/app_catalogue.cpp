@@ -68,4 +68,18 @@ std::optional<std::vector<MyPackageInfo>> buildAppCatalogue(const Services& plat
     return result;
 }
 
+std::optional<size_t> catalogueIndexOf(const std::vector<MyPackageInfo>& apps,
+                                       std::string_view package) {
+    for (size_t i = 0; i < apps.size(); ++i)
+        if (apps[i].packageName == package) return i;
+    return std::nullopt;
+}
+
+std::string catalogueLabelOf(const std::optional<std::vector<MyPackageInfo>>& apps,
+                             std::string_view package) {
+    if (!apps) return "";
+    const auto i = catalogueIndexOf(*apps, package);
+    return i ? (*apps)[*i].AppLabel : "";
+}
+
 }  // namespace cruscotto
