@@ -203,9 +203,8 @@ float Tachimetro::CalculateAcceleration() {
     return acceleration;
 }
 
-// Every accepted step begins it. It used to add the step's distance a second time and wipe
-// totals above 9999.99 m two seconds into the run; the sampling now counts each step once and
-// a total keeps counting, so all that is left is to note that the run's first step was taken.
+// Every accepted step begins it. The sampling has counted the step once already, and a total
+// keeps counting past 9999.99 m: all that is left is to note that the run's first step was taken.
 Task Tachimetro::Overall() {
     firstTime = false;
     co_return;

@@ -62,7 +62,7 @@ TEST_F(TachimetroTest, CountsEachAcceptedStepOnceInTextAndSave) {
         EXPECT_FLOAT_EQ(controller->kilometers, sum) << "step " << k;
     }
     EXPECT_NEAR(sum, 5 * 5.56f, 0.5f);
-    // Nothing arrives later either (the first step's task used to add its distance again).
+    // Nothing arrives later either: the task a step begins adds no distance of its own.
     w.frames(12, 0.5);
     EXPECT_FLOAT_EQ(t->overallDistance, sum);
     EXPECT_EQ(textOf(w, "KILOMETRI"), "0000.03 Km");
@@ -133,9 +133,9 @@ TEST_F(TachimetroTest, ImplausibleAccelerationAddsNothingAndFreezesTheNeedle) {
     EXPECT_EQ(textOf(w, "SPEED"), shown);
 }
 
-// A glitch 50 km away and back: neither the jump nor the way back is a step. The way back used to
-// count: it is slower than the jump (the glitch lasted longer than the step before it), so its
-// acceleration is negative.
+// A glitch 50 km away and back: neither the jump nor the way back is a step. The way back is the
+// one a filter of rising speeds alone lets through: it is slower than the jump (the glitch lasted
+// longer than the step before it), so its acceleration is negative.
 TEST_F(TachimetroTest, GlitchAndTheWayBackAddNothing) {
     at(1);
     twoSeconds();
