@@ -22,7 +22,7 @@
 #include "platform/headless/headless_platform.hpp"
 #include "platform/xdg/xdg_icon_decoder.hpp"
 #include "platform/xdg/xdg_packages.hpp"
-#include "tests/support/default_scene.hpp"
+#include "tests/app/default_scene.hpp"
 #include "text/number_format.hpp"
 
 namespace cruscotto {

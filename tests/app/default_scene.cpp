@@ -1,4 +1,4 @@
-#include "tests/support/default_scene.hpp"
+#include "tests/app/default_scene.hpp"
 
 #include "app/registration.hpp"
 #include "engine/scene_loader.hpp"

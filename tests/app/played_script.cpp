@@ -1,4 +1,4 @@
-#include "tests/support/played_script.hpp"
+#include "tests/app/played_script.hpp"
 
 #include <algorithm>
 #include <sstream>

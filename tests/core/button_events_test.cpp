@@ -7,8 +7,8 @@
 
 #include "core/animate_forward.hpp"
 #include "engine/renderer.hpp"
+#include "tests/core/launcher_fixture.hpp"
 #include "tests/support/asset_dir.hpp"
-#include "tests/support/launcher_fixture.hpp"
 #include "text/number_format.hpp"
 
 namespace cruscotto {

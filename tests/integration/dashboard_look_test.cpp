@@ -17,7 +17,7 @@
 #include "displays/date_controller.hpp"
 #include "displays/digit_controller.hpp"
 #include "displays/orologio_analogico.hpp"
-#include "tests/support/default_scene.hpp"
+#include "tests/app/default_scene.hpp"
 #include "tests/support/headless_world.hpp"
 #include "tests/support/png_writer.hpp"
 #include "text/number_format.hpp"

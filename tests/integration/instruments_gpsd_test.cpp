@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/gpsd/gpsd_location.hpp"
+#include "tests/core/launcher_fixture.hpp"
 #include "tests/location/instrument_scenes.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/gps_fake.hpp"

@@ -11,6 +11,7 @@
 #include "platform/curl/curl_http.hpp"
 #include "platform/maps/kept_maps.hpp"
 #include "platform/png/spng_decoder.hpp"
+#include "tests/core/launcher_fixture.hpp"
 #include "tests/location/instrument_scenes.hpp"
 #include "tests/platform/curl/held_decoder.hpp"
 #include "tests/support/child_process.hpp"

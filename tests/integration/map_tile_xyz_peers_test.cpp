@@ -16,6 +16,7 @@
 #include "platform/maps/tiled_map.hpp"
 #include "platform/maps/xyz_tiles.hpp"
 #include "platform/png/spng_decoder.hpp"
+#include "tests/core/launcher_fixture.hpp"
 #include "tests/location/instrument_scenes.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"

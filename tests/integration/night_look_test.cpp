@@ -9,9 +9,9 @@
 
 #include "core/night_mode_event.hpp"
 #include "location/kept_position.hpp"
-#include "tests/support/default_scene.hpp"
+#include "tests/app/default_scene.hpp"
+#include "tests/app/played_script.hpp"
 #include "tests/support/headless_world.hpp"
-#include "tests/support/played_script.hpp"
 #include "tests/support/png_writer.hpp"
 #include "text/number_format.hpp"
 

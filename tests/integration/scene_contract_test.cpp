@@ -8,7 +8,7 @@
 #include "launcher/close_app_selector.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/png/spng_decoder.hpp"
-#include "tests/support/default_scene.hpp"
+#include "tests/app/default_scene.hpp"
 
 namespace cruscotto {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/png/spng_decoder.hpp"
 #include "platform/xdg/xdg_icon_decoder.hpp"
 #include "platform/xdg/xdg_url_opener.hpp"
-#include "tests/support/launcher_fixture.hpp"
+#include "tests/core/launcher_fixture.hpp"
 
 namespace cruscotto {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "tests/support/launcher_fixture.hpp"
+#include "tests/core/launcher_fixture.hpp"
 
 namespace cruscotto {
 namespace {

@@ -9,7 +9,7 @@
 #include "launcher/app_selector_title.hpp"
 #include "launcher/next_page.hpp"
 #include "platform/files/file_storage.hpp"
-#include "tests/support/launcher_fixture.hpp"
+#include "tests/core/launcher_fixture.hpp"
 
 namespace cruscotto {
 namespace {

@@ -1,7 +1,7 @@
 // The installed-app catalogue built at start-up through the Android bridge.
 #include <gtest/gtest.h>
 
-#include "tests/support/launcher_fixture.hpp"
+#include "tests/core/launcher_fixture.hpp"
 
 namespace cruscotto {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "tests/support/launcher_fixture.hpp"
+#include "tests/core/launcher_fixture.hpp"
 
 namespace cruscotto {
 namespace {

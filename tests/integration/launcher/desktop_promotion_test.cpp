@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings_record.hpp"
-#include "tests/support/launcher_fixture.hpp"
+#include "tests/core/launcher_fixture.hpp"
 
 namespace cruscotto {
 namespace {

@@ -32,7 +32,6 @@ struct MapRun {
                                               w.platform.log, base, "© OSM", false);
             w.engine->services().mapsIn = kept.get();
         }
-        addController(w);
         map = &addMap(w);
         w.platform.location.currentStatus = LocationStatus::running;
         w.platform.location.reading = {42.5f, 12.5f, 0, 0, 0};

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "tests/core/launcher_fixture.hpp"
 #include "tests/location/instrument_scenes.hpp"
 #include "tests/support/noisy_drive.hpp"
 #include "text/number_format.hpp"

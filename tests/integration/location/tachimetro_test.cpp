@@ -9,6 +9,7 @@
 #include "core/settings_record.hpp"
 #include "engine/math.hpp"
 #include "location/reset_conta_kilometri.hpp"
+#include "tests/core/launcher_fixture.hpp"
 #include "tests/location/instrument_scenes.hpp"
 #include "text/number_format.hpp"
 

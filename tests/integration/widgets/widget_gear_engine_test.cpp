@@ -8,7 +8,7 @@
 
 #include "core/animate_forward.hpp"
 #include "core/settings_record.hpp"
-#include "tests/support/launcher_fixture.hpp"
+#include "tests/core/launcher_fixture.hpp"
 #include "text/number_format.hpp"
 
 namespace cruscotto {
