@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/app_config.hpp"
+#include "platform/common/xdg_folders.hpp"
 #include "platform/log.hpp"
 
 namespace cruscotto {
@@ -103,8 +104,6 @@ template <>
 inline DriveLogConfig& Config::section<DriveLogConfig>() {
     return app.driveLog;
 }
-
-using Environment = std::function<const char*(const char*)>;
 
 // One key of the file: where it goes and how its value is checked.
 struct ConfigKey {

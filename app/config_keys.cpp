@@ -1,8 +1,8 @@
 // Every key of the config file, one line each. Document a new key, with its default, in the
 // README's "Configuration" section: a test checks that every key here is named there.
 #include "app/config.hpp"
-#include "engine/utf8.hpp"
 #include "platform/maps/xyz_tiles.hpp"
+#include "text/utf8.hpp"
 
 namespace cruscotto {
 

@@ -13,7 +13,6 @@
 #include "app/map_source.hpp"
 #include "app/registration.hpp"
 #include "engine/component_registry.hpp"
-#include "engine/log_text.hpp"
 #include "engine/scene_loader.hpp"
 #include "engine/view/mesh_geometry.hpp"
 #include "engine/view/picking.hpp"
@@ -35,6 +34,7 @@
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/visible_revision.hpp"
+#include "text/log_text.hpp"
 
 namespace cruscotto {
 

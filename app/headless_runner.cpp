@@ -13,10 +13,10 @@
 #include "app/registration.hpp"
 #include "core/settings_file.hpp"
 #include "displays/digit_controller.hpp"
-#include "engine/number_format.hpp"
 #include "engine/scene_loader.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/files/temp_dir.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

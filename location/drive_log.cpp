@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto::location {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "core/camera_animator.hpp"
-#include "engine/number_format.hpp"
+#include "core/face/dashboard_controller.hpp"
 #include "engine/scene.hpp"
 #include "location/location_math.hpp"
 #include "location/trip_meter.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
@@ -207,9 +207,8 @@ float Tachimetro::CalculateAcceleration() {
     return acceleration;
 }
 
-// Every accepted step begins it. It used to add the step's distance a second time and wipe
-// totals above 9999.99 m two seconds into the run; the sampling now counts each step once and
-// a total keeps counting, so all that is left is to note that the run's first step was taken.
+// Every accepted step begins it. The sampling has counted the step once already, and a total
+// keeps counting past 9999.99 m: all that is left is to note that the run's first step was taken.
 Task Tachimetro::Overall() {
     firstTime = false;
     co_return;
@@ -246,10 +245,8 @@ void Tachimetro::writeOdometer() {
 }
 
 void Tachimetro::save() {
-    CameraAnimator* controller = CameraAnimator::getInstance();
-    if (!controller) throw MissingComponent("no dashboard controller (CameraAnimator) to save to");
     // The settings file keeps seven digits, as a float holds them.
-    controller->SaveKilometers(float(overallDistance));
+    DashboardController::requireInstance().SaveKilometers(float(overallDistance));
 }
 
 }  // namespace cruscotto

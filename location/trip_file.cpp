@@ -1,7 +1,7 @@
 #include "location/trip_file.hpp"
 
 #include "engine/component.hpp"
-#include "engine/log_text.hpp"
+#include "text/log_text.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto::location {

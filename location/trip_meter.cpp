@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/camera_animator.hpp"
-#include "engine/number_format.hpp"
+#include "core/face/dashboard_controller.hpp"
+#include "text/number_format.hpp"
 #include "engine/scene.hpp"
 #include "engine/text_fit.hpp"
 #include "location/speed_units.hpp"
@@ -63,7 +63,7 @@ void TripMeter::update() {
     if (!held_ || journey || time() - heldSince_ < timeDelayThreshold) return;
     held_ = false;
     log("VVV ::: TripMeter: trip A reset");
-    if (CameraAnimator* sounds = CameraAnimator::getInstance()) sounds->PlaySound(2);
+    if (DashboardController* sounds = DashboardController::getInstance()) sounds->PlaySound(2);
     scene().require("TACHIMETRO").component<Tachimetro>().resetTrip(false);
 }
 

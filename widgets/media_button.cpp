@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/camera_animator.hpp"
+#include "core/face/dashboard_controller.hpp"
 #include "engine/scene.hpp"
 #include "widgets/media_widget.hpp"
 
@@ -25,7 +25,7 @@ void MediaButton::releasedOver() {
     else
         throw ParseError(fmt::format("MediaButton: no action \"{}\"", action));
     if (!widget->component<MediaWidget>().control(a)) return;
-    if (CameraAnimator* sounds = CameraAnimator::getInstance()) sounds->PlaySound();
+    if (DashboardController* sounds = DashboardController::getInstance()) sounds->PlaySound();
 }
 
 }  // namespace cruscotto

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 #include "engine/scene.hpp"
 #include "engine/text_fit.hpp"
 #include "platform/services.hpp"

@@ -15,8 +15,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/log_text.hpp"
-#include "engine/number_format.hpp"
+#include "text/log_text.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

@@ -6,7 +6,7 @@
 
 #include "app/headless_runner.hpp"
 #include "platform/replay/track_reader.hpp"
-#include "tests/support/played_script.hpp"
+#include "tests/app/played_script.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace cruscotto {
