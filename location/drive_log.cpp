@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "text/number_format.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

@@ -1,8 +1,8 @@
 #include "location/trip_file.hpp"
 
 #include "engine/component.hpp"
-#include "text/log_text.hpp"
 #include "platform/services.hpp"
+#include "text/log_text.hpp"
 
 namespace cruscotto::location {
 

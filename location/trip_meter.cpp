@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "core/face/dashboard_controller.hpp"
-#include "text/number_format.hpp"
 #include "engine/scene.hpp"
 #include "engine/text_fit.hpp"
 #include "location/speed_units.hpp"
 #include "location/tachimetro.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "text/number_format.hpp"
 #include "engine/scene.hpp"
 #include "engine/text_fit.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

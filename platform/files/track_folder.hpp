@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/cache_folder.hpp"
 #include "platform/common/job_queue.hpp"
+#include "platform/files/cache_folder.hpp"
 #include "platform/files/posix_calls.hpp"
 #include "platform/log.hpp"
 #include "platform/track_files.hpp"

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "text/number_format.hpp"
 #include "location/gpx_track.hpp"
 #include "platform/replay/replay_location.hpp"
 #include "platform/replay/track_reader.hpp"
@@ -15,6 +14,7 @@
 #include "tests/support/child_process.hpp"
 #include "tests/support/noisy_drive.hpp"
 #include "tests/support/png_writer.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 namespace {

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "text/number_format.hpp"
 #include "location/trip_file.hpp"
 #include "platform/files/file_storage.hpp"
 #include "platform/replay/replay_location.hpp"
@@ -13,6 +12,7 @@
 #include "tests/location/instrument_scenes.hpp"
 #include "tests/platform/files/power_loss_file_system.hpp"
 #include "tests/support/noisy_drive.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 namespace {
