@@ -15,6 +15,7 @@ std::unique_ptr<Backlight> makeBacklight(const DisplayConfig& config, Log& log,
                       ", so the brightness is not set");
             return nullptr;
         }
+        log.write("display.backlight: \"auto\" took " + folder);
     }
     return std::make_unique<SysfsBacklight>(folder, log, threaded);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/app_config.hpp"
+#include "platform/common/xdg_folders.hpp"
 #include "platform/log.hpp"
 
 namespace cruscotto {
@@ -20,6 +21,9 @@ struct WindowConfig {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    // OpenGL 3.3 core, else OpenGL ES 3.0 (automatic); or only the one named.
+    enum class Gl { automatic, desktop, es };
+    Gl gl = Gl::automatic;
 };
 
 struct PathConfig {
@@ -92,8 +96,14 @@ template <>
 inline DisplayConfig& Config::section<DisplayConfig>() {
     return app.display;
 }
-
-using Environment = std::function<const char*(const char*)>;
+template <>
+inline TripsConfig& Config::section<TripsConfig>() {
+    return app.trips;
+}
+template <>
+inline DriveLogConfig& Config::section<DriveLogConfig>() {
+    return app.driveLog;
+}
 
 // One key of the file: where it goes and how its value is checked.
 struct ConfigKey {

@@ -51,6 +51,10 @@ int checkConfig(const ConfigCheck& check, const std::vector<ConfigKey>& keys,
         if (k.secret) value = value == "\"\"" ? value : "\"********\"";
         out << k.name << " = " << value << "  # " << origin << "\n";
     }
+    if (check.backlights.empty())
+        out << "# no backlight in " << check.backlightClass << "\n";
+    else
+        out << "# backlights: " << joined(check.backlights) << " (\"auto\" takes the first)\n";
     return 0;
 }
 

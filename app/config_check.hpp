@@ -4,6 +4,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/config.hpp"
 #include "app/install_layout.hpp"
@@ -15,14 +16,17 @@ struct ConfigCheck {
     std::string source;           // the file read; empty when none was
     AssetsLookup assets;          // where the assets folder was looked for
     std::set<std::string> named;  // the keys the file names
+    // The machine's backlight folders, in name order (display.backlight = "auto" takes the first).
+    std::vector<std::string> backlights = {};
+    std::string backlightClass = "/sys/class/backlight";  // where they were looked for
 };
 
 // Writes "name = value  # origin" for every key: origin is "from VARIABLE" when the key's
 // environment variable is set, "set" when the file names it (whatever its value) or the value is
 // not the built-in one (the command line), else "default"; "; unused with CHOICE" follows for a
 // key the chosen provider or source does not use. Secrets are masked, control characters escaped.
-// The exit status: 0, or 2 (with the key named on err) when no assets folder was found, since the
-// program could not start.
+// Then a line naming every backlight of the machine. The exit status: 0, or 2 (with the key named
+// on err) when no assets folder was found, since the program could not start.
 int checkConfig(const ConfigCheck& check, const std::vector<ConfigKey>& keys,
                 const Environment& env, const std::string& executable, std::ostream& out,
                 std::ostream& err);

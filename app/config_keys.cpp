@@ -1,8 +1,8 @@
 // Every key of the config file, one line each. Document a new key, with its default, in the
 // README's "Configuration" section: a test checks that every key here is named there.
 #include "app/config.hpp"
-#include "engine/utf8.hpp"
 #include "platform/maps/xyz_tiles.hpp"
+#include "text/utf8.hpp"
 
 namespace cruscotto {
 
@@ -45,6 +45,10 @@ const std::vector<ConfigKey>& configKeys() {
         key("window.width", &WindowConfig::width).range(320, 16384),
         key("window.height", &WindowConfig::height).range(200, 16384),
         key("window.fullscreen", &WindowConfig::fullscreen),
+        choiceKey("window.gl", &WindowConfig::gl,
+                  {{"auto", WindowConfig::Gl::automatic},
+                   {"desktop", WindowConfig::Gl::desktop},
+                   {"es", WindowConfig::Gl::es}}),
         pathKey("paths.data", &PathConfig::data),
         pathKey("paths.assets", &PathConfig::assets),
         pathKey("paths.cache", &PathConfig::cache),
@@ -107,6 +111,9 @@ const std::vector<ConfigKey>& configKeys() {
         // Not 0: some panels go dark altogether at 0.
         key("display.day_brightness", &DisplayConfig::dayBrightness).range(1, 100),
         key("display.night_brightness", &DisplayConfig::nightBrightness).range(1, 100),
+        key("trips.journey_gap_hours", &TripsConfig::journeyGapHours).between(0.01, 24 * 365),
+        key("drive_log.enabled", &DriveLogConfig::enabled),
+        key("drive_log.max_megabytes", &DriveLogConfig::maxMegabytes).range(1, 1000000),
         key("weather.ip_echo_url", &AppConfig::weatherIpEchoUrl),
         key("weather.geolocation_url", &AppConfig::weatherGeolocationUrl),
         weatherServiceKey(),

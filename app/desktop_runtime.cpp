@@ -17,15 +17,16 @@
 #include "app/registration.hpp"
 #include "app/renderer_threads.hpp"
 #include "engine/component_registry.hpp"
-#include "engine/log_text.hpp"
 #include "engine/scene_loader.hpp"
 #include "engine/view/mesh_geometry.hpp"
 #include "engine/view/picking.hpp"
 #include "engine/view/pointer_input.hpp"
 #include "platform/curl/curl_http.hpp"
+#include "platform/dbus/dbus_media.hpp"
 #include "platform/files/background_cache.hpp"
 #include "platform/files/cache_folder.hpp"
 #include "platform/files/file_resources.hpp"
+#include "platform/files/track_folder.hpp"
 #include "platform/gl/gl_renderer.hpp"
 #include "platform/gl/gl_surface.hpp"
 #include "platform/json/nlohmann_json_reader.hpp"
@@ -37,6 +38,7 @@
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/visible_revision.hpp"
+#include "text/log_text.hpp"
 
 namespace cruscotto {
 
@@ -78,9 +80,12 @@ struct DesktopRuntime::State {
     CurlHttp http;
     std::unique_ptr<LocationService> location;
     CacheFolder cacheFolder;
+    TrackFolder tracks;
     BackgroundCache cache;
     MapSource maps;
     std::unique_ptr<Backlight> backlight;
+    // The buses the environment names.
+    DbusMedia media{{}, log};
     std::unique_ptr<SdlAudio> audio;
     std::unique_ptr<SdlWindow> window;
     MeshLibrary meshes;
@@ -110,10 +115,20 @@ struct DesktopRuntime::State {
           resources(c.paths.assets, decoder),
           http(config.app.http, decoder),
           cacheFolder(c.paths.cache, (long long)c.app.cache.maxMegabytes << 20),
+          tracks(c.paths.data + "/drives", (long long)c.app.driveLog.maxMegabytes << 20, log),
           cache(cacheFolder, log, true),
           maps(makeMapSource(
               config.app, cacheFolder, http, decoder, log,
-              [] { return double(std::time(nullptr)); }, true)) {}
+              [] { return double(std::time(nullptr)); }, true)) {
+        // The settings win over the cache and then the drive log on a full disk; the scan of a
+        // large cache is no worker's wait.
+        desktop.storage.setRoomMaker([this](long long bytes) {
+            return cacheFolder.makeRoom(bytes) || tracks.makeRoom(bytes);
+        });
+        cacheFolder.scanAhead();
+    }
+    // The cache goes before the storage's last save.
+    ~State() { desktop.storage.setRoomMaker({}); }
 };
 
 DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& options,
@@ -149,6 +164,9 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     w.width = config.window.width;
     w.height = config.window.height;
     w.fullscreen = config.window.fullscreen;
+    w.gl = config.window.gl == WindowConfig::Gl::es        ? GlApi::es
+           : config.window.gl == WindowConfig::Gl::desktop ? GlApi::desktop
+                                                           : GlApi::automatic;
     std::string error;
     p.window = SdlWindow::open(w, error);
     if (!p.window) throw DesktopError(error);
@@ -172,6 +190,8 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     s.jsonIn = &p.json;
     s.locationIn = p.location.get();
     s.backlightOut = p.backlight.get();
+    s.mediaIn = &p.media;
+    s.tracksOut = &p.tracks;
     s.configIn = &p.config.app;
     s.cacheIn = &p.cache;
     s.mapsIn = p.maps.pictures.get();
@@ -235,13 +255,13 @@ void DesktopRuntime::present(bool whole, int width, int height) {
     const std::int64_t screen = std::int64_t(width) * height;
     const Damage& changed = p.renderer->changed();
     if (changed.empty()) return;
-    if (!whole && p.surface->presentsPart() && changed.area() * 2 <= screen) {
-        p.surface->presentPart(changed, width, height);
-    } else {
-        p.window->swap();
-        p.surface->swapped();
-    }
     times_.drawn = true;
+    if (!whole && p.surface->presentsPart() && changed.area() * 2 <= screen) {
+        if (p.surface->presentPart(changed, width, height)) return;
+        p.log.warning("window: showing part of a frame failed; whole frames are shown from now on");
+    }
+    p.window->swap();
+    p.surface->swapped();
 }
 
 Image DesktopRuntime::screenshot() {

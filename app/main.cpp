@@ -12,6 +12,7 @@
 #include "app/headless_runner.hpp"
 #include "app/install_layout.hpp"
 #include "engine/scene_loader.hpp"
+#include "platform/linux/sysfs_backlight.hpp"
 
 namespace fs = std::filesystem;
 
@@ -41,8 +42,9 @@ int main(int argc, char** argv) {
     const std::string executable = cruscotto::executablePath(argv[0]);
     auto found = cruscotto::findAssets(c.paths.assets, executable);
     if (checkConfig)
-        return cruscotto::checkConfig({c, configured.source, found, configured.named},
-                                      configLoader.keys(), env, executable, std::cout, std::cerr);
+        return cruscotto::checkConfig(
+            {c, configured.source, found, configured.named, cruscotto::SysfsBacklight::allIn()},
+            configLoader.keys(), env, executable, std::cout, std::cerr);
     if (!found.dir) {
         std::cerr << "cruscotto: " << found.missing() << "; name one with --assets DIR\n";
         return 2;

@@ -1,10 +1,10 @@
 #include "app/map_source.hpp"
 
-#include "engine/log_text.hpp"
 #include "platform/maps/kept_maps.hpp"
 #include "platform/maps/tiled_map.hpp"
 #include "platform/maps/xyz_tiles.hpp"
 #include "platform/mbtiles/mbtiles_file.hpp"
+#include "text/log_text.hpp"
 
 namespace cruscotto {
 
@@ -48,16 +48,9 @@ MapSource makeMapSource(const AppConfig& config, CacheStore& cache, HttpClient& 
             fetcher = &http;
         }
     } else {
-        std::string error;
-        auto file = MbtilesFile::open(m.mbtilesFile, error);
-        if (!file) {
-            log.warning("map.mbtiles_file " + logQuote(m.mbtilesFile) +
-                        " cannot serve: " + logQuote(error) + "; the map shows no tiles");
-            source.tiles = std::make_unique<NoTiles>();
-        } else {
-            if (!file->attribution().empty()) options.attribution = file->attribution();
-            source.tiles = std::move(file);
-        }
+        // Opened by the map's thread: reading a file may take long, and none of it on the frame.
+        source.tiles = std::make_unique<MbtilesFile>(m.mbtilesFile);
+        options.sourceName = "map.mbtiles_file " + logQuote(m.mbtilesFile);
     }
     source.pictures =
         std::make_unique<TiledMap>(*source.tiles, fetcher, decoder, log, std::move(clock), options);

@@ -1,8 +1,8 @@
 #pragma once
 // The map pictures the config asks for: WMS replies kept in the cache folder (the default),
 // XYZ tiles fetched into it, or an MBTiles file. A source that cannot serve (a tile URL without
-// its placeholders, an MBTiles file that is missing or is not one) is one log line, and the map
-// then shows no tiles; the dashboard starts all the same.
+// its placeholders, an MBTiles file that is missing or is not one, found as the map's thread
+// opens it) is one log line, and the map then shows no tiles; the dashboard starts all the same.
 #include <functional>
 #include <memory>
 #include <utility>

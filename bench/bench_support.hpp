@@ -1,11 +1,17 @@
 #pragma once
 // What several benchmarks share: this process's memory as Linux counts it, and pictures made
 // to measure with.
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
 #include <spng.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -13,6 +19,8 @@
 #include <vector>
 
 #include "tests/support/png_writer.hpp"
+
+extern char** environ;
 
 namespace cruscotto::bench {
 
@@ -30,6 +38,47 @@ inline double peakBytes() { return statusBytes("VmHWM"); }
 inline void resetPeak() {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The machine's load over the last minute, to set beside a figure measured on a shared machine.
+inline double loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double load = 0;
+    in >> load;
+    return load;
+}
+
+// Seconds of the steady clock from the start of a process (looked up in PATH, its output
+// dropped) to its end; negative when it could not start or failed.
+inline double processSeconds(const std::vector<std::string>& argv) {
+    std::vector<char*> av;
+    for (const std::string& a : argv) av.push_back(const_cast<char*>(a.c_str()));
+    av.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, av[0], &actions, nullptr, av.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// A folder for what the benchmarks make once and use again (large files and trees), on the
+// disk the benchmark runs from: a memory file system would measure something else.
+inline std::string dataFolder(const std::string& name) {
+    const auto dir = std::filesystem::current_path() / "bench-data" / name;
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // The tests' PNG encoder, as the text an HTTP reply or a file carries.

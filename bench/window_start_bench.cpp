@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 
+#include "bench/cache_tree.hpp"
 #include "bench/desktop_tree.hpp"
 #include "bench/window_support.hpp"
 #include "platform/files/temp_dir.hpp"
@@ -27,6 +28,7 @@ constexpr int runs = 7;
 struct Probe {
     double firstFrame = 0;  // seconds from the start
     double rss = 0, anon = 0;
+    double peak = 0;  // over the whole run, as the kernel counted it
 };
 
 // Starts program with the probe, waits (at most 60 s) for the probe to end it.
@@ -42,6 +44,7 @@ std::optional<Probe> startOnce(const std::string& program, const std::vector<std
     std::ifstream in(out);
     Probe probe;
     if (!(in >> probe.firstFrame >> probe.rss >> probe.anon)) return std::nullopt;
+    probe.peak = p.peakBytes();
     return probe;
 }
 
@@ -69,7 +72,7 @@ void run(benchmark::State& state, const Tree& tree, const std::vector<std::strin
             threads = bench::llvmpipeThreads(std::to_string(p.pid()));
         }
     }
-    std::vector<double> first, rss, anon, floorFirst, floorRss;
+    std::vector<double> first, rss, anon, peak, floorFirst, floorRss;
     for (auto _ : state) {
         for (int i = 0; i < runs; ++i) {
             auto f =
@@ -85,6 +88,7 @@ void run(benchmark::State& state, const Tree& tree, const std::vector<std::strin
             first.push_back(p->firstFrame);
             rss.push_back(p->rss);
             anon.push_back(p->anon);
+            peak.push_back(p->peak);
         }
     }
     state.counters["first_frame_ms"] = median(first) * 1000;
@@ -93,6 +97,7 @@ void run(benchmark::State& state, const Tree& tree, const std::vector<std::strin
     state.counters["rss_MB_first_frame"] = median(rss) / 1e6;
     state.counters["floor_rss_MB_first_frame"] = median(floorRss) / 1e6;
     state.counters["rss_anon_MB_first_frame"] = median(anon) / 1e6;
+    state.counters["rss_MB_peak"] = median(peak) / 1e6;
     state.counters["lp_threads"] = threads;
     state.counters["load"] = bench::loadAverage();
 }
@@ -120,6 +125,54 @@ void WindowStartSyntheticApps(benchmark::State& state) {
     state.counters["apps"] = syntheticApps;
 }
 BENCHMARK(WindowStartSyntheticApps)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A cache folder of 200,000 entries at start, beside an empty one: the scan runs on a thread of
+// its own, and the first frame waits for none of it.
+void windowStartWithCache(benchmark::State& state, int entries) {
+    Tree tree;
+    const std::string data = tree.path + "/data";
+    fs::create_directories(data);
+    std::string cache = tree.path + "/cache-folder";
+    if (entries > 0) cache = bench::cacheTree(entries);
+    fs::create_directories(cache);
+    const std::string config = bench::writeOfflineConfig(
+        tree.path, data, {"cache = \"" + cache + "\"\n", "", "[cache]\nmax_megabytes = 4000\n"});
+    run(state, tree, {"--config", config, "--assets", CRUSCOTTO_ASSETS_DIR}, {});
+    state.counters["entries"] = entries;
+}
+
+void WindowStartEmptyCache(benchmark::State& state) { windowStartWithCache(state, 0); }
+BENCHMARK(WindowStartEmptyCache)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void WindowStart200000CacheEntries(benchmark::State& state) { windowStartWithCache(state, 200000); }
+BENCHMARK(WindowStart200000CacheEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The map from an MBTiles file whose one tile is a view SQLite would build as 900 MB, beside a
+// file whose tile is an ordinary 20 kB: the peak memory of the whole process.
+void windowStartWithMapFile(benchmark::State& state, const std::string& tileData) {
+    Tree tree;
+    const std::string data = tree.path + "/data", map = tree.path + "/map.mbtiles";
+    fs::create_directories(data);
+    if (bench::processSeconds({"sqlite3", map,
+                               "CREATE TABLE t (zoom_level INTEGER, tile_column INTEGER, "
+                               "tile_row INTEGER); INSERT INTO t VALUES (0, 0, 0); CREATE VIEW "
+                               "tiles AS SELECT zoom_level, tile_column, tile_row, " +
+                                   tileData + " AS tile_data FROM t;"}) < 0)
+        return state.SkipWithError("cannot make the file (the sqlite3 shell)");
+    const std::string config = bench::writeOfflineConfig(
+        tree.path, data, {"", "source = \"mbtiles\"\nmbtiles_file = \"" + map + "\"\n", ""});
+    run(state, tree, {"--config", config, "--assets", CRUSCOTTO_ASSETS_DIR}, {});
+}
+
+void WindowStartMapFileOrdinaryTile(benchmark::State& state) {
+    windowStartWithMapFile(state, "zeroblob(20000)");
+}
+BENCHMARK(WindowStartMapFileOrdinaryTile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void WindowStartMapFileTileOf900Megabytes(benchmark::State& state) {
+    windowStartWithMapFile(state, "zeroblob(900000000)");
+}
+BENCHMARK(WindowStartMapFileTileOf900Megabytes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace cruscotto

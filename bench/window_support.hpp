@@ -9,6 +9,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench/bench_support.hpp"
 
 namespace cruscotto::bench {
 
@@ -35,20 +38,6 @@ inline bool underX(benchmark::State& state) {
     }
     state.SkipWithError("needs X with SDL_VIDEODRIVER=x11: run it through tools/bench.sh");
     return false;
-}
-
-// The machine's load average over the last minute.
-inline double loadAverage() {
-    std::ifstream in("/proc/loadavg");
-    double load = 0;
-    in >> load;
-    return load;
-}
-
-inline double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 inline double steadySeconds() {
@@ -110,7 +99,7 @@ public:
     bool running() {
         if (pid_ <= 0) return false;
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        if (wait4(pid_, &status, WNOHANG, &usage_) == pid_) {
             pid_ = -1;
             status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             return false;
@@ -146,6 +135,8 @@ public:
         return ticks / double(sysconf(_SC_CLK_TCK));
     }
     int pid() const { return pid_; }
+    // The most resident memory it held, as the kernel counted it; known once it has ended.
+    double peakBytes() const { return double(usage_.ru_maxrss) * 1024; }
     double residentBytes() const {
         std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
         for (std::string line; std::getline(in, line);)
@@ -163,6 +154,7 @@ public:
 private:
     pid_t pid_ = -1;
     int status_ = -1;
+    struct rusage usage_ {};
 };
 
 // The cores this process may run on (taskset limits them).
@@ -186,17 +178,27 @@ inline int llvmpipeThreads(const std::string& pid = "self") {
     return n;
 }
 
+// Lines for the offline config's tables, and tables of its own.
+struct ConfigExtra {
+    std::string paths, map, tables;
+};
+
 // A config that keeps every service on this machine, on a port where nobody listens, and the
 // position fixed.
-inline std::string writeOfflineConfig(const std::string& dir, const std::string& dataDir) {
+inline std::string writeOfflineConfig(const std::string& dir, const std::string& dataDir,
+                                      const ConfigExtra& extra = {}) {
     const std::string path = dir + "/config.toml";
-    std::ofstream(path) << "[paths]\ndata = \"" << dataDir
-                        << "\"\n[location]\nsource = \"fixed\"\nfixed_latitude = 42.5\n"
+    std::ofstream(path) << "[paths]\ndata = \"" << dataDir << "\"\n"
+                        << extra.paths
+                        << "[location]\nsource = \"fixed\"\nfixed_latitude = 42.5\n"
                            "fixed_longitude = 12.5\n[map]\nservice_url = "
-                           "\"http://127.0.0.1:9/wms\"\n[weather]\nip_echo_url = "
+                           "\"http://127.0.0.1:9/wms\"\n"
+                        << extra.map
+                        << "[weather]\nip_echo_url = "
                            "\"http://127.0.0.1:9\"\ngeolocation_url = \"http://127.0.0.1:9\"\n"
                            "service_url = \"http://127.0.0.1:9\"\nicon_url = "
-                           "\"http://127.0.0.1:9\"\n";
+                           "\"http://127.0.0.1:9\"\n"
+                        << extra.tables;
     return path;
 }
 

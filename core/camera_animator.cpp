@@ -21,15 +21,6 @@ namespace cruscotto {
 static_assert(SettingsRecord::packageCount == size_t(appButtonCount),
               "the settings file keeps one package per app button");
 
-CameraAnimator& CameraAnimator::requireInstance() {
-    if (instance) return *instance;
-    throw MissingComponent("no dashboard controller registered");
-}
-
-CameraAnimator::~CameraAnimator() {
-    if (instance == this) instance = nullptr;
-}
-
 void CameraAnimator::describe(Fields& f) {
     f("appSelectorPageIndex", appSelectorPageIndex);
     f("AppSelectorOpenng", AppSelectorOpenng);
@@ -51,12 +42,13 @@ void CameraAnimator::describe(Fields& f) {
     f("ButtontoConfigure", ButtontoConfigure);
     f("textureDefault", textureDefault);
     f("kilometers", kilometers);
+    f("textureClearCell", textureClearCell);
 }
 
 void CameraAnimator::start() {
     CallAds();
     audioSource = object().audioSource();
-    instance = this;
+    registerInstance(*this);
     AppList();
 }
 
@@ -248,7 +240,7 @@ void CameraAnimator::LauncheApp(const std::string& packageName) {
 void CameraAnimator::NextAppSelectorPage(int direction) {
     playOnce(launchAudio);
     showAppSelectorPage(scene(), installedApps, installedAppCount, appSelectorPageIndex,
-                        textureDefault, services().device().onLinuxDesktop());
+                        textureDefault, services().device().onLinuxDesktop(), textureClearCell);
     appSelectorPageIndex = appSelectorPageAfter(appSelectorPageIndex, direction, installedAppCount);
 }
 

@@ -7,10 +7,10 @@
 #include "core/night_mode_event.hpp"
 #include "core/solar_times.hpp"
 #include "displays/change_light_color.hpp"
-#include "engine/log_text.hpp"
-#include "engine/number_format.hpp"
 #include "engine/scene.hpp"
+#include "location/kept_position.hpp"
 #include "platform/services.hpp"
+#include "text/log_text.hpp"
 
 namespace cruscotto {
 
@@ -133,40 +133,23 @@ void NightLook::rememberControls() {
     buttonsSeen = buttons && buttons->nightMode;
 }
 
-std::string NightLook::positionPath() {
-    return services().storage().dataDirectory() + "/" + std::string(positionFile);
-}
-
 std::optional<NightLook::Position> NightLook::keptPosition() {
     Storage& storage = services().storage();
-    const std::string path = positionPath();
-    if (storage.kindOf(path) == FileKind::none) return std::nullopt;
-    std::string error;
-    auto lines = storage.readAllLines(path, error);
-    if (!lines) {
-        log("night look: " + logQuote(error) + "; no kept position", LogLevel::warning);
-        return std::nullopt;
-    }
-    std::optional<double> lat, lon;
-    if (lines->size() >= 2) {
-        lat = numbers::parseDouble((*lines)[0]);
-        lon = numbers::parseDouble((*lines)[1]);
-    }
-    if (!lat || !lon || std::abs(*lat) > 90 || std::abs(*lon) > 180) {
-        log("night look: " + logQuote(path) +
+    const KeptPositionReading r = KeptPosition::read(storage);
+    if (r.position) return Position{r.position->latitude, r.position->longitude};
+    if (r.holdsNoPosition)
+        log("night look: " + logQuote(KeptPosition::pathIn(storage)) +
                 " holds no position; ignored, and replaced at the next fix",
             LogLevel::warning);
-        return std::nullopt;
-    }
-    return Position{*lat, *lon};
+    else if (!r.unreadable.empty())
+        log("night look: " + logQuote(r.unreadable) + "; no kept position", LogLevel::warning);
+    return std::nullopt;
 }
 
 void NightLook::keep(const Position& p) {
     kept = p;
     std::string error;
-    if (!services().storage().writeAllLines(
-            positionPath(),
-            {numbers::general(float(p.latitude)), numbers::general(float(p.longitude))}, error))
+    if (!KeptPosition{p.latitude, p.longitude}.write(services().storage(), error))
         log("night look: position not kept: " + logQuote(error), LogLevel::warning);
 }
 

@@ -38,8 +38,6 @@ public:
     // A press on a night control holds the look until the next dusk or dawn.
     bool overridden = false;
 
-    static constexpr std::string_view positionFile = "last_position.txt";
-
 private:
     struct Position {
         double latitude, longitude;
@@ -52,7 +50,6 @@ private:
     void rememberControls();
     std::optional<Position> keptPosition();
     void keep(const Position& p);
-    std::string positionPath();
 
     bool automatic = false;
     NightModeEvent* toggle = nullptr;

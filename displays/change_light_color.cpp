@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "displays/digit_controller.hpp"
+#include "engine/engine.hpp"
 #include "engine/scene.hpp"
 #include "platform/services.hpp"
 
@@ -13,6 +14,7 @@ void changeLightColor::describe(Fields& f) {
     f("chromoTerapyOn", chromoTerapyOn);
     f("ambientColor", ambientColor);
     f("text", text);
+    f("background", background);
 }
 
 void changeLightColor::apply(Color c) {
@@ -31,8 +33,10 @@ void changeLightColor::start() {
 void changeLightColor::update() {
     Screen& screen = services().screen();
     mousePos = screen.pointer();
+    const auto& touch = engine().touchThisFrame();
+    const bool picked = touch && (!touch->on || touch->on == background);
     const int width = screen.width();
-    if (mousePos.y < float(screen.height() / 2) && width > 0)
+    if (picked && mousePos.y < float(screen.height() / 2) && width > 0)
         apply(toRGB(mousePos.x * 360.0f / float(width), 100, 50, 0, services().log()));
     if (chromoTerapyOn) {
         apply(toRGB(chromoTerapColor, 100, 50, 0, services().log()));

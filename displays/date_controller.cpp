@@ -1,10 +1,10 @@
 #include "displays/date_controller.hpp"
 
 #include "displays/clock_controller.hpp"
-#include "engine/number_format.hpp"
 #include "engine/scene_object.hpp"
 #include "platform/errors.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
@@ -33,8 +33,9 @@ void DateController::update() {
         suffix = "_en";
     }
     if (!dayOfWeekRender) throw MissingComponent("DateController: no renderer for dayOfWeek");
-    dayOfWeekRender->material.mainTexture =
-        services().resources().loadTexture("w" + numbers::integer(now.dayOfWeek) + suffix);
+    // Not "w" + temporary, which GCC 12 at -O2 takes for an overlapping copy (-Wrestrict).
+    dayOfWeekRender->material.mainTexture = services().resources().loadTexture(
+        std::string("w").append(numbers::integer(now.dayOfWeek)).append(suffix));
     Old_Day = now.day;
 }
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/log_text.hpp"
+#include "text/log_text.hpp"
 
 namespace cruscotto {
 
@@ -53,9 +53,14 @@ void Engine::frame(double dt) {
     if (services_.mapsIn) guarded(nullptr, nullptr, "map poll", [&] { services_.mapsIn->poll(); });
     if (services_.backlightOut)
         guarded(nullptr, nullptr, "backlight poll", [&] { services_.backlightOut->poll(); });
+    if (services_.mediaIn)
+        guarded(nullptr, nullptr, "media poll", [&] { services_.mediaIn->poll(); });
+    if (services_.tracksOut)
+        guarded(nullptr, nullptr, "track poll", [&] { services_.tracksOut->poll(); });
 
     delivering_.swap(input_);
     input_.clear();
+    frameTouch_.reset();
     for (auto& e : delivering_) deliver(e);
     delivering_.clear();
 
@@ -80,11 +85,19 @@ void Engine::pressButton(SceneObject& object) {
 void Engine::releaseButton(bool overButton) {
     input_.push_back({InputEvent::buttonRelease, nullptr, overButton});
 }
+void Engine::touch(PointerPosition at) {
+    input_.push_back({InputEvent::touch, nullptr, false, at});
+}
+
+void Engine::claimTouch(SceneObject* by) {
+    if (frameTouch_ && !frameTouch_->on) frameTouch_->on = by;
+}
 
 void Engine::deliver(const InputEvent& e) {
     switch (e.kind) {
         case InputEvent::press: {
             pressed_ = e.object;
+            claimTouch(pressed_);
             if (!pressed_->activeInHierarchy() || !pressed_->pressSensitive) return;
             for (auto& c : pressed_->components())
                 guarded(c.get(), pressed_, "press", [&] { c->pressed(); });
@@ -102,6 +115,7 @@ void Engine::deliver(const InputEvent& e) {
         }
         case InputEvent::buttonPress: {
             pressedButton_ = e.object;
+            claimTouch(pressedButton_);
             auto* b = pressedButton_->button();
             if (!b || !pressedButton_->activeInHierarchy()) return;
             for (auto& a : b->pressActions) guarded(nullptr, pressedButton_, "button press", a);
@@ -117,6 +131,9 @@ void Engine::deliver(const InputEvent& e) {
                 for (auto& h : b->clickHandlers) guarded(nullptr, o, "button click", h);
             return;
         }
+        case InputEvent::touch:
+            frameTouch_ = Touch{e.at, pressed_ ? pressed_ : pressedButton_};
+            return;
     }
 }
 

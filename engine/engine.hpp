@@ -2,6 +2,7 @@
 // The frame loop: start-up, input delivery, frame routines, stepped tasks, failure containment.
 // See engine/component.hpp for the contract every component relies on.
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,17 @@ public:
     void releaseButton(bool overButton);
     SceneObject* pressedObject() const { return pressed_; }
 
+    // Where the pointer touched the screen: landing, or moving while it is down. The touch
+    // belongs to the object or interface button pressed with it, in the same frame or still held
+    // from an earlier one; a touch that comes with no press belongs to nothing.
+    struct Touch {
+        PointerPosition at;
+        SceneObject* on = nullptr;
+    };
+    void touch(PointerPosition at);
+    // The last touch delivered in this frame; none in a frame without one.
+    const std::optional<Touch>& touchThisFrame() const { return frameTouch_; }
+
     // Runs f, and logs instead of passing on what it throws.
     template <class F>
     void guarded(const Component* c, const SceneObject* o, std::string_view routine, F&& f) {
@@ -59,10 +71,12 @@ public:
 
 private:
     struct InputEvent {
-        enum Kind { press, release, buttonPress, buttonRelease } kind;
+        enum Kind { press, release, buttonPress, buttonRelease, touch } kind;
         SceneObject* object;
         bool over;
+        PointerPosition at{};
     };
+    void claimTouch(SceneObject* by);
     void deliver(const InputEvent& e);
     void refreshRoutines();
     void startComponent(Component& c);
@@ -76,6 +90,7 @@ private:
     std::vector<InputEvent> delivering_;
     SceneObject* pressed_ = nullptr;
     SceneObject* pressedButton_ = nullptr;
+    std::optional<Touch> frameTouch_;
     double time_ = 0;
     double deltaTime_ = 0;
     long frameCount_ = 0;

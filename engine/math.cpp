@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/portable_math.hpp"
+
 namespace cruscotto {
 
 namespace {
@@ -10,8 +12,8 @@ constexpr double radToDeg = 180.0 / 3.14159265358979323846;
 
 Quat axisAngle(double ax, double ay, double az, double degrees) {
     double half = degrees * degToRad * 0.5;
-    double s = std::sin(half);
-    return {float(std::cos(half)), float(ax * s), float(ay * s), float(az * s)};
+    double s = portable::sin(half);
+    return {float(portable::cos(half)), float(ax * s), float(ay * s), float(az * s)};
 }
 }  // namespace
 
@@ -61,14 +63,14 @@ Vec3 eulerFromQuat(Quat qf) {
     double m00 = 1 - 2 * (y * y + z * z);
     // atan2 keeps the pitch well conditioned near +-90, where asin would lose digits.
     double cx = std::sqrt(m02 * m02 + m22 * m22);
-    double ex = std::atan2(-m12, cx);
+    double ex = portable::atan2(-m12, cx);
     double ey, ez;
     if (cx > 1e-6) {
-        ey = std::atan2(m02, m22);
-        ez = std::atan2(m10, m11);
+        ey = portable::atan2(m02, m22);
+        ez = portable::atan2(m10, m11);
     } else {
         ez = 0;
-        ey = std::atan2(-m20, m00);
+        ey = portable::atan2(-m20, m00);
         (void)m01;
     }
     return {wrap360(float(ex * radToDeg)), wrap360(float(ey * radToDeg)),

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/portable_math.hpp"
+
 namespace cruscotto {
 
 namespace {
@@ -100,8 +102,8 @@ private:
             bool two = eat(',');
             if (two) b = sum();
             if (!eat(')')) fail("missing ')'");
-            if (name == "sin" && !two) return std::sin(a * pi / 180);
-            if (name == "cos" && !two) return std::cos(a * pi / 180);
+            if (name == "sin" && !two) return portable::sin(a * pi / 180);
+            if (name == "cos" && !two) return portable::cos(a * pi / 180);
             if (name == "floor" && !two) return std::floor(a);
             if (name == "abs" && !two) return std::fabs(a);
             if (name == "min" && two) return std::min(a, b);

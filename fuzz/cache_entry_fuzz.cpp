@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes to the readers of what the cache folder and the tile servers hand back:
-// a cache entry's header, a kept tile's freshness line, the caching headers of a reply and an
-// MBTiles file's attribution and the weather the station kept. Checked: an entry that reads back
-// is the payload its header describes and writes back to the same bytes; a freshness time is
-// never before the policy's week; an attribution is at most 120 bytes of whole characters and
-// keeps no tag; a kept weather holds only numbers in their ranges, and writes back to the same.
+// a cache entry's header, a kept tile's freshness line, the caching and Retry-After headers of a
+// reply, an MBTiles file's attribution and the weather the station kept. Checked: an entry that
+// reads back is the payload its header describes and writes back to the same bytes; a freshness
+// time is never before the policy's week, a time to ask again is a number; an attribution is at
+// most 120 bytes of whole characters and keeps no tag; a kept weather holds only numbers in their
+// ranges, and writes back to the same.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/utf8.hpp"
 #include "platform/files/cache_folder.hpp"
 #include "platform/maps/tile_policy.hpp"
 #include "platform/maps/xyz_tiles.hpp"
 #include "platform/mbtiles/mbtiles_file.hpp"
+#include "text/utf8.hpp"
 #include "weather/kept_weather.hpp"
 #include "weather/my_meteo.hpp"
 
@@ -50,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double until = tiles::freshUntil(control, expires, now);
     check(!std::isnan(until) && until >= now + tiles::minimumFreshSeconds);
     if (auto date = tiles::httpDate(expires)) check(std::isfinite(*date));
+    // A busy server's Retry-After: seconds from now, or a date.
+    if (auto at = tiles::retryAfter(control, now)) check(std::isfinite(*at));
 
     const std::string plain = plainAttribution(bytes);
     check(plain.size() <= 120);

@@ -1,11 +1,11 @@
 #include "launcher/app_launcher.hpp"
 
-#include "core/camera_animator.hpp"
-#include "engine/number_format.hpp"
+#include "core/face/dashboard_controller.hpp"
 #include "engine/scene.hpp"
 #include "launcher/app_buttons.hpp"
 #include "launcher/desktop_promotion.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
@@ -41,17 +41,18 @@ void AppLauncher::promoteDesktopApp() {
     index = 0;
     casualAds = 0;
     AppPackageName = "";
-    CameraAnimator* c = CameraAnimator::getInstance();
+    DashboardController* c = DashboardController::getInstance();
     Renderer* r = object().renderer();
     if (!c) return;
     const std::vector<size_t>& offered = c->desktopPromotions();
-    if (offered.empty() || !c->installedApps) {
+    const auto which = promotionFor(appButtonIndex(object().name()).value_or(0), offered.size());
+    if (!which || !c->installedApps) {
         // The empty cell's picture, a "+", says that a tap chooses an app for the button.
         if (r && c->textureDefault) r->material.mainTexture = c->textureDefault;
         return;
     }
-    casualAds = int(promotionFor(appButtonIndex(object().name()).value_or(0), offered.size()));
-    const MyPackageInfo& app = c->installedApps->at(offered[size_t(casualAds)]);
+    casualAds = int(*which);
+    const MyPackageInfo& app = c->installedApps->at(offered[*which]);
     if (r) r->material.mainTexture = app.icon;
     AppPackageName = std::string(desktopPromotion) + app.packageName;
 }
@@ -67,12 +68,12 @@ void AppLauncher::checkForLongPress(float tim) {
         mouseDown = false;
     }
     if (!LongPressExecuted && time() - timePressed > tim) {
-        offerBinding(CameraAnimator::requireInstance());
+        offerBinding(DashboardController::requireInstance());
         LongPressExecuted = true;
     }
 }
 
-void AppLauncher::offerBinding(CameraAnimator& c) {
+void AppLauncher::offerBinding(DashboardController& c) {
     c.setButtonToConfigure(mySceneObject);
     c.AppSelectorOpenng = true;
     c.AppSelectorClosing = false;
@@ -80,7 +81,7 @@ void AppLauncher::offerBinding(CameraAnimator& c) {
 
 // Every app button takes this step, so the panel's speed grows with the number of buttons.
 void AppLauncher::slideInStep() {
-    CameraAnimator* c = CameraAnimator::getInstance();
+    DashboardController* c = DashboardController::getInstance();
     if (!c || !c->AppSelectorOpenng) return;
     SceneObject& panel = scene().require("AppPlaneGui");
     Vec3 p = panel.localPosition();
@@ -97,7 +98,7 @@ void AppLauncher::pressed() {
 }
 
 void AppLauncher::released() {
-    CameraAnimator& c = CameraAnimator::requireInstance();
+    DashboardController& c = DashboardController::requireInstance();
     if (!c.GUI_BUTTON_DOWN && !LongPressExecuted) {
         LongPressExecuted = true;
         const bool desktop = services().device().onLinuxDesktop();

@@ -1,11 +1,11 @@
 #include "launcher/app_selector_page.hpp"
 
-#include "engine/number_format.hpp"
 #include "engine/scene.hpp"
 #include "engine/text_fit.hpp"
-#include "engine/utf8.hpp"
 #include "launcher/app_selection.hpp"
 #include "platform/errors.hpp"
+#include "text/number_format.hpp"
+#include "text/utf8.hpp"
 
 namespace cruscotto {
 
@@ -34,15 +34,17 @@ size_t utf16Units(const std::string& text) {
 }  // namespace
 
 void showAppSelectorPage(Scene& scene, const std::optional<std::vector<MyPackageInfo>>& apps,
-                         int appCount, int page, const TextureRef& emptyCell, bool linuxDesktop) {
+                         int appCount, int page, const TextureRef& emptyCell, bool linuxDesktop,
+                         const TextureRef& clearCell) {
     for (int i = 0; i < selectorCellCount; ++i) {
         const std::string n = numbers::integer(i);
         SceneObject* cube = scene.find("Cube (" + n + ")");
         if (!cube) continue;
         TextMesh& text = scene.require("AppNameText (" + n + ")").requireTextMesh();
         const int k = page * selectorCellCount + i;
-        std::string label, package;
+        std::string label = linuxDesktop ? emptyLabel : "", package;
         TextureRef texture = emptyCell;
+        TextureRef shown = linuxDesktop && clearCell ? clearCell : emptyCell;
         if (k >= 0 && k < appCount) {
             if (!apps || size_t(k) >= apps->size())
                 throw IndexOutOfRange("selector entry " + numbers::integer(k) +
@@ -50,14 +52,14 @@ void showAppSelectorPage(Scene& scene, const std::optional<std::vector<MyPackage
             const MyPackageInfo& app = (*apps)[size_t(k)];
             label = app.AppName;
             package = app.packageName;
-            texture = app.icon;
+            texture = shown = app.icon;
         }
         setFittedText(text, utf16Units(label) >= 16 ? cutToUtf16Units(label, 14) : label,
                       linuxDesktop);
         AppSelection& cell = cube->component<AppSelection>();
         cell.appPackage = package;
         cell.texture = texture;
-        cube->requireRenderer().material.mainTexture = texture;
+        cube->requireRenderer().material.mainTexture = shown;
     }
 }
 

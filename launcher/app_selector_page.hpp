@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "launcher/my_package_info.hpp"
+#include "core/face/my_package_info.hpp"
 
 namespace cruscotto {
 
@@ -16,8 +16,14 @@ inline constexpr int selectorCellCount = 23;
 // missing cube is passed over; a cube without its label object throws. A label of 16 or more
 // UTF-16 units is cut to 14, then fitted to its text's maxWidth: smaller, and on a Linux desktop
 // no smaller than its minSize, with an ellipsis where that is not enough.
+//
+// An empty cell binds emptyCell's picture and no package. On a Linux desktop, where a button
+// wearing emptyCell (a "+") offers binding, the cell says what choosing it does instead: it shows
+// clearCell (when there is one) and the label emptyLabel.
 void showAppSelectorPage(Scene& scene, const std::optional<std::vector<MyPackageInfo>>& apps,
-                         int appCount, int page, const TextureRef& emptyCell, bool linuxDesktop);
+                         int appCount, int page, const TextureRef& emptyCell, bool linuxDesktop,
+                         const TextureRef& clearCell = nullptr);
+inline constexpr const char* emptyLabel = "Empty";
 // The page after page in direction, wrapping round the appCount / 23 + 1 pages.
 int appSelectorPageAfter(int page, int direction, int appCount);
 

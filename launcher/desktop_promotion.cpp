@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <optional>
+#include <unordered_set>
 
+#include "launcher/app_catalogue.hpp"
 #include "platform/app_categories.hpp"
 #include "platform/app_config.hpp"
 
@@ -42,23 +45,37 @@ std::vector<size_t> carApps(const std::vector<MyPackageInfo>& apps, AppCategorie
 
 std::vector<size_t> desktopPromotions(const std::vector<MyPackageInfo>& apps,
                                       const AppConfig& config, AppCategories* categories) {
+    std::vector<size_t> first;
     if (!config.promotedAppsNamed) {
-        if (!categories) return {};
-        return carApps(apps, *categories);
+        if (categories) first = carApps(apps, *categories);
+    } else {
+        for (const std::string& name : config.promotedApps)
+            if (const auto i = catalogueIndexOf(apps, name)) first.push_back(*i);
     }
-    std::vector<size_t> out;
-    for (const std::string& name : config.promotedApps)
-        for (size_t i = 0; i < apps.size(); ++i)
-            if (apps[i].packageName == name) {
-                out.push_back(i);
-                break;
-            }
+    std::vector<size_t> out, rest;
+    std::unordered_set<std::string> offered;
+    for (size_t i : first)
+        if (offered.insert(apps[i].packageName).second) out.push_back(i);
+    for (size_t i = 0; i < apps.size(); ++i)
+        if (offered.insert(apps[i].packageName).second) rest.push_back(i);
+    auto folded = [&](size_t i) {
+        std::string s = apps[i].AppLabel;
+        for (char& ch : s) ch = char(std::tolower((unsigned char)ch));
+        return s;
+    };
+    std::vector<std::string> keys(apps.size());
+    for (size_t i : rest) keys[i] = folded(i);
+    std::stable_sort(rest.begin(), rest.end(), [&](size_t a, size_t b) {
+        return keys[a] != keys[b] ? keys[a] < keys[b] : apps[a].packageName < apps[b].packageName;
+    });
+    out.insert(out.end(), rest.begin(), rest.end());
     return out;
 }
 
-size_t promotionFor(int k, size_t offered) {
+std::optional<size_t> promotionFor(int k, size_t offered) {
     // Consecutive buttons offer consecutive apps, so a page shows the kinds in their order.
-    return offered == 0 ? 0 : size_t(std::max(k, 0)) % offered;
+    if (k < 0 || size_t(k) >= offered) return std::nullopt;
+    return size_t(k);
 }
 
 std::string packageToStart(std::string_view appPackageName) {

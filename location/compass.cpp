@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include "engine/number_format.hpp"
+#include "engine/portable_math.hpp"
 #include "engine/scene.hpp"
 #include "location/location_math.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
@@ -57,7 +58,7 @@ void Compass::getPosition() {
         // car stands), and a move is one that leaves the error rather than the fourth decimal.
         const auto move = course.judge(old_lat, old_lon, lat, lon, r.horizontalAccuracy, time());
         if (move == location::CourseGate::Move::course)
-            dir = std::atan2(lon - old_lon, lat - old_lat) * (-57.29578f);
+            dir = portable::atan2(lon - old_lon, lat - old_lat) * (-57.29578f);
         if (move != location::CourseGate::Move::within) {
             old_lat = lat;
             old_lon = lon;

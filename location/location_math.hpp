@@ -2,6 +2,8 @@
 // Arithmetic the location instruments share, in single precision as the instruments compute.
 #include <cmath>
 
+#include "engine/portable_math.hpp"
+
 namespace cruscotto::location {
 
 // Great-circle distance in metres (haversine, R = 6,371,000 m, k = 0.017453292).
@@ -11,7 +13,7 @@ inline float haversineMetres(float lat1, float lon1, float lat2, float lon2) {
     const float sLat = std::sin((lat2 - lat1) * k / 2);
     const float sLon = std::sin((lon2 - lon1) * k / 2);
     const float a = sLat * sLat + sLon * sLon * std::cos(lat1 * k) * std::cos(lat2 * k);
-    return r * 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+    return r * 2 * portable::atan2(std::sqrt(a), std::sqrt(1 - a));
 }
 
 // A tenth of the remaining gap towards target, the short way round while within one turn.

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/number_format.hpp"
+#include "engine/portable_math.hpp"
 #include "engine/scene.hpp"
 #include "location/location_math.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
@@ -27,8 +28,14 @@ void MapTile::describe(Fields& f) {
 void MapTile::start() {
     renderer = &object().requireRenderer();
     LocationStartup(location::StartupVoice::mapTile);
-    if (TextMesh* text = attributionLabel ? attributionLabel->textMesh() : nullptr)
-        if (MapPictures* maps = services().mapsIn) text->text = maps->attribution();
+    showAttribution();
+}
+
+void MapTile::showAttribution() {
+    TextMesh* text = attributionLabel ? attributionLabel->textMesh() : nullptr;
+    MapPictures* maps = services().mapsIn;
+    if (!text || !maps) return;
+    text->text = maps->attribution();
 }
 
 void MapTile::update() {
@@ -64,7 +71,7 @@ void MapTile::getOrientation() {
         course.judge(oldlatDir, oldlonDir, r.latitude, r.longitude, r.horizontalAccuracy, time());
     if (move == location::CourseGate::Move::within) return;
     if (move == location::CourseGate::Move::course)
-        dir = std::atan2(r.longitude - oldlonDir, oldlatDir - r.latitude) * 57.29578f;
+        dir = portable::atan2(r.longitude - oldlonDir, oldlatDir - r.latitude) * 57.29578f;
     oldlatDir = r.latitude;
     oldlonDir = r.longitude;
 }
@@ -203,6 +210,8 @@ Task MapTile::ComposeTiles() {
     waitingForMapService = true;
     co_await untilDone(picture);
     waitingForMapService = false;
+    // A file's own credit is known once it is open, which may be after the start.
+    showAttribution();
     if (!picture->picture) {
         // Once per fault, not once per picture.
         if (picture->error != tileError && !picture->error.empty())

@@ -63,6 +63,7 @@ public:
 
 private:
     void showBusy();
+    void showAttribution();
     void showPositionState();
     void showMap(Image image, long request);
     // Tiles: the picture for the current view.

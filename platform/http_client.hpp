@@ -30,6 +30,8 @@ struct HttpRequest : Pending {
     // The reply's caching headers, as they came (empty when absent), for the map tiles' cache.
     std::string cacheControl;
     std::string expires;
+    // When a busy server (429, 503) may be asked again, as it came (empty when absent).
+    std::string retryAfter;
     // The body, as text and as bytes alike; a picture's body is dropped once it is decoded.
     std::string body;
     // For a picture that came without error: the decoded image, or none with the reason.

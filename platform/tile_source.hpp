@@ -4,6 +4,7 @@
 // the frame: a source may wait on the disk.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cruscotto {
 
@@ -23,6 +24,16 @@ struct StoredTile {
 class TileSource {
 public:
     virtual ~TileSource() = default;
+    // Once, on the thread that then asks for tiles and before it does: readies the source, which
+    // may wait on the disk (a file opens here). Why it cannot serve, or empty when it can.
+    virtual std::string prepare() { return {}; }
+    // From any thread: a call under way returns as soon as it can, and every later one finds
+    // nothing, so that the map going away waits for no lookup.
+    virtual void stop() {}
+    // What went wrong since the last call, one log line each.
+    virtual std::vector<std::string> takeNotes() { return {}; }
+    // The credit the source's own data asks for, once prepared; may be empty.
+    virtual std::string attribution() const { return {}; }
     // None when the source has no such tile.
     virtual std::optional<StoredTile> tile(const TileKey& key) = 0;
     virtual int minZoom() const = 0;

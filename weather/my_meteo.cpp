@@ -7,14 +7,15 @@
 
 #include "displays/digit_controller.hpp"
 #include "engine/engine.hpp"
-#include "engine/log_text.hpp"
-#include "engine/number_format.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
-#include "engine/url_encoding.hpp"
 #include "location/compass.hpp"
+#include "location/kept_position.hpp"
 #include "platform/services.hpp"
 #include "platform/wall_time.hpp"
+#include "text/log_text.hpp"
+#include "text/number_format.hpp"
+#include "text/url_encoding.hpp"
 #include "weather/kept_weather.hpp"
 #include "weather/open_meteo.hpp"
 
@@ -103,6 +104,10 @@ void MY_METEO::start() {
         if (digits[i]) digitColors[i] = digits[i]->c_on;
     // Nothing stands for a weather not known yet: no picture until a reply (or the kept one).
     if (myWeatherCondition) myWeatherCondition->setActive(false);
+    if (services().config().weatherProvider == AppConfig::WeatherProvider::openMeteo)
+        if (auto kept = KeptPosition::read(services().storage()).position)
+            keptPosition = {numbers::general(float(kept->latitude)),
+                            numbers::general(float(kept->longitude))};
     ShowKept();
 }
 
@@ -125,6 +130,26 @@ void MY_METEO::IpTimer() {
     IP_targetTimer = IP_timer;
     IpCheck();
     log("IP_TIMER!!!!!");
+}
+
+namespace {
+// 30 s, then twice the last wait, up to the answered period.
+float nextWait(float& last) {
+    last = last > 0 ? std::min(last * 2, MY_METEO::answeredPeriod) : MY_METEO::firstRetry;
+    return last;
+}
+}  // namespace
+
+void MY_METEO::ipAnswered(bool found) {
+    if (found) ipBackOff = 0;
+    IP_timer = found ? answeredPeriod : nextWait(ipBackOff);
+    IP_targetTimer = IP_timer;
+}
+
+void MY_METEO::weatherAnswered(bool read) {
+    if (read) weatherBackOff = 0;
+    METEO_timer = read ? answeredPeriod : nextWait(weatherBackOff);
+    METEO_targetTimer = METEO_timer;
 }
 
 std::string MY_METEO::ipFromEcho(std::string_view body) {
@@ -163,12 +188,14 @@ Task MY_METEO::IpCheck() {
                                                 ReplyLimits::text(ipEchoReplyBytes));
     co_await untilDone(echo);
     std::string ip;
+    bool found = false;
     if (!echo->error.empty()) {
         logError(echo->error);
     } else {
         ip = ipFromEcho(echo->body);
-        if (echo->body.find("Address:") != std::string::npos) IP_timer = 900;
+        found = echo->body.find("Address:") != std::string::npos;
     }
+    ipAnswered(found);
     currentIP = ip;
     if (currentIP.empty()) {
         if (networkIconIndicatorRenderer) networkIconIndicatorRenderer->material.color = offColor;
@@ -183,29 +210,49 @@ Task MY_METEO::IpCheck() {
 }
 
 Task MY_METEO::SendRequest() {
-    if (currentIP.empty()) co_return;
-    HttpRequestRef geo = services().http().get(joinUrl(services().config().weatherGeolocationUrl,
-                                                       "/json.gp?ip=" + percentEncode(currentIP)),
-                                               ReplyLimits::text(jsonReplyBytes));
-    co_await untilDone(geo);
-    JsonValue place;
-    if (readReply(*geo, "geolocation", place)) {
-        currentCity = place["geoplugin_city"].text();
-        currentCountry = place["geoplugin_countryName"].text();
-        currentCityLat = place["geoplugin_latitude"].text();
-        currentCityLon = place["geoplugin_longitude"].text();
+    const AppConfig& config = services().config();
+    const bool openMeteo = config.weatherProvider == AppConfig::WeatherProvider::openMeteo;
+    // Open-Meteo needs only a place: with the car's own, the forecast does not wait for the
+    // address and its geolocation, which then only name the place for the label.
+    const auto position = openMeteo ? knownPosition() : std::nullopt;
+    if (currentIP.empty() && !position) {
+        weatherAnswered(false);
+        co_return;
+    }
+    HttpRequestRef geo =
+        currentIP.empty()
+            ? nullptr
+            : services().http().get(
+                  joinUrl(config.weatherGeolocationUrl, "/json.gp?ip=" + percentEncode(currentIP)),
+                  ReplyLimits::text(jsonReplyBytes));
+    if (!position) {
+        co_await untilDone(geo);
+        readPlace(*geo);
     }
 
-    const AppConfig& config = services().config();
-    if (config.weatherProvider == AppConfig::WeatherProvider::openMeteo) {
+    if (openMeteo) {
         // No key, and no icon to fetch: the condition picture is the app's own.
-        auto [latitude, longitude] = coordinates();
+        auto [latitude, longitude] = position ? *position : coordinates();
         HttpRequestRef forecast = services().http().get(
             joinUrl(config.weatherServiceEndpoint(), openmeteo::query(latitude, longitude)),
             ReplyLimits::text(jsonReplyBytes));
         co_await untilDone(forecast);
         JsonValue reply;
-        if (readReply(*forecast, "weather", reply) && showOpenMeteo(reply)) showIcon();
+        const bool read = readReply(*forecast, "weather", reply);
+        weatherAnswered(read);
+        const bool shown = read && showOpenMeteo(reply);
+        if (shown) {
+            showIcon();
+            keepShown();
+        }
+        if (!position || !geo) co_return;
+        co_await untilDone(geo);
+        if (readPlace(*geo) && shown) {
+            retrievedCountry = currentCountry;
+            retrievedCity = currentCity;
+            showLabel();
+            keepShown();
+        }
         co_return;
     }
     HttpRequestRef weather = services().http().get(
@@ -214,7 +261,12 @@ Task MY_METEO::SendRequest() {
         ReplyLimits::text(jsonReplyBytes));
     co_await untilDone(weather);
     JsonValue now;
-    if (readReply(*weather, "weather", now) && !showWeather(now)) co_return;
+    const bool read = readReply(*weather, "weather", now);
+    weatherAnswered(read);
+    if (read) {
+        if (!showWeather(now)) co_return;
+        keepShown();
+    }
 
     // After a failed request this is the previous run's icon code.
     // Only a successful download matters (the app shows its own picture): no decoding.
@@ -228,6 +280,30 @@ Task MY_METEO::SendRequest() {
         co_return;
     }
     showIcon();
+    keepShown();
+}
+
+bool MY_METEO::readPlace(const HttpRequest& geo) {
+    JsonValue place;
+    if (!readReply(geo, "geolocation", place)) return false;
+    currentCity = place["geoplugin_city"].text();
+    currentCountry = place["geoplugin_countryName"].text();
+    currentCityLat = place["geoplugin_latitude"].text();
+    currentCityLon = place["geoplugin_longitude"].text();
+    return true;
+}
+
+std::optional<std::pair<std::string, std::string>> MY_METEO::knownPosition() const {
+    if (compassClass && compassClass->lat != 0 && compassClass->lon != 0)
+        return std::pair{numbers::general(compassClass->lat), numbers::general(compassClass->lon)};
+    if (keptPosition) return keptPosition;
+    const LocationConfig& l = services().config().location;
+    // 0, 0 is the keys' default: a fixed position nobody set.
+    if (l.source == LocationConfig::Source::fixed &&
+        !(l.fixedLatitude == 0 && l.fixedLongitude == 0))
+        return std::pair{numbers::general(float(l.fixedLatitude)),
+                         numbers::general(float(l.fixedLongitude))};
+    return std::nullopt;
 }
 
 std::string MY_METEO::weatherQuery() const {
@@ -385,7 +461,6 @@ void MY_METEO::showIcon() {
     }
     if (r->material.mainTexture) myWeatherCondition->setActive(true);
     tintCondition();
-    keepShown();
 }
 
 void MY_METEO::tintCondition() {
@@ -417,7 +492,6 @@ void MY_METEO::replied() {
     shownAt = now();
     weatherOld = false;
     showAge();
-    keepShown();
 }
 
 void MY_METEO::checkAge() {

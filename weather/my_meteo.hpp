@@ -2,9 +2,16 @@
 // The weather station: public IP address from an IP-echo page, its place from an IP
 // geolocation service, the current weather for that place; temperature on two seven-segment
 // digits, country and place in a 3D text, a condition picture and a network indicator. The
-// weather comes from OpenWeatherMap, or from Open-Meteo, which needs no key. What was last
-// shown is kept in the cache folder and shown at the next start until a reply comes, marked
-// old once it is more than an hour old.
+// weather comes from OpenWeatherMap, or from Open-Meteo, which needs no key and, with the car's
+// position known (a fix, the kept position or a fixed one), no address or place either. What
+// was last shown is kept in the cache folder and shown at the next start until a reply comes,
+// marked old once it is more than an hour old.
+//
+// Each check and each update sets when the next comes, counted from its answer: 900 s after an
+// answer, and while they get none 30 s, then twice as long each time up to 900 s, so a short
+// first period from the scene shows the weather soon after start without asking every few
+// seconds while the car is offline.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -92,9 +99,19 @@ public:
     static bool plausible(float tenthsCelsius) {
         return tenthsCelsius >= coldestTenths && tenthsCelsius <= hottestTenths;
     }
+    // The period after an answer, and the first and longest wait while there is none.
+    static constexpr float answeredPeriod = 900, firstRetry = 30;
     static constexpr const char* keptKey = "weather/last";
 
 private:
+    // The next check's or update's countdown, from its answer (or the lack of one).
+    void ipAnswered(bool found);
+    void weatherAnswered(bool read);
+    // The car's own position for a service asked by coordinates: the compass's fix, else the
+    // kept position, else a fixed one; none without.
+    std::optional<std::pair<std::string, std::string>> knownPosition() const;
+    // Reads a geolocation reply into the place fields; false when there was none to read.
+    bool readPlace(const HttpRequest& geo);
     std::string weatherQuery() const;
     // The place for a service asked by coordinates: the compass's, else the geolocation's.
     std::pair<std::string, std::string> coordinates() const;
@@ -109,8 +126,9 @@ private:
     void tintCondition();
     // The label, the picture and the digits as old or fresh.
     void showAge();
-    // After a reply was shown: its time, and the kept copy for the next run.
+    // After a reply was shown: its time, and the display fresh again.
     void replied();
+    // The kept copy for the next run, written once for each reply that changed what shows.
     void keepShown();
     void checkAge();
     bool isOld(long long at) const;
@@ -120,6 +138,8 @@ private:
     void logError(std::string_view error) const;
     std::string hidden(std::string text) const;
 
+    float ipBackOff = 0, weatherBackOff = 0;  // the last wait without an answer; 0: none
+    std::optional<std::pair<std::string, std::string>> keptPosition;
     bool replyShown = false;  // in this run
     float shownTenths = 0;
     long long shownAt = -1;  // seconds of the local clock; none yet

@@ -2,11 +2,12 @@
 
 #include <cmath>
 
-#include "core/camera_animator.hpp"
-#include "engine/number_format.hpp"
+#include "core/face/dashboard_controller.hpp"
+#include "engine/portable_math.hpp"
 #include "engine/scene.hpp"
 #include "platform/errors.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
@@ -28,7 +29,7 @@ float AutoRotate::pointerAngle() const {
     const PointerPosition p = screen.pointer();
     const float cx = float(screen.width() / 2);
     const float cy = float(screen.height() / 2);
-    return std::atan2(p.y - cy, p.x - cx) * 57.29578f;
+    return portable::atan2(p.y - cy, p.x - cx) * 57.29578f;
 }
 
 void AutoRotate::pressed() {
@@ -42,16 +43,14 @@ void AutoRotate::pressed() {
 
 void AutoRotate::released() {
     mouseDown = false;
-    auto& controller = scene().require("AppGear").component<CameraAnimator>();
+    auto& controller = scene().require("AppGear").component<DashboardController>();
     controller.LogoGearAngle = oldStepLogoAzimuth;
     controller.SaveData();
     log("VVV::: AutoRotate:OnMouseUp();");
 }
 
 void AutoRotate::stepLogoGear(float by, float dragAngle) {
-    CameraAnimator* sounds = CameraAnimator::getInstance();
-    if (!sounds) throw MissingComponent("no dashboard controller registered");
-    sounds->PlaySound(2);
+    DashboardController::requireInstance().PlaySound(2);
     oldStepLogoAzimuth += by;
     logoStep = dragAngle;
     applyLogoGear();

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/portable_math.hpp"
+
 namespace cruscotto {
 
 Mat4 Mat4::translation(Vec3 t) {
@@ -59,7 +61,7 @@ Mat4 Mat4::lookAt(Vec3 eye, Vec3 target, Vec3 up) {
 }
 
 Mat4 Mat4::perspective(float fovYDegrees, float aspect, float n, float f) {
-    float ys = 1.0f / std::tan(fovYDegrees * 3.14159265f / 360.0f);
+    float ys = 1.0f / portable::tan(fovYDegrees * 3.14159265f / 360.0f);
     Mat4 m;
     m.at(0, 0) = ys / aspect;
     m.at(1, 1) = ys;

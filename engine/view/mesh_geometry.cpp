@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/portable_math.hpp"
+
 namespace cruscotto {
 
 void Bounds::add(Vec3 p) {
@@ -284,7 +286,7 @@ void gear(Builder& b, MeshGeometry& g, const MeshShape& s) {
     } else if (innerR > 0) {
         std::vector<Vec3> inner;
         for (auto& p : outline) {
-            float a = std::atan2(p.z, p.x);
+            float a = portable::atan2(p.z, p.x);
             inner.push_back({innerR * std::cos(a), 0, innerR * std::sin(a)});
         }
         prism(b, g, outline, &inner, s.param("height", 0.1f), r);

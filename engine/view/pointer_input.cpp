@@ -3,9 +3,10 @@
 namespace cruscotto {
 
 void PointerInput::down(const View& view, float x, float y) {
-    move(x, y);
     if (down_) return;  // a second finger while one is down is not a second pointer
+    position_ = {x, y};
     down_ = true;
+    engine_.touch(position_);
     if (SceneObject* b = picker_.pickButton(engine_.scene(), view, x, y)) {
         button_ = b;
         engine_.pressButton(*b);
@@ -17,10 +18,13 @@ void PointerInput::down(const View& view, float x, float y) {
     }
 }
 
-void PointerInput::move(float x, float y) { position_ = {x, y}; }
+void PointerInput::move(float x, float y) {
+    position_ = {x, y};
+    if (down_) engine_.touch(position_);
+}
 
 void PointerInput::up(const View& view, float x, float y) {
-    move(x, y);
+    position_ = {x, y};
     if (!down_) return;
     down_ = false;
     if (button_) {

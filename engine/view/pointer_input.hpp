@@ -1,7 +1,8 @@
 #pragma once
 // One pointer (mouse or the first finger) turned into the engine's presses and releases:
 // interface buttons first, as they are drawn on top, then the nearest press-sensitive object.
-// A release tells the engine whether the pointer is still over what it pressed.
+// A release tells the engine whether the pointer is still over what it pressed. The landing and
+// every move while down are the engine's touches, owned by what the landing pressed.
 #include "engine/engine.hpp"
 #include "engine/view/picking.hpp"
 #include "engine/view/view.hpp"

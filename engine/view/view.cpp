@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/portable_math.hpp"
+
 namespace cruscotto {
 
 View::View(const Camera& camera, int width, int height)
@@ -10,8 +12,9 @@ View::View(const Camera& camera, int width, int height)
     float aspect = float(width_) / float(height_);
     fovY_ = camera.fovY;
     if (aspect < camera.referenceAspect) {
-        float half = std::tan(camera.fovY * 3.14159265f / 360.0f) * camera.referenceAspect / aspect;
-        fovY_ = std::atan(half) * 360.0f / 3.14159265f;
+        float half =
+            portable::tan(camera.fovY * 3.14159265f / 360.0f) * camera.referenceAspect / aspect;
+        fovY_ = portable::atan(half) * 360.0f / 3.14159265f;
     }
     view_ = Mat4::lookAt(camera.position, camera.target, camera.up);
     projection_ = Mat4::perspective(fovY_, aspect, camera.nearZ, camera.farZ);

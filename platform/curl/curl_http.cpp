@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/number_format.hpp"
 #include "platform/curl/picture_worker.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
@@ -60,9 +60,11 @@ size_t CurlHttp::header(char* data, size_t size, size_t count, void* user) {
     if (line.starts_with("HTTP/")) {
         t->request->cacheControl.clear();
         t->request->expires.clear();
+        t->request->retryAfter.clear();
     }
     take("cache-control", t->request->cacheControl);
     take("expires", t->request->expires);
+    take("retry-after", t->request->retryAfter);
     return n;
 }
 

@@ -7,12 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <tuple>
 
 namespace cruscotto {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,34 +26,18 @@ std::uint64_t getU64(std::string_view in) {
     return v;
 }
 
-// The whole file, or none with the reason (missing: none and an empty reason).
-std::optional<std::string> readFile(const std::string& path, std::string& why) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno != ENOENT) why = std::string("cannot open it: ") + std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string bytes;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-    } else if (st.st_size > CacheFolder::maxEntryBytes) {
-        why = "too large to be an entry (" + std::to_string(st.st_size) + " bytes)";
-    } else {
-        bytes.resize(size_t(st.st_size));
-        size_t got = 0;
-        while (got < bytes.size()) {
-            ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += size_t(n);
-        }
-        if (got != bytes.size()) why = "cannot read it whole";
-    }
-    ::close(fd);
-    if (!why.empty()) return std::nullopt;
-    return bytes;
+// A disk's reserve and an entry's room are counted with this much more: the folder may grow a
+// block, and a file's last block is whole.
+constexpr long long slackBytes = 8192;
+
+std::string sizeText(long long bytes) {
+    if (bytes >= 10LL << 20) return std::to_string((bytes + (1 << 19)) >> 20) + " MB";
+    return std::to_string((bytes + 512) >> 10) + " KB";
 }
+
+// At most this many damaged entries of a scan are named, one line each; then one line for the
+// rest.
+constexpr int namedAtScan = 3;
 
 }  // namespace
 
@@ -77,11 +58,19 @@ std::string hexName(std::uint64_t v) {
 }
 
 CacheFolder::CacheFolder(std::string directory, long long maxBytes, bool syncToDevice)
-    : directory_(std::move(directory)), maxBytes_(maxBytes), files_("", syncToDevice) {}
+    : directory_(std::move(directory)),
+      folder_(directory_),
+      maxBytes_(maxBytes),
+      sync_(syncToDevice) {}
+
+CacheFolder::~CacheFolder() {
+    if (scanner_.joinable()) scanner_.join();
+}
 
 void CacheFolder::setDirectory(std::string directory) {
     std::lock_guard lock(mutex_);
     directory_ = std::move(directory);
+    folder_ = EntryFolder(directory_);
     scanned_ = false;
     entries_.clear();
     byUse_.clear();
@@ -92,6 +81,19 @@ void CacheFolder::setMaxBytes(long long maxBytes) {
     std::lock_guard lock(mutex_);
     maxBytes_ = maxBytes;
     if (scanned_) trimLocked({});
+}
+
+void CacheFolder::setReserve(CacheReserve reserve) {
+    std::lock_guard lock(mutex_);
+    reserve_ = reserve;
+}
+
+void CacheFolder::scanAhead() {
+    if (scanner_.joinable()) return;
+    scanner_ = std::thread([this] {
+        std::lock_guard lock(mutex_);
+        scanLocked();
+    });
 }
 
 std::string CacheFolder::pathOf(std::string_view key) const {
@@ -131,44 +133,75 @@ void CacheFolder::scanLocked() {
     if (scanned_) return;
     scanned_ = true;
     if (directory_.empty()) return;
-    std::error_code ec;
-    const fs::path root(directory_);
+    int refused = 0;
     struct Found {
-        fs::file_time_type time;
+        timespec time;
         std::string key;
         long long bytes;
     };
     std::vector<Found> found;
     const std::string tempSuffix = std::string(suffix) + ".tmp";
-    for (fs::recursive_directory_iterator
-             it(root, fs::directory_options::skip_permission_denied, ec),
-         end;
-         !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
-        std::string rel = it->path().lexically_relative(root).generic_string();
-        if (rel.ends_with(tempSuffix)) {
+    folder_.scan(suffix, [&](const EntryFolder::Found& f) {
+        if (f.path.ends_with(tempSuffix)) {
             // Left by a write that a crash cut short; the entry it was to replace is whole.
-            fs::remove(it->path(), ec);
-            ec.clear();
-            continue;
+            folder_.remove(f.path);
+            return;
         }
-        if (!rel.ends_with(suffix)) continue;
-        std::string key = rel.substr(0, rel.size() - suffix.size());
-        if (!validKey(key)) continue;
-        found.push_back({it->last_write_time(ec), key, (long long)it->file_size(ec)});
-        ec.clear();
-    }
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        return std::tie(a.time, a.key) < std::tie(b.time, b.key);
+        if (!f.path.ends_with(suffix)) return;
+        std::string key = f.path.substr(0, f.path.size() - suffix.size());
+        if (!validKey(key)) return;
+        // The header's length must be the file's: a file that says otherwise (a sparse one of
+        // hundreds of megabytes, one cut short) is not counted as an entry, and goes.
+        std::string why;
+        char header[headerBytes];
+        if (f.size > maxEntryBytes)
+            why = "too large to be an entry (" + std::to_string(f.size) + " bytes)";
+        else if (f.size < (long long)headerBytes ||
+                 ::pread(f.fd, header, headerBytes, 0) != ssize_t(headerBytes) ||
+                 std::string_view(header, magic.size()) != magic)
+            why = "no entry header";
+        else if (const std::uint64_t length = getU64(std::string_view(header + 8, 8));
+                 length != std::uint64_t(f.size) - headerBytes)
+            why = std::string(length > std::uint64_t(f.size) - headerBytes
+                                  ? "cut short: "
+                                  : "longer than its header says: ") +
+                  std::to_string(f.size - (long long)headerBytes) + " of " +
+                  std::to_string(length) + " bytes";
+        if (!why.empty()) {
+            refuseLocked(f.path, why, ++refused <= namedAtScan);
+            return;
+        }
+        found.push_back({f.time, std::move(key), f.used});
     });
-    for (auto& f : found) {
-        Entry& e = entries_[f.key];
-        e.bytes = f.bytes;
-        e.use = nextUse_++;
-        byUse_[e.use] = f.key;
-        total_ += f.bytes;
-    }
+    if (refused > namedAtScan)
+        noteLocked("cache: " + std::to_string(refused - namedAtScan) + " more damaged entries in " +
+                   directory_ + " were refused");
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return std::tie(a.time.tv_sec, a.time.tv_nsec, a.key) <
+               std::tie(b.time.tv_sec, b.time.tv_nsec, b.key);
+    });
+    for (auto& f : found) addLocked(std::move(f.key), f.bytes);
     trimLocked({});
+}
+
+void CacheFolder::refuseLocked(const std::string& file, const std::string& why, bool named) {
+    const int gone = folder_.remove(file);
+    if (!named) return;
+    const std::string path = directory_ + "/" + file;
+    // Said to be removed only when it went: on a read-only disk it stays, and is only left out.
+    std::string line = gone == 0 || gone == ENOENT
+                           ? "cache: removed the damaged entry " + path + " (" + why + ")"
+                           : "cache: the damaged entry " + path + " (" + why +
+                                 ") cannot be removed: " + std::strerror(gone) + "; it is left out";
+    noteLocked(std::move(line));
+}
+
+void CacheFolder::addLocked(std::string key, long long bytes) {
+    auto it = entries_.try_emplace(std::move(key)).first;
+    it->second.bytes = bytes;
+    it->second.use = nextUse_++;
+    byUse_[it->second.use] = &it->first;
+    total_ += bytes;
 }
 
 void CacheFolder::forgetLocked(const std::string& key) {
@@ -179,21 +212,81 @@ void CacheFolder::forgetLocked(const std::string& key) {
     entries_.erase(it);
 }
 
-void CacheFolder::touchLocked(const std::string& key, Entry& e) {
+void CacheFolder::touchLocked(Entry& e, const std::string& key) {
     byUse_.erase(e.use);
     e.use = nextUse_++;
-    byUse_[e.use] = key;
+    byUse_[e.use] = &entries_.find(key)->first;
+}
+
+bool CacheFolder::dropLocked(long long bytes, const std::string& keep) {
+    bool dropped = false;
+    for (long long gone = 0; gone < bytes && !byUse_.empty();) {
+        auto oldest = byUse_.begin();
+        // The entry just written goes last, and only when it alone is left.
+        if (*oldest->second == keep) {
+            if (byUse_.size() == 1) break;
+            oldest = std::next(oldest);
+        }
+        const std::string key = *oldest->second;
+        gone += entries_.find(key)->second.bytes;
+        folder_.remove(fileOf(key));
+        forgetLocked(key);
+        dropped = true;
+    }
+    return dropped;
 }
 
 void CacheFolder::trimLocked(const std::string& keep) {
-    while (total_ > maxBytes_ && !byUse_.empty()) {
-        auto oldest = byUse_.begin();
-        // The entry just written goes last, and only when it alone is over the bound.
-        if (oldest->second == keep && byUse_.size() > 1) oldest = std::next(oldest);
-        const std::string key = oldest->second;
-        ::unlink(pathOf(key).c_str());
-        forgetLocked(key);
+    if (total_ > maxBytes_) dropLocked(total_ - maxBytes_, keep);
+}
+
+long long CacheReserve::bytesOn(long long diskBytes) const {
+    return std::max(std::min((long long)(share * double(diskBytes)), atMost), atLeast);
+}
+
+bool CacheFolder::roomLocked(long long size, const std::string& keep, std::string& why) {
+    for (;;) {
+        long long freeBytes = 0, diskBytes = 0;
+        // A disk that cannot say: the write will.
+        if (!folder_.space(freeBytes, diskBytes)) return true;
+        const long long reserve = reserve_.bytesOn(diskBytes);
+        const long long short_ = reserve + size + slackBytes - freeBytes;
+        if (short_ <= 0) return true;
+        if (!dropLocked(short_, keep)) {
+            why = "the disk under " + directory_ + " has " + sizeText(freeBytes) + " free, and " +
+                  sizeText(reserve) + " are kept free for the settings and other programs";
+            return false;
+        }
     }
+}
+
+void CacheFolder::failingLocked(std::string line) {
+    if (!storeFailing_) noteLocked(line + " (nothing more is noted until an entry is kept again)");
+    storeFailing_ = true;
+}
+
+bool CacheFolder::makeRoom(long long bytes) {
+    std::lock_guard lock(mutex_);
+    scanLocked();
+    if (directory_.empty()) return false;
+    const long long before = total_;
+    const size_t count = entries_.size();
+    bool enough = false;
+    for (;;) {
+        long long freeBytes = 0, diskBytes = 0;
+        if (!folder_.space(freeBytes, diskBytes)) break;
+        // A little more than the save, so that the next few find room too.
+        const long long wanted = bytes + slackBytes + std::min(1LL << 20, diskBytes / 20);
+        if (freeBytes >= wanted) {
+            enough = true;
+            break;
+        }
+        if (!dropLocked(wanted - freeBytes, {})) break;
+    }
+    if (entries_.size() < count)
+        noteLocked("cache: dropped " + std::to_string(count - entries_.size()) + " entries (" +
+                   sizeText(before - total_) + ") for a save on a full disk");
+    return enough;
 }
 
 std::optional<std::string> CacheFolder::load(std::string_view key) {
@@ -202,22 +295,19 @@ std::optional<std::string> CacheFolder::load(std::string_view key) {
     if (directory_.empty() || !validKey(key)) return std::nullopt;
     auto it = entries_.find(key);
     if (it == entries_.end()) return std::nullopt;
-    const std::string name(key), path = pathOf(key);
+    const std::string name(key), file = fileOf(key);
     std::string why;
-    std::optional<std::string> file = readFile(path, why);
+    std::optional<std::string> bytes = folder_.read(file, maxEntryBytes, why);
     std::optional<std::string> payload;
-    if (file) payload = decode(*file, why);
+    if (bytes) payload = decode(*bytes, why);
     if (!payload) {
-        if (!why.empty()) {
-            ::unlink(path.c_str());
-            noteLocked("cache: removed the damaged entry " + path + " (" + why + ")");
-        }
+        if (!why.empty()) refuseLocked(file, why, true);
         forgetLocked(name);
         return std::nullopt;
     }
-    touchLocked(name, it->second);
+    touchLocked(it->second, name);
     // The use outlives this run as the file's time, which orders the entries at the next start.
-    ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
+    folder_.touch(file);
     return payload;
 }
 
@@ -235,21 +325,26 @@ bool CacheFolder::store(std::string_view key, std::string_view bytes) {
         noteLocked("cache: " + name + " is larger than the whole cache; not kept");
         return false;
     }
-    std::string error;
-    if (!files_.writeBytes(pathOf(key), encoded, error)) {
-        if (!storeFailing_)
-            noteLocked("cache: cannot keep " + name + ": " + error +
-                       " (nothing more is noted until an entry is kept again)");
-        storeFailing_ = true;
+    std::string why;
+    if (!roomLocked((long long)encoded.size(), name, why)) {
+        failingLocked("cache: cannot keep " + name + ": " + why);
+        return false;
+    }
+    EntryFolder::Written w = folder_.write(fileOf(key), encoded, sync_);
+    // The disk filled all the same (another program): older entries give their room.
+    if (!w.ok && (w.code == ENOSPC || w.code == EDQUOT)) {
+        long long freeBytes = 0, diskBytes = 0;
+        folder_.space(freeBytes, diskBytes);
+        if (dropLocked((long long)encoded.size() + slackBytes + reserve_.bytesOn(diskBytes), name))
+            w = folder_.write(fileOf(key), encoded, sync_);
+    }
+    if (!w.ok) {
+        failingLocked("cache: cannot keep " + name + ": " + w.error);
         return false;
     }
     storeFailing_ = false;
     forgetLocked(name);
-    Entry& e = entries_[name];
-    e.bytes = (long long)encoded.size();
-    e.use = nextUse_++;
-    byUse_[e.use] = name;
-    total_ += e.bytes;
+    addLocked(name, w.used);
     trimLocked(name);
     return true;
 }
@@ -258,7 +353,7 @@ void CacheFolder::remove(std::string_view key) {
     std::lock_guard lock(mutex_);
     scanLocked();
     if (directory_.empty() || !validKey(key)) return;
-    ::unlink(pathOf(key).c_str());
+    folder_.remove(fileOf(key));
     forgetLocked(std::string(key));
 }
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/files/whole_file.hpp"
+
 namespace cruscotto {
 
 namespace {
@@ -123,32 +125,23 @@ std::optional<std::vector<std::string>> FileStorage::readAllLines(const std::str
         error = why("cannot open", path);
         return std::nullopt;
     }
-    struct stat st;
-    if (calls_.fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "not a regular file: " + path;
-        return std::nullopt;
+    const WholeFile whole = readWholeFile(f.fd, maxReadBytes, calls_);
+    switch (whole.refused) {
+        case WholeFile::Refused::nothing:
+            return splitLines(whole.bytes);
+        case WholeFile::Refused::notRegular:
+            error = "not a regular file: " + path;
+            break;
+        case WholeFile::Refused::tooLarge:
+            error = whole.size > maxReadBytes
+                        ? "too big to be ours (" + std::to_string(whole.size) + " bytes): " + path
+                        : "grew past the size limit while reading: " + path;
+            break;
+        case WholeFile::Refused::unreadable:
+            error = "cannot read " + path + ": " + std::strerror(whole.error);
+            break;
     }
-    if (st.st_size > maxReadBytes) {
-        error = "too big to be ours (" + std::to_string(st.st_size) + " bytes): " + path;
-        return std::nullopt;
-    }
-    std::string text;
-    char buf[16384];
-    for (;;) {
-        ssize_t n = calls_.read(f.fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = why("cannot read", path);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buf, size_t(n));
-        if (text.size() > size_t(maxReadBytes)) {
-            error = "grew past the size limit while reading: " + path;
-            return std::nullopt;
-        }
-    }
-    return splitLines(text);
+    return std::nullopt;
 }
 
 bool FileStorage::writeAllLines(const std::string& path, const std::vector<std::string>& lines,
@@ -214,46 +207,6 @@ void FileStorage::flushFolder(const std::string& folder) {
     if (d.fd >= 0) calls_.fsync(d.fd);
 }
 
-bool FileStorage::writeBytes(const std::string& path, std::string_view bytes, std::string& error) {
-    makeFolder(folderOf(path));
-    if (!replaceable(path, error)) return false;
-    // Whatever stands at the temporary's name goes first; it is then created new, and if
-    // anything took the name in between (a link, a folder) the create fails rather than writing
-    // through it.
-    const std::string temp = path + ".tmp";
-    calls_.unlink(temp.c_str());
-    {
-        Fd f{calls_,
-             calls_.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
-        if (f.fd < 0) {
-            error = why("cannot create", temp);
-            return false;
-        }
-        bool written = writeAll(calls_, f.fd, bytes.data(), bytes.size());
-        if (!written) error = why("cannot write", temp);
-        if (written && sync_ && calls_.fdatasync(f.fd) != 0) {
-            error = why("cannot flush", temp);
-            written = false;
-        }
-        const int fd = std::exchange(f.fd, -1);
-        if (calls_.close(fd) != 0 && written) {
-            error = why("cannot close", temp);
-            written = false;
-        }
-        if (!written) {
-            calls_.unlink(temp.c_str());
-            return false;
-        }
-    }
-    if (calls_.rename(temp.c_str(), path.c_str()) != 0) {
-        error = why("cannot replace", path);
-        calls_.unlink(temp.c_str());
-        return false;
-    }
-    if (sync_) flushFolder(folderOf(path));
-    return true;
-}
-
 bool FileStorage::replaceable(const std::string& path, std::string& error) {
     const FileKind kind = diskKind(path);
     if (kind == FileKind::none || kind == FileKind::regular || kind == FileKind::unknown)
@@ -264,6 +217,17 @@ bool FileStorage::replaceable(const std::string& path, std::string& error) {
 
 bool FileStorage::writeSpare(const std::string& path, const std::string& bytes,
                              std::string& error) {
+    int code = 0;
+    if (writeSpareOnce(path, bytes, error, code)) return true;
+    // A full disk: the settings come before what is only kept to save a download.
+    if ((code != ENOSPC && code != EDQUOT) || !makeRoom_ || !makeRoom_((long long)bytes.size()))
+        return false;
+    error.clear();
+    return writeSpareOnce(path, bytes, error, code);
+}
+
+bool FileStorage::writeSpareOnce(const std::string& path, const std::string& bytes,
+                                 std::string& error, int& code) {
     makeFolder(folderOf(path));
     if (!replaceable(path, error)) return false;
     Spare* spare = nullptr;
@@ -271,16 +235,19 @@ bool FileStorage::writeSpare(const std::string& path, const std::string& bytes,
         std::lock_guard lock(mutex_);
         Target& t = targets_[path];
         for (size_t i = 0; i < t.spares.size(); ++i) {
-            if (t.spares[i].name.empty())
-                t.spares[i].name = path + ".tmp" + (i ? "." + std::to_string(i) : "");
+            if (t.spares[i].name.empty()) {
+                t.spares[i].name = path + ".tmp";
+                if (i) t.spares[i].name += '.' + std::to_string(i);
+            }
             if (t.spares[i].state == Spare::free && !spare) spare = &t.spares[i];
         }
     }
     // Only this thread takes a free spare, so it stays free while it is written.
-    const int fd = openSpare(spare->name, error);
+    const int fd = openSpare(spare->name, error, code);
     if (fd < 0) return false;
     if (!writeAll(calls_, fd, bytes.data(), bytes.size()) ||
         calls_.ftruncate(fd, off_t(bytes.size())) != 0) {
+        code = errno;
         error = why("cannot write", spare->name);
         calls_.close(fd);
         calls_.unlink(spare->name.c_str());
@@ -317,22 +284,30 @@ bool FileStorage::writeSpare(const std::string& path, const std::string& bytes,
     return true;
 }
 
-int FileStorage::openSpare(const std::string& name, std::string& error) {
+int FileStorage::openSpare(const std::string& name, std::string& error, int& code) {
     // The content a swap left here is written over in place; non-blocking, so that a FIFO put
     // here cannot hold the caller. Anything but a file of this one name goes first (a link, a
     // file also kept aside under another name); the file is then created new, and if anything
-    // took the name in between the create fails rather than writing through it.
+    // took the name in between the create fails rather than writing through it. The first
+    // failure that says something is the one reported: on a read-only disk, the create after it
+    // would only say that the name is taken.
     Fd f{calls_, calls_.open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0)};
+    // None there, a link or a FIFO: the create below settles those.
+    int first = f.fd < 0 && errno != ENOENT && errno != ELOOP && errno != ENXIO ? errno : 0;
     struct stat st;
     if (f.fd >= 0 && calls_.fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
         const int fd = f.fd;
         f.fd = -1;
         return fd;
     }
-    calls_.unlink(name.c_str());
+    if (calls_.unlink(name.c_str()) != 0 && errno != ENOENT && !first) first = errno;
     const int fd =
         calls_.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) error = why("cannot create", name);
+    if (fd < 0) {
+        if (errno == EEXIST && first) errno = first;
+        code = errno;
+        error = why("cannot create", name);
+    }
     return fd;
 }
 

@@ -6,6 +6,7 @@
 // one folder at the same moment are not kept apart.
 #include <array>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,11 @@ public:
     FileStorage& operator=(const FileStorage&) = delete;
 
     void setDirectory(std::string directory) { directory_ = std::move(directory); }
+    // Asked, on the writer's thread, to free at least that many bytes when a write meets a full
+    // disk (the cache folder gives up entries); the write is then tried once more. None: not.
+    void setRoomMaker(std::function<bool(long long bytes)> makeRoom) {
+        makeRoom_ = std::move(makeRoom);
+    }
     std::string dataDirectory() override { return directory_; }
     // A file whose first write is still on its way to the device counts as there.
     FileKind kindOf(const std::string& path) override;
@@ -43,10 +49,6 @@ public:
     // that write.
     bool writeAllLines(const std::string& path, const std::vector<std::string>& lines,
                        std::string& error) override;
-    // Replaces a file of many written once each (a cache entry) with the bytes, on the caller's
-    // thread and flushed before it returns: a temporary beside it, created new, then renamed
-    // over it. The spares of writeAllLines are for a file rewritten again and again.
-    bool writeBytes(const std::string& path, std::string_view bytes, std::string& error);
     // A hard link, so the kept file costs neither a copy nor the time to make one; on a file
     // system without hard links the file itself moves, and the write that follows puts a new
     // one in its place. Waits for a write of the file still on its way (which the settings never
@@ -83,7 +85,10 @@ private:
     // Nothing, a file, or what cannot be examined (the write then says why it fails).
     bool replaceable(const std::string& path, std::string& error);
     bool writeSpare(const std::string& path, const std::string& bytes, std::string& error);
-    int openSpare(const std::string& name, std::string& error);
+    // code: the errno of the failure.
+    bool writeSpareOnce(const std::string& path, const std::string& bytes, std::string& error,
+                        int& code);
+    int openSpare(const std::string& name, std::string& error, int& code);
     bool flushAndSwap(const std::string& path, const std::string& spare, int fd,
                       std::string& error);
     bool swapIn(const std::string& path, const std::string& spare, std::string& error);
@@ -95,6 +100,7 @@ private:
     std::string directory_;
     bool sync_;
     PosixCalls& calls_;
+    std::function<bool(long long)> makeRoom_;
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;

@@ -114,7 +114,11 @@ unsigned link(const std::string& header, const char* vs, const char* fs, std::st
 
 GlShaders::GlShaders(bool gles) {
     const std::string header =
-        gles ? "#version 300 es\nprecision mediump float;\n" : "#version 330 core\n";
+        // highp, as desktop GL computes: an ES driver takes mediump (and the fragment shader's
+        // default lowp for samplers) at its word, and half precision is too coarse for where a
+        // glyph lies in a 2048-texel atlas or for a smooth shade.
+        gles ? "#version 300 es\nprecision highp float;\nprecision highp sampler2D;\n"
+             : "#version 330 core\n";
     for (auto [program, fragment] :
          {std::pair{&mesh_, meshFragment}, {&plainMesh_, plainFragment}}) {
         MeshProgram& p = *program;

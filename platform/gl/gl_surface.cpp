@@ -37,6 +37,14 @@ bool softwareRenderer() {
 
 bool eglCurrent() { return loaded("libEGL.so.1") && eglGetCurrentContext() != EGL_NO_CONTEXT; }
 
+#ifdef CRUSCOTTO_HAS_GLX
+bool xFailed = false;
+int noteXError(Display*, XErrorEvent*) {
+    xFailed = true;
+    return 0;
+}
+#endif
+
 }  // namespace
 
 GlSurface::GlSurface() {
@@ -98,20 +106,38 @@ int GlSurface::backBufferAge() const {
     return preserved_ ? 1 : 0;
 }
 
-void GlSurface::presentPart(const Damage& damage, int width, int height) {
-    if (shm_ && shm_->present(damage, width, height)) {
-        partShown_ = true;
-        return;
+bool GlSurface::presentPart(const Damage& damage, int width, int height) {
+    if (shm_) {
+        if (shm_->present(damage, width, height)) {
+            partShown_ = true;
+            return true;
+        }
+        // No segment for them: the copy below shows parts from now on, if it can.
+        shm_.reset();
     }
 #ifdef CRUSCOTTO_HAS_GLX
-    if (api_ != Api::glx || !copySubBuffer_) return;
+    if (api_ != Api::glx || !copySubBuffer_) return false;
     Display* display = glXGetCurrentDisplay();
     const GLXDrawable drawable = glXGetCurrentDrawable();
+    // A part the window cannot show (a frame of another size than its buffers) is an X error,
+    // whose default handler ends the process: it is caught here, and from then on whole frames
+    // are swapped. One round trip a frame; an error of an earlier request caught with it only
+    // gives up showing parts a little early.
+    xFailed = false;
+    XErrorHandler previous = XSetErrorHandler(noteXError);
     for (const PixelRect& r : damage)
         glXCopySubBufferMESA(display, drawable, r.x0, r.y0, r.width(), r.height());
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (xFailed) {
+        copySubBuffer_ = false;
+        return false;
+    }
     partShown_ = true;
+    return true;
 #else
     (void)damage, (void)width, (void)height;
+    return false;
 #endif
 }
 

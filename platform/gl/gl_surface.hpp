@@ -27,8 +27,10 @@ public:
     // Whether presentPart() can show a part of the frame.
     bool presentsPart() const { return copySubBuffer_ || shm_; }
     // Shows these rectangles of the back buffer in a window of width x height pixels; the back
-    // buffer keeps its pixels, so the next frame starts from this one.
-    void presentPart(const Damage& damage, int width, int height);
+    // buffer keeps its pixels, so the next frame starts from this one. False when the window
+    // refused them: then nothing of them may have shown, presentsPart() is false from then on,
+    // and the frame must be swapped whole.
+    bool presentPart(const Damage& damage, int width, int height);
     // The window swapped its buffers: the back buffer's age is the driver's to tell again.
     void swapped() { partShown_ = false; }
 

@@ -29,6 +29,7 @@ struct XCalls {
     void* x11 = nullptr;
     void* xext = nullptr;
     decltype(&XGetWindowAttributes) getWindowAttributes = nullptr;
+    decltype(&XGetGeometry) getGeometry = nullptr;
     decltype(&XCreateGC) createGC = nullptr;
     decltype(&XFreeGC) freeGC = nullptr;
     decltype(&XSync) sync = nullptr;
@@ -48,8 +49,9 @@ struct XCalls {
             return call != nullptr;
         };
         return find(x11, getWindowAttributes, "XGetWindowAttributes") &&
-               find(x11, createGC, "XCreateGC") && find(x11, freeGC, "XFreeGC") &&
-               find(x11, sync, "XSync") && find(x11, setErrorHandler, "XSetErrorHandler") &&
+               find(x11, getGeometry, "XGetGeometry") && find(x11, createGC, "XCreateGC") &&
+               find(x11, freeGC, "XFreeGC") && find(x11, sync, "XSync") &&
+               find(x11, setErrorHandler, "XSetErrorHandler") &&
                find(xext, shmQueryExtension, "XShmQueryExtension") &&
                find(xext, shmCreateImage, "XShmCreateImage") &&
                find(xext, shmAttach, "XShmAttach") && find(xext, shmDetach, "XShmDetach") &&
@@ -77,6 +79,7 @@ struct XShmPresenter::X {
     Window window = 0;
     Visual* visual = nullptr;
     int depth = 0;
+    int width = 0, height = 0;  // the window's, as last asked
     GC gc = nullptr;
     XImage* image = nullptr;
     XShmSegmentInfo segment{};
@@ -97,6 +100,18 @@ struct XShmPresenter::X {
         calls.sync(display, False);
         shmdt(segment.shmaddr);
         size = 0;
+    }
+    // Whether the window is width x height, asking the server only when it was not last time.
+    bool sized(int w, int h) {
+        if (w == width && h == height) return true;
+        Window root = 0;
+        int at = 0;
+        unsigned gw = 0, gh = 0, border = 0, bits = 0;
+        if (!calls.getGeometry(display, window, &root, &at, &at, &gw, &gh, &border, &bits))
+            return false;
+        width = int(gw);
+        height = int(gh);
+        return w == width && h == height;
     }
     // A segment of at least bytes, attached to the server.
     bool reserve(std::size_t bytes) {
@@ -138,6 +153,8 @@ XShmPresenter::XShmPresenter() {
     if (!x->calls.getWindowAttributes(x->display, x->window, &a) || !a.visual) return;
     x->visual = a.visual;
     x->depth = a.depth;
+    x->width = a.width;
+    x->height = a.height;
     // Pixels as Mesa's own copy puts them: DirectColor (what Xvfb's GL visual is) holds them
     // the same way as TrueColor.
     const bool colour = a.visual->c_class == TrueColor || a.visual->c_class == DirectColor;
@@ -157,6 +174,8 @@ XShmPresenter::~XShmPresenter() = default;
 bool XShmPresenter::present(const Damage& rects, int width, int height) {
     if (!x_) return false;
     X& x = *x_;
+    // A frame laid out for another size than the window's would land in the wrong place.
+    if (!x.sized(width, height)) return false;
     const PixelRect window{0, 0, width, height};
     std::size_t bytes = 0;
     for (const PixelRect& r : rects) bytes += std::size_t(r.clipped(window).area()) * 4;

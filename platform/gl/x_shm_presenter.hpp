@@ -19,8 +19,9 @@ public:
     XShmPresenter& operator=(const XShmPresenter&) = delete;
 
     bool ok() const { return x_ != nullptr; }
-    // Rectangles in GL's pixels (origin bottom left) of a window width x height pixels; false
-    // when they could not be shown this way (then nothing was).
+    // Rectangles in GL's pixels (origin bottom left) of a frame width x height pixels; false
+    // when they could not be shown this way (then nothing was), as when the window is not of
+    // the frame's size.
     bool present(const Damage& rects, int width, int height);
 
 private:

@@ -3,7 +3,14 @@
 namespace cruscotto {
 
 HeadlessPlatform::HeadlessPlatform(std::string assetsDir, unsigned seed)
-    : random(seed), resources(std::move(assetsDir), decoder) {}
+    : random(seed), resources(std::move(assetsDir), decoder) {
+    // The settings win over the cache and the drive log on a full disk.
+    storage.setRoomMaker(
+        [this](long long bytes) { return cacheFolder.makeRoom(bytes) || tracks.makeRoom(bytes); });
+}
+
+// The cache goes before the storage.
+HeadlessPlatform::~HeadlessPlatform() { storage.setRoomMaker({}); }
 
 Services HeadlessPlatform::services() {
     Services s;
@@ -26,6 +33,8 @@ Services HeadlessPlatform::services() {
     s.mapsIn = maps;
     s.backlightOut = &backlight;
     s.categoriesIn = &packages;
+    s.mediaIn = &media;
+    s.tracksOut = &tracks;
     return s;
 }
 

@@ -15,8 +15,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/log_text.hpp"
-#include "engine/number_format.hpp"
+#include "text/log_text.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
@@ -189,13 +189,18 @@ bool SysfsBacklight::settle(double seconds) const {
 }
 
 std::string SysfsBacklight::firstIn(const std::string& classFolder) {
+    const std::vector<std::string> all = allIn(classFolder);
+    return all.empty() ? std::string() : all.front();
+}
+
+std::vector<std::string> SysfsBacklight::allIn(const std::string& classFolder) {
     std::error_code ec;
-    std::vector<std::string> names;
+    std::vector<std::string> folders;
     for (const auto& entry : fs::directory_iterator(classFolder, ec))
-        if (entry.is_directory(ec)) names.push_back(entry.path().filename().string());
-    if (names.empty()) return {};
-    std::sort(names.begin(), names.end());
-    return classFolder + "/" + names.front();
+        if (entry.is_directory(ec))
+            folders.push_back(classFolder + "/" + entry.path().filename().string());
+    std::sort(folders.begin(), folders.end());
+    return folders;
 }
 
 }  // namespace cruscotto

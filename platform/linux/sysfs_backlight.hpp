@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/backlight.hpp"
 #include "platform/log.hpp"
@@ -35,6 +36,8 @@ public:
 
     // The first backlight folder in classFolder, in name order; empty when there is none.
     static std::string firstIn(const std::string& classFolder = "/sys/class/backlight");
+    // Every backlight folder in classFolder, in name order.
+    static std::vector<std::string> allIn(const std::string& classFolder = "/sys/class/backlight");
 
 private:
     struct Shared;

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <span>
 
-#include "engine/number_format.hpp"
 #include "platform/files/cache_folder.hpp"
 #include "platform/maps/tile_grid.hpp"
 #include "platform/png/png_encoder.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
@@ -27,7 +27,9 @@ std::optional<double> degrees(std::string_view text) {
 }
 
 double distance(double lat, double lon, double lat2, double lon2) {
-    return std::hypot(lat - lat2, lon - lon2);
+    // Not std::hypot: the maths library answers differently by architecture.
+    const double dLat = lat - lat2, dLon = lon - lon2;
+    return std::sqrt(dLat * dLat + dLon * dLon);
 }
 
 // Scales come as floats from the map and as decimals from the keys.

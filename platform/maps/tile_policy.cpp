@@ -5,8 +5,8 @@
 #include <cctype>
 #include <string>
 
-#include "engine/number_format.hpp"
 #include "platform/local_clock.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto::tiles {
 
@@ -65,6 +65,18 @@ std::optional<double> httpDate(std::string_view t) {
     when.minute = *minute;
     when.second = *second;
     return double(utcSeconds(when));
+}
+
+std::optional<double> retryAfter(std::string_view header, double now) {
+    if (header.empty()) return std::nullopt;
+    if (std::all_of(header.begin(), header.end(),
+                    [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        // Past what a number of ours holds exactly: a very long wait all the same.
+        if (header.size() > 9) return now + 1e9;
+        auto seconds = numbers::parseDouble(header);
+        return seconds ? std::optional<double>(now + *seconds) : std::nullopt;
+    }
+    return httpDate(header);
 }
 
 double freshUntil(std::string_view cacheControl, std::string_view expires, double now) {

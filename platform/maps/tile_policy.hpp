@@ -15,5 +15,8 @@ double freshUntil(std::string_view cacheControl, std::string_view expires, doubl
 // An HTTP date in its standard form ("Sun, 06 Nov 1994 08:49:37 GMT") as seconds since 1970;
 // none for any other text.
 std::optional<double> httpDate(std::string_view text);
+// When a Retry-After header ("120", or an HTTP date) lets the server be asked again, in the clock
+// now counts in; none for an empty or unreadable one.
+std::optional<double> retryAfter(std::string_view header, double now);
 
 }  // namespace cruscotto::tiles

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <span>
 
-#include "engine/log_text.hpp"
 #include "platform/maps/tile_policy.hpp"
+#include "text/log_text.hpp"
 
 namespace cruscotto {
 
@@ -16,7 +16,27 @@ TiledMap::TiledMap(TileSource& source, HttpClient* http, ImageDecoder& decoder, 
       log_(log),
       clock_(std::move(clock)),
       options_(std::move(options)),
-      jobs_(options_.threaded) {}
+      jobs_(options_.threaded) {
+    jobs_.post([this]() -> JobQueue::Finish {
+        std::string why = source_.prepare();
+        {
+            std::lock_guard lock(creditMutex_);
+            credit_ = source_.attribution();
+        }
+        if (why.empty()) return {};
+        return [this, why] {
+            log_.warning(options_.sourceName + " cannot serve: " + why +
+                         "; the map shows no tiles");
+        };
+    });
+}
+
+TiledMap::~TiledMap() { source_.stop(); }
+
+std::string TiledMap::attribution() const {
+    std::lock_guard lock(creditMutex_);
+    return credit_.empty() ? options_.attribution : credit_;
+}
 
 MapPictureRef TiledMap::picture(const MapView& view, bool fetch) {
     auto picture = std::make_shared<MapPicture>();
@@ -38,7 +58,8 @@ MapPictureRef TiledMap::picture(const MapView& view, bool fetch) {
         return [this, picture, image, wanted, fetch] {
             picture->picture = std::move(*image);
             picture->done = true;
-            if (fetch) want(std::move(*wanted));
+            // A map without a position fetches nothing, and asks nothing again.
+            want(fetch ? std::move(*wanted) : std::vector<TileKey>{});
         };
     });
     return picture;
@@ -106,17 +127,55 @@ void TiledMap::note(std::string line) {
 void TiledMap::want(std::vector<TileKey> keys) {
     if (!source_.fetches() || !http_) return;
     const double now = clock_();
-    std::erase_if(retryAt_, [&](auto& r) { return r.second <= now; });
+    // What failed outside this view and is due again starts afresh when it is next in one.
+    std::erase_if(retries_, [&](const auto& r) {
+        return r.second.at <= now && std::find(keys.begin(), keys.end(), r.first) == keys.end();
+    });
     // Only what the latest picture lacks: a view left behind is never fetched for.
+    missing_ = std::move(keys);
+    queueMissing(now);
+}
+
+bool TiledMap::underWay(const TileKey& k) const {
+    return landing_.count(k) || std::any_of(fetches_.begin(), fetches_.end(),
+                                            [&](const Fetch& f) { return f.key == k; });
+}
+
+bool TiledMap::retryDue(double now) const {
+    if (now < heldUntil_ || !queue_.empty()) return false;
+    // A pause the server asked for is over: the view's tiles go again, failed or not.
+    if (heldUntil_ > 0) return true;
+    for (const TileKey& k : missing_)
+        if (auto r = retries_.find(k); r != retries_.end() && r->second.at <= now && !underWay(k))
+            return true;
+    return false;
+}
+
+void TiledMap::queueMissing(double now) {
     queue_.clear();
-    for (const TileKey& k : keys) {
+    if (now < heldUntil_) return;
+    heldUntil_ = 0;
+    for (const TileKey& k : missing_) {
         // A picture composed while a tile was on its way still lacks it.
-        const bool underWay =
-            landing_.count(k) || std::any_of(fetches_.begin(), fetches_.end(),
-                                             [&](const Fetch& f) { return f.key == k; });
-        if (!underWay && !retryAt_.count(k)) queue_.push_back(k);
+        auto r = retries_.find(k);
+        if (!underWay(k) && (r == retries_.end() || r->second.at <= now)) queue_.push_back(k);
     }
     startFetches();
+}
+
+void TiledMap::failed(const TileKey& key, double now, bool busy, double asked) {
+    Retry& r = retries_[key];
+    ++r.failures;
+    double wait = options_.firstRetrySeconds;
+    for (int i = 1; i < r.failures && wait < options_.longestRetrySeconds; ++i) wait *= 2;
+    wait = std::min(wait, options_.longestRetrySeconds);
+    if (busy) {
+        // The whole server waits, not only this tile, and at least as long as it asked.
+        wait = std::max(wait, std::min(asked, options_.longestHoldSeconds));
+        heldUntil_ = std::max(heldUntil_, now + wait);
+        queue_.clear();
+    }
+    r.at = now + wait;
 }
 
 void TiledMap::startFetches() {
@@ -144,6 +203,8 @@ void TiledMap::poll() {
         notes.swap(notes_);
     }
     for (auto& n : notes) log_.warning(n);
+    for (auto& n : source_.takeNotes()) log_.warning(n);
+    if (const double now = clock_(); retryDue(now)) queueMissing(now);
     startFetches();
 }
 
@@ -151,7 +212,9 @@ void TiledMap::fetched(const Fetch& f) {
     const HttpRequest& r = *f.request;
     const double now = clock_();
     if (!r.error.empty()) {
-        retryAt_[f.key] = now + options_.retryAfterSeconds;
+        const bool busy = r.status == 429 || r.status == 503;
+        failed(f.key, now, busy,
+               busy ? tiles::retryAfter(r.retryAfter, now).value_or(now) - now : 0);
         if (!failing_)
             log_.warning("map tiles: cannot fetch " + logQuote(r.url) + ": " + logQuote(r.error) +
                          "; the map shows the tiles it has");
@@ -175,13 +238,15 @@ void TiledMap::fetched(const Fetch& f) {
             badTileNoted_ = true;
             return [this, key] {
                 landing_.erase(key);
-                retryAt_[key] = clock_() + options_.retryAfterSeconds;
+                failed(key, clock_(), false, 0);
             };
         }
         source_.keep(key, tile);
         remember(key, std::move(*image), tile.freshUntil);
         return [this, key] {
             landing_.erase(key);
+            retries_.erase(key);
+            std::erase(missing_, key);
             ++revision_;
         };
     });

@@ -3,6 +3,10 @@
 // counted from the south as TMS does, and an optional `metadata` table) as a tile source, read
 // with SQLite itself and opened read-only, so the file is never changed. Only PNG tiles are
 // shown: a file that declares another format is refused, as is one that is not MBTiles.
+// A file is outside input that can hold a view of any query: every statement runs against a
+// deadline, and no value may grow past the tile cap inside SQLite.
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,30 +18,60 @@ struct sqlite3_stmt;
 
 namespace cruscotto {
 
+struct MbtilesDeadlines {
+    double openSeconds = 2;    // every statement of the open together
+    double lookupSeconds = 1;  // one tile
+};
+
 class MbtilesFile final : public TileSource {
 public:
-    // None, with the reason in error, for a file that cannot serve.
-    static std::unique_ptr<MbtilesFile> open(const std::string& path, std::string& error);
+    using Deadlines = MbtilesDeadlines;
+    // Nothing is read until prepare().
+    explicit MbtilesFile(std::string path, Deadlines deadlines = {});
+    // Made and prepared at once; none, with the reason in error, for a file that cannot serve.
+    static std::unique_ptr<MbtilesFile> open(const std::string& path, std::string& error,
+                                             Deadlines deadlines = {});
     ~MbtilesFile() override;
     MbtilesFile(const MbtilesFile&) = delete;
     MbtilesFile& operator=(const MbtilesFile&) = delete;
 
+    std::string prepare() override;
+    void stop() override { stopping_ = true; }
+    std::vector<std::string> takeNotes() override;
     std::optional<StoredTile> tile(const TileKey& key) override;
     int minZoom() const override { return minZoom_; }
     int maxZoom() const override { return maxZoom_; }
     // The file's own credit line ("attribution" in its metadata), markup taken out; may be empty.
-    const std::string& attribution() const { return attribution_; }
+    std::string attribution() const override { return attribution_; }
 
-    // Larger tiles are refused unread.
+    const std::string& path() const { return path_; }
+
+    // Larger tiles are refused, by SQLite before it builds them.
     static constexpr int maxTileBytes = 1 << 20;
 
 private:
-    MbtilesFile() = default;
-    std::mutex mutex_;
+    using Clock = std::chrono::steady_clock;
+    static int progress(void* self);
+    void startClock(double seconds);
+    std::string openLocked();
+    std::optional<int> zoomLocked(const char* sql, std::string& error);
+    bool indexedLocked();
+    void noteOnce(bool& noted, std::string line);
+
+    const std::string path_;
+    const Deadlines deadlines_;
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;  // the connection, its statements and the clock below
     sqlite3* db_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
-    int minZoom_ = 0, maxZoom_ = 22;
+    bool prepared_ = false;
+    Clock::time_point until_;
+    bool overran_ = false;
+    bool slowNoted_ = false, bigNoted_ = false, failedNoted_ = false;
+    int minZoom_ = 0, maxZoom_ = 0;
     std::string attribution_;
+    std::mutex notesMutex_;
+    std::vector<std::string> notes_;
 };
 
 // An attribution as MBTiles files often carry it, in HTML: tags dropped, the common entities

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 
+#include "platform/sdl/alsa_messages.hpp"
+
 namespace cruscotto {
 
 SdlAudio::SdlAudio(std::string soundsDir, Log& log) : dir_(std::move(soundsDir)), log_(log) {
+    AlsaMessages quiet(log_);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log_.warning(std::string("audio: no sound device (") + SDL_GetError() +
                      "), running silently");

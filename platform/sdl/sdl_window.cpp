@@ -1,16 +1,90 @@
 #include "platform/sdl/sdl_window.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <string>
+
+#ifdef SDL_VIDEO_DRIVER_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 namespace cruscotto {
 
 namespace {
 
-SDL_GLContext tryContext(SDL_Window* w, int profile, int major, int minor) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
-    return SDL_GL_CreateContext(w);
+// Whether a window manager runs for the window's X screen: one that owns the screen's WM_Sn
+// selection (ICCCM) or has set the root window's _NET_SUPPORTING_WM_CHECK (EWMH). Off X there
+// is always something that places windows.
+bool windowManaged(SDL_Window* w) {
+#ifdef SDL_VIDEO_DRIVER_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) return true;
+    const int screen = XScreenNumberOfScreen(attributes.screen);
+    const std::string selection = "WM_S" + std::to_string(screen);
+    if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None)
+        return true;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool set =
+        XGetWindowProperty(display, RootWindow(display, screen), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        count == 1;
+    if (data) XFree(data);
+    return set;
+#else
+    (void)w;
+    return true;
+#endif
+}
+
+// Full screen where no window manager answers the request for it (an xinit kiosk): the window
+// itself covers its display, borderless at the display's corner, as a window manager would put
+// it.
+void coverDisplay(SDL_Window* w) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &bounds) != 0) return;
+    SDL_SetWindowFullscreen(w, 0);
+    SDL_SetWindowBordered(w, SDL_FALSE);
+    SDL_SetWindowPosition(w, bounds.x, bounds.y);
+    SDL_SetWindowSize(w, bounds.w, bounds.h);
+}
+
+// The window and its context, or none with the reason in error. The kind of context is asked
+// for before the window is made: EGL picks the window's surface for it.
+bool openWith(const WindowOptions& options, bool es, SDL_Window*& window, SDL_GLContext& context,
+              std::string& error) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              options.width, options.height, flags);
+    if (!window) {
+        error = std::string("SDL window: ") + SDL_GetError();
+        return false;
+    }
+    // Before the GL context, whose buffers take the window's size when it is made.
+    if (options.fullscreen && !windowManaged(window)) coverDisplay(window);
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        error = std::string(es ? "OpenGL ES 3.0" : "OpenGL 3.3") + " context: " + SDL_GetError();
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -25,20 +99,18 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                     SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
-    if (!w) {
-        error = std::string("SDL window: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return nullptr;
+    SDL_Window* w = nullptr;
+    SDL_GLContext ctx = nullptr;
+    bool es = options.gl == GlApi::es;
+    bool made = openWith(options, es, w, ctx, error);
+    // A driver without desktop OpenGL 3.3 (a Raspberry Pi's V3D gives 3.1) gives ES 3.0.
+    if (!made && options.gl == GlApi::automatic) {
+        std::string desktop = error;
+        es = true;
+        made = openWith(options, es, w, ctx, error);
+        if (!made) error = desktop + "; " + error;
     }
-    SDL_GLContext ctx = tryContext(w, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3);
-    if (!ctx) ctx = tryContext(w, SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
-    if (!ctx) {
-        error = std::string("OpenGL 3.3 or ES 3 context: ") + SDL_GetError();
-        SDL_DestroyWindow(w);
+    if (!made) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
@@ -47,6 +119,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     std::unique_ptr<SdlWindow> window(new SdlWindow());
     window->window_ = w;
     window->glContext_ = ctx;
+    window->es_ = es;
     window->context_ = std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?");
     window->pointer_ = {float(window->width()) / 2, float(window->height()) / 2};
     return window;

@@ -1,8 +1,8 @@
 #pragma once
-// The SDL2 window with an OpenGL 3.3 core context (OpenGL ES 3 where that is all the driver
-// gives, as on KMS/DRM without a desktop), its screen size and pointer, and its events turned
-// into pointer downs, moves and ups, and the display's refresh rate for pacing. Runs under X11,
-// Wayland, KMS/DRM and SDL's offscreen driver; one window per process.
+// The SDL2 window with an OpenGL 3.3 core context (OpenGL ES 3.0 where that is all the driver
+// gives, as on a Raspberry Pi's KMS/DRM, or when asked for), its screen size and pointer, and its
+// events turned into pointer downs, moves and ups, and the display's refresh rate for pacing. Runs
+// under X11, Wayland, KMS/DRM and SDL's offscreen driver; one window per process.
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,11 +13,16 @@ struct SDL_Window;
 
 namespace cruscotto {
 
+// Which OpenGL to ask for: desktop OpenGL 3.3 core, falling back to OpenGL ES 3.0 (automatic),
+// or only one of the two.
+enum class GlApi { automatic, desktop, es };
+
 struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
     std::string title = "Cruscotto";
+    GlApi gl = GlApi::automatic;
 };
 
 // What the event pump hands on; pixels with the origin at the bottom left.
@@ -46,6 +51,8 @@ public:
     int refreshRate() const;
     void keepScreenOn();
     const std::string& contextDescription() const { return context_; }
+    // Whether the context is OpenGL ES.
+    bool es() const { return es_; }
 
 private:
     SdlWindow() = default;
@@ -57,6 +64,7 @@ private:
     long fingerId_ = -1;
     bool mouseDown_ = false;
     bool redraw_ = true;
+    bool es_ = false;
     std::string context_;
 };
 

@@ -24,7 +24,8 @@ protected:
         };
     }
     // Loads text as --config would and checks it; the printed lines by key.
-    std::map<std::string, std::string> check(const std::string& text, int expectedStatus = 0) {
+    std::map<std::string, std::string> check(const std::string& text, int expectedStatus = 0,
+                                             const std::vector<std::string>& backlights = {}) {
         std::string path = dir.file("config.toml");
         std::ofstream(path) << text;
         auto loaded = ConfigLoader(env()).load(path);
@@ -32,8 +33,8 @@ protected:
         AssetsLookup assets;
         assets.dir = dir.path;
         std::ostringstream out, err;
-        EXPECT_EQ(checkConfig({loaded.config, loaded.source, assets, loaded.named}, configKeys(),
-                              env(), dir.file("bin/cruscotto"), out, err),
+        EXPECT_EQ(checkConfig({loaded.config, loaded.source, assets, loaded.named, backlights},
+                              configKeys(), env(), dir.file("bin/cruscotto"), out, err),
                   expectedStatus)
             << err.str();
         printed = out.str();
@@ -66,6 +67,19 @@ TEST_F(ConfigCheckTest, EveryKeyOnceWithItsOrigin) {
     // The folder the program would use, not the empty default.
     EXPECT_EQ(lines["paths.assets"], "paths.assets = \"" + dir.path + "\"  # set");
     EXPECT_NE(printed.find("# config file: " + dir.file("config.toml")), std::string::npos);
+}
+
+// So that a car PC's setup shows which screen "auto" would dim, and the others to name instead.
+TEST_F(ConfigCheckTest, EveryBacklightOfTheMachineIsListed) {
+    check("");
+    EXPECT_NE(printed.find("\n# no backlight in /sys/class/backlight\n"), std::string::npos)
+        << printed;
+    check("[display]\nbacklight = \"/sys/class/backlight/11-0045\"\n", 0,
+          {"/sys/class/backlight/10-0045", "/sys/class/backlight/11-0045"});
+    EXPECT_NE(printed.find("\n# backlights: /sys/class/backlight/10-0045, "
+                           "/sys/class/backlight/11-0045 (\"auto\" takes the first)\n"),
+              std::string::npos)
+        << printed;
 }
 
 TEST_F(ConfigCheckTest, TheWeatherKeyIsMaskedFromTheFileAndFromTheEnvironment) {

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
-#include "tests/support/played_script.hpp"
+#include "tests/app/played_script.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -65,6 +66,46 @@ TEST(HeadlessRunner, AnswersQueriesInItsOwnFormat) {
         << "@AnimateForward:2 is the third page button";
 }
 
+// The ambient light control on the default scene: a pointer line is a touch landing there, which
+// picks the hue in the lower half unless a press or click of the same frame names a control.
+TEST(HeadlessRunner, APointerInTheLowerHalfPicksTheHueAndTheUpperHalfLeavesIt) {
+    const struct {
+        const char* pointer;
+        float r, g, b;
+    } cases[] = {{"0 100", 1, 0, 0},
+                 {"426.6667 100", 0, 1, 0},
+                 {"853.3333 100", 0, 0, 1},
+                 {"213.3333 100", 1, 1, 0}};
+    for (const auto& c : cases) {
+        PlayedScript r = playScript(std::string("frame\npointer ") + c.pointer +
+                                    "\nframe\nambient\npointer 426.6667 700\nframe\nambient\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto lines = r.matching("ambient = ");
+        ASSERT_EQ(lines.size(), 2u);
+        for (const std::string& line : lines) {
+            float got[4] = {};
+            ASSERT_EQ(std::sscanf(line.c_str(), "ambient = %f,%f,%f,%f", &got[0], &got[1], &got[2],
+                                  &got[3]),
+                      4)
+                << line;
+            const float want[4] = {c.r, c.g, c.b, 0};
+            for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1e-5f) << c.pointer;
+        }
+    }
+}
+
+TEST(HeadlessRunner, ATouchOnTheNightButtonIsTheButtonsAndTheNightLookStays) {
+    PlayedScript r = playScript(
+        "frame\npointer 170 60\nclick ButtonNightMode\nframe 2\nambient\n"
+        "pointer 170 60\nclick ButtonNightMode\nframe 2\nambient\nframe 60\nambient\n"
+        // Its hue is picked by a touch on the background only.
+        "pointer 170 60\npress Background\nframe\nrelease\nframe\nambient\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.matching("ambient"),
+              (std::vector<std::string>{"ambient = 1,1,1,1", "ambient = 0,0,0,1",
+                                        "ambient = 0,0,0,1", "ambient = 1,0.796875,0,0"}));
+}
+
 struct BadLine {
     const char* script;
     const char* error;
@@ -121,8 +162,8 @@ TEST(HeadlessRunner, TheWeatherKeyShowsInNoFormInAnyLine) {
     PlayedScript r = playScript("http ip " + dir.file("echo.html") +
                                     "\n"
                                     "http weather error:refused APPID=ab%2bc%2Fd%3D+e%25f\n"
-                                    "dt 1\n"
-                                    "frame 905\n",
+                                    "dt 0.25\n"
+                                    "frame 20\n",
                                 options);
     ASSERT_EQ(r.status, 0) << r.err;
     const auto gets = r.matching("get: " + options.config.weatherServiceUrl);

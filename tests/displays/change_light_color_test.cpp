@@ -26,6 +26,11 @@ struct LightRig {
         light.text = &labelObject;
     }
     Color label() const { return labelObject.label()->style.color; }
+    // A touch landing at (x, y), delivered in the next frame, as the pointer road gives it.
+    void touch(float x, float y) {
+        w.platform.device.pointerAt = {x, y};
+        w.engine->touch({x, y});
+    }
 };
 
 void expectColor(Color got, Color want, float tolerance = 1e-5f) {
@@ -57,7 +62,7 @@ class LightTouch : public ::testing::TestWithParam<TouchCase> {};
 TEST_P(LightTouch, LowerHalfPicksTheHueFromTheLeftEdge) {
     const TouchCase& c = GetParam();
     LightRig r;
-    r.w.platform.device.pointerAt = {1280 * c.widthFraction, 100};
+    r.touch(1280 * c.widthFraction, 100);
     r.w.frames(1);
     // The update's colours carry alpha 0; the label shows them opaque.
     expectColor(r.w.scene().ambientLight, {c.light.r, c.light.g, c.light.b, 0});
@@ -74,20 +79,85 @@ INSTANTIATE_TEST_SUITE_P(Cases, LightTouch,
 
 TEST(changeLightColor, UpperHalfChangesNothing) {
     LightRig r;
-    r.w.platform.device.pointerAt = {0, 100};
+    r.touch(0, 100);
     r.w.frames(1);
-    r.w.platform.device.pointerAt = {1280.0f / 3, 360};  // the middle line is upper half
+    r.touch(1280.0f / 3, 360);  // the middle line is upper half
     r.w.frames(1);
-    r.w.platform.device.pointerAt = {1280.0f / 3, 700};
+    r.touch(1280.0f / 3, 700);
     r.w.frames(1);
     expectColor(r.w.scene().ambientLight, {1, 0, 0, 0});
 }
+
+TEST(changeLightColor, APickIsMadeInTheFrameOfTheTouchOnly) {
+    LightRig r;
+    r.touch(0, 100);
+    r.w.frames(1);
+    expectColor(r.w.scene().ambientLight, {1, 0, 0, 0});
+    // Another control sets the light (the night look); the pointer still rests where it was.
+    r.w.scene().ambientLight = {0, 0, 0, 1};
+    r.w.frames(30);
+    expectColor(r.w.scene().ambientLight, {0, 0, 0, 1});
+    // A pointer that moves with no touch (a mouse passing over) picks nothing either.
+    r.w.platform.device.pointerAt = {1280.0f / 3, 100};
+    r.w.frames(1);
+    expectColor(r.w.scene().ambientLight, {0, 0, 0, 1});
+}
+
+struct OwnerCase {
+    const char* name;
+    // What the touch lands on: nothing, the background, a pressable control or an interface
+    // button; and whether that press came a frame before the touch (held) or with it.
+    enum On { nothing, background, control, button } on;
+    bool held;
+    bool picks;
+};
+
+class LightTouchOwner : public ::testing::TestWithParam<OwnerCase> {};
+
+TEST_P(LightTouchOwner, OnlyATouchOnTheScreenItselfPicks) {
+    const OwnerCase& c = GetParam();
+    LightRig r;
+    SceneObject& backdrop = r.w.add("Backdrop");
+    backdrop.pressSensitive = true;
+    r.light.background = &backdrop;
+    SceneObject& arrow = r.w.add("PageArrow");
+    arrow.pressSensitive = true;
+    SceneObject& night = r.w.add("NightButton");
+    night.addButton();
+    r.w.frames(1);
+    auto press = [&] {
+        if (c.on == OwnerCase::background) r.w.engine->press(backdrop);
+        if (c.on == OwnerCase::control) r.w.engine->press(arrow);
+        if (c.on == OwnerCase::button) r.w.engine->pressButton(night);
+    };
+    if (c.held) {
+        press();
+        r.w.frames(1);
+        r.touch(0, 100);  // a move of the held touch
+    } else {
+        r.touch(0, 100);
+        press();
+    }
+    r.w.frames(1);
+    expectColor(r.w.scene().ambientLight, c.picks ? Color{1, 0, 0, 0} : Color{0.5f, 0.5f, 0.5f, 1});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LightTouchOwner,
+    ::testing::Values(OwnerCase{"Nothing", OwnerCase::nothing, false, true},
+                      OwnerCase{"Background", OwnerCase::background, false, true},
+                      OwnerCase{"BackgroundHeld", OwnerCase::background, true, true},
+                      OwnerCase{"Control", OwnerCase::control, false, false},
+                      OwnerCase{"ControlHeld", OwnerCase::control, true, false},
+                      OwnerCase{"Button", OwnerCase::button, false, false},
+                      OwnerCase{"ButtonHeld", OwnerCase::button, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(changeLightColor, CyclingModeWinsOverThePointerAndTurnsHalfADegreeAFrame) {
     LightRig r;
     r.light.chromoTerapyOn = true;
     r.light.chromoTerapColor = 120;
-    r.w.platform.device.pointerAt = {0, 100};  // red from the pointer
+    r.touch(0, 100);  // red from the pointer
     r.w.frames(1);
     expectColor(r.w.scene().ambientLight, {0, 1, 0, 0});
     EXPECT_EQ(r.light.chromoTerapColor, 120.5f);

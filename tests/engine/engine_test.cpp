@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -285,6 +286,58 @@ TEST_F(EngineTest, PressesAndTheTwoReleaseKindsReachPressSensitiveObjects) {
     EXPECT_EQ(journal,
               (std::vector<std::string>{"button press", "button release", "button release-over",
                                         "button press", "button release"}));
+}
+
+TEST_F(EngineTest, ATouchBelongsToThePressOfItsFrameOrTheOneHeld) {
+    SceneObject& a = w.add("A");
+    SceneObject& b = w.add("B");
+    b.addButton();
+    w.frames(1);
+    Engine& e = *w.engine;
+    auto owner = [&]() -> std::string {
+        const auto& t = e.touchThisFrame();
+        return !t ? "no touch" : t->on ? t->on->name() : "nothing";
+    };
+    // Each step queues input, then runs a frame and reads the frame's touch.
+    const struct Step {
+        std::function<void()> queue;
+        const char* owner;
+    } steps[] = {
+        {[&] {
+             e.touch({1, 2});
+         },
+         "nothing"},
+        {[&] {
+             e.touch({1, 2});
+             e.press(a);
+         },
+         "A"},
+        {[&] {
+             e.touch({3, 4});
+         },
+         "A"},  // held from the frame before
+        {[&] {
+             e.release(true);
+             e.touch({3, 4});
+         },
+         "nothing"},
+        {[&] {
+             e.pressButton(b);
+             e.touch({5, 6});
+         },
+         "B"},
+        {[&] { e.releaseButton(true); }, "no touch"},
+    };
+    for (const Step& s : steps) {
+        s.queue();
+        w.frames(1);
+        EXPECT_EQ(owner(), s.owner);
+    }
+    e.touch({7, 8});
+    e.touch({9, 10});
+    w.frames(1);
+    ASSERT_TRUE(e.touchThisFrame());
+    EXPECT_EQ(e.touchThisFrame()->at.x, 9) << "the last touch of the frame";
 }
 
 TEST_F(EngineTest, LookupsOfMissingThingsGiveNoneOrThrow) {

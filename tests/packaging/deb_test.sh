@@ -2,6 +2,8 @@
 # The Debian package CPack makes of this build: its fields, its dependencies (computed from the
 # linked libraries, plus the fonts), and the files and maintainer scripts it carries.
 # Usage: deb_test.sh BUILD_DIR VERSION. Exit 77 (skipped) without dpkg-deb and dpkg-shlibdeps.
+# A cross build's package is of the architecture it was built for; its program runs under
+# CRUSCOTTO_EMULATOR (qemu-user).
 set -euo pipefail
 build=$1 version=$2
 command -v dpkg-shlibdeps > /dev/null && command -v dpkg-deb > /dev/null ||
@@ -13,7 +15,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" > "$tmp/cpack.log" 2>&1 ||
   { cat "$tmp/cpack.log"; fail "cpack"; }
 deb=$(ls "$tmp"/cruscotto_"$version"_*.deb) || fail "no cruscotto_${version}_ARCH.deb"
-[ "$(basename "$deb")" = "cruscotto_${version}_$(dpkg --print-architecture).deb" ] || fail "named $deb"
+arch=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+arch=${arch:-$(dpkg --print-architecture)}
+[ "$(basename "$deb")" = "cruscotto_${version}_$arch.deb" ] || fail "named $deb"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "Architecture $(dpkg-deb -f "$deb" Architecture)"
 
 [ "$(dpkg-deb -f "$deb" Package)" = cruscotto ] || fail "Package"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version $(dpkg-deb -f "$deb" Version)"
@@ -50,9 +55,11 @@ if [ "$(id -u)" -eq 0 ] && command -v systemd-sysusers > /dev/null; then
   echo 'root:x:0:0:root:/root:/bin/sh' > "$root/etc/passwd"
   echo 'root:x:0:' > "$root/etc/group"
   dpkg=(dpkg --root="$root" --force-script-chrootless --force-depends)
+  [ "$arch" = "$(dpkg --print-architecture)" ] || dpkg+=(--force-architecture)
   "${dpkg[@]}" -i "$deb" > "$tmp/dpkg.log" 2>&1 || { cat "$tmp/dpkg.log"; fail "dpkg -i"; }
   grep -q '^cruscotto:.*:/var/lib/cruscotto:' "$root/etc/passwd" || fail "postinst made no kiosk user"
-  env -u XDG_CONFIG_HOME HOME="$tmp" XDG_CONFIG_DIRS="$tmp/none" "$root/usr/bin/cruscotto" --check-config \
+  env -u XDG_CONFIG_HOME HOME="$tmp" XDG_CONFIG_DIRS="$tmp/none" ${CRUSCOTTO_EMULATOR:-} \
+    "$root/usr/bin/cruscotto" --check-config \
     > "$tmp/check.txt" || fail "the unpacked program refused its config"
   grep -qxF "paths.assets = \"$root/usr/share/cruscotto\"  # default" "$tmp/check.txt" ||
     { cat "$tmp/check.txt"; fail "the unpacked program does not find its assets"; }

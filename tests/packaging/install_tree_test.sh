@@ -2,7 +2,8 @@
 # `cmake --install` into a temporary prefix, then the tree as a user meets it: the files in
 # place, the desktop entry and the units valid, and the installed program, run from another
 # folder with no flags, finding its own assets and the system-wide config.
-# Usage: install_tree_test.sh BUILD_DIR VERSION
+# Usage: install_tree_test.sh BUILD_DIR VERSION. A cross build's program runs under
+# CRUSCOTTO_EMULATOR (qemu-user).
 set -euo pipefail
 build=$1 version=$2
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,7 +36,12 @@ for unit in "$user_unit" "$kiosk_unit"; do
   has_line "$unit" "Restart=on-failure"
   grep -q '^StartLimitBurst=' "$unit" || fail "$unit has no start limit"
 done
-has_line "$kiosk_unit" "After=gpsd.service gpsd.socket"
+# The kiosk is ordered after what taking tty1 over needs and nothing else: not the network, and
+# not gpsd, whose service waits for the time daemon.
+after=$(sed -n 's/^After=//p' "$kiosk_unit" | tr ' ' '\n' | sort | tr '\n' ' ')
+[ "$after" = "getty@tty1.service plymouth-quit-wait.service systemd-user-sessions.service " ] ||
+  fail "the kiosk is ordered after: $after"
+! grep -qE '^(Wants|Requires|BindsTo)=' "$kiosk_unit" || fail "the kiosk pulls in other units"
 has_line "$kiosk_unit" "Environment=SDL_VIDEODRIVER=kmsdrm"
 # A kiosk that gives up gives tty1 its login prompt back; its sandbox keeps the session bus.
 has_line "$kiosk_unit" "OnFailure=getty@tty1.service"
@@ -73,7 +79,7 @@ mkdir -p "$tmp/elsewhere" "$tmp/home" "$tmp/system"
 cd "$tmp/elsewhere"
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_CONFIG_DIRS=$tmp/system
 unset XDG_DATA_HOME CRUSCOTTO_WEATHER_KEY
-run() { "$prefix/bin/cruscotto" "$@"; }
+run() { ${CRUSCOTTO_EMULATOR:-} "$prefix/bin/cruscotto" "$@"; }
 
 [ "$(run --version)" = "cruscotto $version" ] || fail "--version says $(run --version)"
 
@@ -88,7 +94,7 @@ has_line "$tmp/tour.txt" "field AppGear CameraAnimator nextAngle = 315"
 
 # The tree works wherever it is put.
 cp -a "$prefix" "$tmp/moved"
-"$tmp/moved/bin/cruscotto" --check-config > "$tmp/moved.txt"
+${CRUSCOTTO_EMULATOR:-} "$tmp/moved/bin/cruscotto" --check-config > "$tmp/moved.txt"
 has_line "$tmp/moved.txt" "paths.assets = \"$tmp/moved/share/cruscotto\"  # default"
 
 # The system-wide config is read while the user has none, and the user's wins once there.

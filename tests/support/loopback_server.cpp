@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto::testing {
 
@@ -46,6 +46,7 @@ struct LoopbackServer::Impl {
         Reply r = h(req.path, query);
         res.status = r.status;
         if (!r.location.empty()) res.set_header("Location", r.location);
+        if (!r.retryAfter.empty()) res.set_header("Retry-After", r.retryAfter);
         if (!r.chunked && r.dripSeconds <= 0) {
             res.set_content(r.body, r.contentType.c_str());
             return;

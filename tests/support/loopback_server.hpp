@@ -15,6 +15,7 @@ public:
         std::string contentType = "text/plain";
         std::string body;
         std::string location;    // a redirect target, sent with status 3xx
+        std::string retryAfter;  // a Retry-After header, when not empty
         bool chunked = false;    // no Content-Length: the size is known only at the end
         double dripSeconds = 0;  // chunked, one byte of the body every dripSeconds
 

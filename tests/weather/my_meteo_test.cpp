@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "displays/digit_controller.hpp"
 #include "engine/scene_object.hpp"
 #include "location/compass.hpp"
+#include "platform/cache.hpp"
 #include "tests/support/headless_world.hpp"
+#include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "weather/kept_weather.hpp"
 
@@ -422,18 +425,83 @@ TEST_F(Station, RunsOverlapAndEachGoesToItsEnd) {
     EXPECT_EQ(requested("http://icons.test").size(), 2u);
 }
 
-TEST_F(Station, TheWeatherTimerRunsAtItsOwnPeriod) {
+TEST_F(Station, TheWeatherTimerRunsAtItsOwnPeriodThenCountsFromTheReply) {
     meteo->METEO_timer = 1;
     meteo->currentIP = "93.184.216.34";
+    meteo->IP_timer = 1e6;  // no check to empty the address
     answer("weather", R"({"main":{"temp":283.15}})");
     w.frames(59);
     EXPECT_TRUE(requested("http://geo.test").empty());
     w.frames(2);
     EXPECT_EQ(requested("http://geo.test").size(), 1u);
-    // The reply sets 900 s, from the next reload on: the countdown running now stays at 1 s.
-    w.frames(62);
+    // The reply sets 900 s, counted from the reply: nothing more at the scene's 1 s.
+    w.frames(120);
     EXPECT_EQ(meteo->METEO_timer, 900);
+    EXPECT_EQ(requested("http://geo.test").size(), 1u);
+    w.frames(899, 1.0);
     EXPECT_EQ(requested("http://geo.test").size(), 2u);
+}
+
+// The times of the GETs to a URL prefix over a stretch of frames of dt seconds each.
+std::vector<double> askedAt(HeadlessWorld& w, const std::string& prefix, double seconds,
+                            double dt) {
+    std::vector<double> at;
+    double now = 0;
+    size_t seen = 0;
+    for (int i = 0; i < int(seconds / dt); ++i) {
+        w.frames(1, dt);
+        now += dt;
+        size_t n = 0;
+        for (auto& line : w.events()) n += line.starts_with("get: " + prefix);
+        for (; seen < n; ++seen) at.push_back(now);
+    }
+    return at;
+}
+
+std::vector<double> gaps(const std::vector<double>& times) {
+    std::vector<double> out;
+    for (size_t i = 1; i < times.size(); ++i) out.push_back(times[i] - times[i - 1]);
+    return out;
+}
+
+void expectGaps(const std::vector<double>& got, const std::vector<double>& want, double dt) {
+    ASSERT_EQ(got.size(), want.size());
+    // Each wait counts from the answer, which comes a frame after the request.
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i] + dt, dt * 1.01) << i;
+}
+
+TEST_F(Station, IpChecksThatFindNoAddressWaitLongerEachTimeAndAnAddressGivesTheFullPeriod) {
+    meteo->IP_timer = 3;
+    const double dt = 0.5;
+    // Offline: every GET fails.
+    std::vector<double> at = askedAt(w, "http://ip.test", 4000, dt);
+    ASSERT_FALSE(at.empty());
+    EXPECT_NEAR(at[0], 3, dt);
+    expectGaps(gaps(at), {30, 60, 120, 240, 480, 900, 900, 900}, dt);
+    // The network comes: the next check finds the address, and the one after waits 900 s.
+    answer("ip", "Current IP Address: 93.184.216.34<br>");
+    w.clearEvents();
+    at = askedAt(w, "http://ip.test", 2000, dt);
+    expectGaps(gaps(at), {900}, dt);
+    EXPECT_EQ(meteo->IP_timer, 900);
+    // Gone again: from 30 s again.
+    fail("ip", "Could not resolve host: ip.test");
+    w.clearEvents();
+    at = askedAt(w, "http://ip.test", 1900, dt);
+    expectGaps(gaps(at), {30, 60, 120, 240, 480}, dt);
+}
+
+TEST_F(Station, WeatherUpdatesThatGetNoReplyWaitLongerEachTime) {
+    meteo->METEO_timer = 5;
+    meteo->currentIP = "93.184.216.34";
+    meteo->IP_timer = 1e6;            // no check to empty the address
+    fail("weather", "HTTP/1.1 401");  // a refused key
+    const double dt = 0.5;
+    std::vector<double> at = askedAt(w, "http://weather.test", 1000, dt);
+    ASSERT_FALSE(at.empty());
+    EXPECT_NEAR(at[0], 5 + dt, 2 * dt) << "after the geolocation's frame";
+    expectGaps(gaps(at), {30, 60, 120, 240, 480}, dt);
+    EXPECT_EQ(meteo->METEO_timer, 900);
 }
 
 class BareStation : public ::testing::Test {
@@ -694,6 +762,79 @@ TEST_F(OpenMeteo, AsksByCoordinatesWithoutAKeyAndFetchesNoIcon) {
                   "http://weather.test/v1/forecast?latitude=45.4642&longitude=9.19" + query});
 }
 
+struct KnownPlace {
+    const char* name;
+    bool fixed, kept, fix;
+    const char* latitude;
+    const char* longitude;
+};
+
+class OpenMeteoAtAKnownPlace : public OpenMeteo,
+                               public ::testing::WithParamInterface<KnownPlace> {};
+
+// With the car's position known, the forecast goes out at the first update, with no address:
+// the geolocation only names the place, when there is an address to ask it of.
+TEST_P(OpenMeteoAtAKnownPlace, AsksAtOnceWithoutTheAddress) {
+    const KnownPlace& c = GetParam();
+    if (c.fixed) {
+        w.platform.config.location.source = LocationConfig::Source::fixed;
+        w.platform.config.location.fixedLatitude = 41.9028;
+        w.platform.config.location.fixedLongitude = 12.4964;
+    }
+    if (c.kept) testing::writeText(w.dataDir + "/last_position.txt", "45.07\n7.69\n");
+    if (c.fix) w.platform.location.reading = {44.4949f, 11.3426f};  // the compass's next poll
+    meteo->METEO_timer = 5;
+    forecast(R"({"temperature_2m":22.6,"weather_code":61,"is_day":1})");
+    w.frames(5 * 60 + 1);
+    const std::string query = "&current=temperature_2m,weather_code,is_day";
+    EXPECT_EQ(requested("http://weather.test"),
+              std::vector<std::string>{std::string("http://weather.test/v1/forecast?latitude=") +
+                                       c.latitude + "&longitude=" + c.longitude + query});
+    EXPECT_TRUE(requested("http://geo.test").empty());
+    EXPECT_EQ(digits(), "2 2");
+    EXPECT_EQ(meteo->METEO_timer, 900);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, OpenMeteoAtAKnownPlace,
+    ::testing::Values(KnownPlace{"Fixed", true, false, false, "41.9028", "12.4964"},
+                      KnownPlace{"Kept", false, true, false, "45.07", "7.69"},
+                      KnownPlace{"KeptBeforeFixed", true, true, false, "45.07", "7.69"},
+                      KnownPlace{"FixBeforeKept", true, true, true, "44.4949", "11.3426"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OpenMeteo, AtAKnownPlaceTheGeolocationGoesOutBesideTheForecastAndNamesThePlace) {
+    w.platform.config.location.source = LocationConfig::Source::fixed;
+    w.platform.config.location.fixedLatitude = 41.9028;
+    w.platform.config.location.fixedLongitude = 12.4964;
+    forecast(R"({"temperature_2m":22.6,"weather_code":61,"is_day":1})");
+    w.frames(1);
+    meteo->currentIP = "93.184.216.34";
+    meteo->SendRequest();
+    // Both in the same frame: the forecast does not wait for the place.
+    EXPECT_EQ(requested("http://geo.test").size(), 1u);
+    EXPECT_EQ(requested("http://weather.test").size(), 1u);
+    w.frames(3);
+    EXPECT_EQ(digits(), "2 2");
+    EXPECT_EQ(label->textMesh()->text, "Country : Italy\nPlace   : Rome");
+}
+
+TEST_F(OpenMeteo, WithoutAKnownPlaceItWaitsForTheAddressAsBefore) {
+    meteo->METEO_timer = 5;
+    w.frames(10 * 60);
+    EXPECT_TRUE(requested("http://weather.test").empty());
+    EXPECT_TRUE(requested("http://geo.test").empty());
+}
+
+TEST_F(Station, OpenWeatherMapAsksForNothingWithoutTheAddressWhateverThePosition) {
+    w.platform.config.location.source = LocationConfig::Source::fixed;
+    w.platform.config.location.fixedLatitude = 41.9028;
+    w.platform.config.location.fixedLongitude = 12.4964;
+    meteo->METEO_timer = 5;
+    w.frames(10 * 60);
+    EXPECT_TRUE(requested("http://weather.test").empty());
+}
+
 TEST_F(OpenMeteo, AReplyShowsItsDegreesAndTheConditionPictureOfItsCode) {
     forecast(R"({"temperature_2m":22.6,"weather_code":61,"is_day":1})");
     runOnce();
@@ -714,6 +855,39 @@ TEST_F(OpenMeteo, AReplyShowsItsDegreesAndTheConditionPictureOfItsCode) {
     EXPECT_EQ(digits(), "- 3");
     EXPECT_EQ(meteo->conditionImage, "10n");
     EXPECT_EQ(condition->renderer()->material.mainTexture->name(), "10d");
+}
+
+// Counts what the station writes to the cache, and passes it on.
+class CountedCache final : public Cache {
+public:
+    explicit CountedCache(Cache& real) : real(real) {}
+    CacheReadRef read(const std::string& key) override { return real.read(key); }
+    void write(const std::string& key, std::string bytes) override {
+        ++writes[key];
+        real.write(key, std::move(bytes));
+    }
+    void poll() override { real.poll(); }
+
+    Cache& real;
+    std::map<std::string, int> writes;
+};
+
+// The kept copy is one write for each reply that changes what shows: the forecast, then the
+// place that names it, whatever each of them sets on the display.
+TEST_F(OpenMeteo, EachReplyWritesTheKeptCopyOnce) {
+    testing::TempDir cacheDir;
+    w.platform.cacheFolder.setDirectory(cacheDir.path);
+    CountedCache counted(*w.engine->services().cacheIn);
+    w.engine->services().cacheIn = &counted;
+    forecast(R"({"temperature_2m":22.6,"weather_code":61,"is_day":1})");
+    runOnce();
+    ASSERT_EQ(digits(), "2 2");
+    EXPECT_EQ(counted.writes[std::string(MY_METEO::keptKey)], 1);
+    compass->lat = 45.4642f;
+    compass->lon = 9.19f;
+    runOnce();
+    EXPECT_EQ(counted.writes[std::string(MY_METEO::keptKey)], 3);
+    w.engine->services().cacheIn = &counted.real;
 }
 
 TEST_F(OpenMeteo, AReplyWithoutWeatherKeepsTheDisplayAndSaysWhy) {

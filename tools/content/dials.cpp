@@ -2,7 +2,7 @@
 // filling it; outside the disc is transparent. Up in the picture is up on the dashboard.
 #include <string>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 #include "tools/content/glyphs.hpp"
 #include "tools/content/palette.hpp"
 #include "tools/content/pictures.hpp"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 #include "tools/content/palette.hpp"
 #include "tools/content/pictures.hpp"
 
@@ -85,18 +85,18 @@ Svg skin(int index) {
                  polarX(kSpeedX, kSpeedR + 0.12, a), polarY(kSpeedZ, kSpeedR + 0.12, a),
                  line(0.9, 0.06));
     svg.path(arcPath(kCompassX, kCompassZ, kCompassR, 215, -35), line(0.9, 0.055));
-    // The map: corner brackets.
+    // The map: corner brackets. (std::string("M"): GCC 12 warns of "M" + temporary, -Wrestrict.)
     for (int cx : {-1, 1})
         for (int cz : {-1, 1}) {
             double x = kMapX + cx * kMapHalf, z = kMapZ + cz * kMapHalf, l = 0.42;
-            svg.path("M" + num(x - cx * l) + "," + num(z) + " L" + num(x) + "," + num(z) + " L" +
-                         num(x) + "," + num(z - cz * l),
+            svg.path(std::string("M") + num(x - cx * l) + "," + num(z) + " L" + num(x) + "," +
+                         num(z) + " L" + num(x) + "," + num(z - cz * l),
                      line(0.9, 0.06));
         }
     // The carousel: brackets at both ends of the drum.
     for (int side : {-1, 1}) {
         double x = side * kDrumHalfW, t = 0.22;
-        svg.path("M" + num(x - side * t) + "," + num(kDrumTop) + " L" + num(x) + "," +
+        svg.path(std::string("M") + num(x - side * t) + "," + num(kDrumTop) + " L" + num(x) + "," +
                      num(kDrumTop) + " L" + num(x) + "," + num(kDrumBottom) + " L" +
                      num(x - side * t) + "," + num(kDrumBottom),
                  line(0.7, 0.04));
@@ -218,8 +218,8 @@ Svg background(int n) {
                 double x = std::floor(rnd.next() * 32) * 32, y = std::floor(rnd.next() * 18) * 32;
                 double l1 = 64 + std::floor(rnd.next() * 5) * 32,
                        l2 = 32 + std::floor(rnd.next() * 3) * 32;
-                std::string d = "M" + num(x) + "," + num(y) + " L" + num(x + l1) + "," + num(y) +
-                                " L" + num(x + l1 + l2) + "," + num(y + l2);
+                std::string d = std::string("M") + num(x) + "," + num(y) + " L" + num(x + l1) +
+                                "," + num(y) + " L" + num(x + l1 + l2) + "," + num(y + l2);
                 svg.path(d, hair("#7FC4C0", 0.09));
                 svg.circle(x, y, 4,
                            "fill='none' stroke='#7FC4C0' stroke-opacity='0.14' stroke-width='2'");

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto::content {
 
@@ -47,9 +47,12 @@ Svg& Svg::text(double x, double y, std::string_view content, std::string_view at
                std::string(content) + "</text>");
 }
 
-Svg& Svg::open(std::string_view tagAndAttrs) { return raw("<" + std::string(tagAndAttrs) + ">"); }
+// Appended, not "<" + temporary, which GCC 12 at -O2 takes for an overlapping copy (-Wrestrict).
+Svg& Svg::open(std::string_view tagAndAttrs) {
+    return raw(std::string("<").append(tagAndAttrs).append(">"));
+}
 
-Svg& Svg::close(std::string_view tag) { return raw("</" + std::string(tag) + ">"); }
+Svg& Svg::close(std::string_view tag) { return raw(std::string("</").append(tag).append(">")); }
 
 std::string Svg::finish() const {
     return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 " + num(w_) + " " + num(h_) +
@@ -95,8 +98,8 @@ std::string arcPath(double cx, double cy, double r, double a0, double a1) {
     // Counter-clockwise in the dial's sense is clockwise on screen (y down): sweep flag 0.
     bool large = std::abs(a1 - a0) > 180;
     int sweep = a1 > a0 ? 0 : 1;
-    return "M" + num(polarX(cx, r, a0)) + "," + num(polarY(cy, r, a0)) + " A" + num(r) + "," +
-           num(r) + " 0 " + (large ? "1" : "0") + " " + (sweep ? "1" : "0") + " " +
+    return std::string("M") + num(polarX(cx, r, a0)) + "," + num(polarY(cy, r, a0)) + " A" +
+           num(r) + "," + num(r) + " 0 " + (large ? "1" : "0") + " " + (sweep ? "1" : "0") + " " +
            num(polarX(cx, r, a1)) + "," + num(polarY(cy, r, a1));
 }
 

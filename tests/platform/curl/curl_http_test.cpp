@@ -5,11 +5,11 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/number_format.hpp"
 #include "platform/png/spng_decoder.hpp"
 #include "tests/platform/curl/held_decoder.hpp"
 #include "tests/support/loopback_server.hpp"
 #include "tests/support/png_writer.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 namespace {
@@ -114,6 +114,29 @@ TEST(CurlHttp, ErrorStatusKeepsTheBody) {
     auto r = http.get(server.url("/missing"), anyText);
     ASSERT_TRUE(drive(http, r).done);
     EXPECT_EQ(r->body, "<h1>none</h1>");
+}
+
+// What a busy tile server says of when to come back, from the last reply of a redirect chain.
+TEST(CurlHttp, ABusyServersRetryAfterIsCarried) {
+    LoopbackServer server;
+    Reply busy = Reply::withStatus(503, "busy");
+    busy.retryAfter = "120";
+    server.serve("/busy", busy);
+    Reply moved = Reply::redirect("/busy");
+    moved.retryAfter = "5";
+    server.serve("/moved", moved);
+    server.serve("/ok", Reply::ok("fine"));
+    SpngDecoder png;
+    CurlHttp http(testLimits(), png);
+    for (const char* path : {"/busy", "/moved"}) {
+        auto r = http.get(server.url(path), anyText);
+        ASSERT_TRUE(drive(http, r).done);
+        EXPECT_EQ(r->status, 503) << path;
+        EXPECT_EQ(r->retryAfter, "120") << path;
+    }
+    auto r = http.get(server.url("/ok"), anyText);
+    ASSERT_TRUE(drive(http, r).done);
+    EXPECT_EQ(r->retryAfter, "");
 }
 
 TEST(CurlHttp, RefusesSchemesOtherThanHttp) {

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "platform/files/file_storage.hpp"
 #include "tests/support/png_writer.hpp"
+#include "tests/support/small_disk.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace cruscotto {
@@ -18,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::readText;
+using testing::SmallDisk;
 using testing::TempDir;
 using testing::writeText;
 
@@ -63,9 +67,15 @@ TEST(CacheFolder, KeepsEntriesAcrossRuns) {
 }
 
 TEST(CacheFolder, DropsTheLeastRecentlyUsedPastItsBound) {
-    TempDir dir;
+    TempDir dir, probe;
     const std::string payload(1000, 'x');
-    const long long entry = (long long)CacheFolder::encode(payload).size();
+    // What one entry takes of the disk: its file's blocks.
+    const long long entry = [&] {
+        CacheFolder one(probe.path, 1 << 20, false);
+        EXPECT_TRUE(one.store("probe", payload));
+        return one.bytesUsed();
+    }();
+    ASSERT_GE(entry, (long long)CacheFolder::encode(payload).size());
     {
         CacheFolder cache(dir.path, 3 * entry, false);
         for (const char* k : {"a", "b", "c"}) ASSERT_TRUE(cache.store(k, payload));
@@ -172,7 +182,11 @@ TEST(CacheFolder, AWriteThatFailsKeepsTheOldEntryAndIsNotedOnce) {
     EXPECT_FALSE(cache.store("tile/b", "2"));
     auto notes = cache.takeNotes();
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_TRUE(notes[0].starts_with("cache: cannot keep tile/a: cannot create ")) << notes[0];
+    EXPECT_TRUE(
+        notes[0].starts_with("cache: cannot keep tile/a: a link or a file stands where a "
+                             "folder of " +
+                             cache.pathOf("tile/a") + " goes"))
+        << notes[0];
     ASSERT_TRUE(cache.store("weather/last", "old"));
     fs::remove(dir.file("tile"));
     EXPECT_TRUE(cache.store("tile/a", "1"));
@@ -213,11 +227,243 @@ TEST(CacheFolder, AKillMidWriteLeavesEveryEntryWhole) {
     }
 }
 
+// What a file takes of the disk.
+long long blocksOf(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? (long long)st.st_blocks * 512 : -1;
+}
+
+// A file named as an entry whose size is not what its header says: neither counted nor kept,
+// whatever its length, and the entries beside it stay.
+struct MisfitCase {
+    const char* name;
+    std::function<void(int fd)> make;
+    const char* why;
+};
+
+void PrintTo(const MisfitCase& c, std::ostream* out) { *out << c.name; }
+
+class CacheMisfit : public ::testing::TestWithParam<MisfitCase> {};
+
+TEST_P(CacheMisfit, IsRefusedAtTheScanAndCostsTheOthersNothing) {
+    TempDir dir;
+    const std::string payload(10000, 'p');
+    {
+        CacheFolder cache(dir.path, 1 << 20, false);
+        for (const char* k : {"a", "b", "c"}) ASSERT_TRUE(cache.store(k, payload));
+    }
+    const std::string misfit = dir.file("misfit.entry");
+    {
+        const int fd = ::open(misfit.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        GetParam().make(fd);
+        ::close(fd);
+    }
+    CacheFolder cache(dir.path, 1 << 20, false);
+    long long used = 0;
+    for (const char* k : {"a", "b", "c"}) {
+        EXPECT_EQ(cache.load(k), payload) << k;
+        used += blocksOf(cache.pathOf(k));
+    }
+    EXPECT_EQ(cache.bytesUsed(), used) << "the blocks the entries take";
+    EXPECT_FALSE(fs::exists(misfit));
+    EXPECT_EQ(cache.takeNotes(), std::vector<std::string>{"cache: removed the damaged entry " +
+                                                          misfit + " (" + GetParam().why + ")"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CacheMisfit,
+    ::testing::Values(
+        // 300 MB, of which the disk holds nothing: past the bound, it would drop every entry.
+        MisfitCase{"sparseAndHuge", [](int fd) { ASSERT_EQ(::ftruncate(fd, 300 << 20), 0); },
+                   "too large to be an entry (314572800 bytes)"},
+        MisfitCase{"longerThanItsHeader",
+                   [](int fd) {
+                       const std::string header = CacheFolder::encode("short").substr(0, 24);
+                       ASSERT_EQ(::write(fd, header.data(), header.size()), 24);
+                       ASSERT_EQ(::ftruncate(fd, 20 << 20), 0);
+                   },
+                   "longer than its header says: 20971496 of 5 bytes"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CacheFolder, AFolderThatIsALinkIsNeitherWrittenNorReadNorRemovedThrough) {
+    TempDir dir, outside;
+    {
+        CacheFolder there(outside.path, 1 << 20, false);
+        ASSERT_TRUE(there.store("a/b", "outside"));
+    }
+    // One link for a folder of the key's first part, one for a deeper one.
+    fs::create_directory_symlink(outside.path, dir.file("tile"));
+    fs::create_directories(dir.file("map"));
+    fs::create_directory_symlink(outside.path + "/a", dir.file("map/a"));
+    CacheFolder cache(dir.path, 1 << 20, false);
+    EXPECT_TRUE(cache.keysUnder("").empty()) << "nothing behind a link is counted";
+    for (const char* key : {"tile/a/b", "map/a/b"}) {
+        EXPECT_FALSE(cache.load(key)) << key;
+        cache.remove(key);
+        EXPECT_FALSE(cache.store(std::string(key) + "x", "in")) << key;
+    }
+    EXPECT_TRUE(fs::exists(outside.file("a/b.entry"))) << "not removed through the link";
+    EXPECT_FALSE(fs::exists(outside.file("a/bx.entry")));
+    EXPECT_FALSE(fs::exists(outside.file("a/bx.entry.tmp")));
+    const auto notes = cache.takeNotes();
+    ASSERT_EQ(notes.size(), 1u) << "noted once";
+    EXPECT_EQ(notes[0], "cache: cannot keep tile/a/bx: a link or a file stands where a folder of " +
+                            cache.pathOf("tile/a/bx") +
+                            " goes: left as it is (nothing more is noted until an entry is kept "
+                            "again)");
+    // Entries of its own are kept as ever.
+    EXPECT_TRUE(cache.store("weather/last", "sunny"));
+    EXPECT_EQ(cache.load("weather/last"), "sunny");
+}
+
+// The disk's free space, in bytes.
+long long freeOn(const std::string& path) {
+    struct statvfs v;
+    return ::statvfs(path.c_str(), &v) == 0 ? (long long)v.f_bavail * (long long)v.f_frsize : -1;
+}
+
+// Fills what is left of the disk with a file of another program.
+void fillDisk(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+std::vector<std::string> settingsLines(const std::string& odometer) {
+    std::vector<std::string> lines(100);
+    lines[0] = "0";
+    lines[1] = "0";
+    lines[68] = odometer;
+    return lines;
+}
+
+#define NEEDS_A_SMALL_DISK(disk) \
+    if (!(disk).mounted()) GTEST_SKIP() << "mounting a tmpfs needs root"
+
+// Data and cache on one small card: through a drive the cache leaves its reserve free, its
+// oldest entries making way for new ones, and the next start saves its settings.
+TEST(CacheFolderOnASmallDisk, LeavesItsReserveFreeForTheSettings) {
+    SmallDisk disk("2m");
+    NEEDS_A_SMALL_DISK(disk);
+    {
+        CacheFolder cache(disk.file("cache"), 200 << 20, false);
+        cache.setReserve({0.05, 512 << 10});
+        const std::string tile(60000, 't');
+        for (int i = 0; i < 60; ++i) {
+            EXPECT_TRUE(cache.store("tile/" + std::to_string(i), tile)) << i;
+            EXPECT_GE(freeOn(disk.path()), 512 << 10) << i;
+        }
+        EXPECT_TRUE(cache.load("tile/59"));
+        EXPECT_FALSE(cache.load("tile/0")) << "the oldest went";
+        EXPECT_TRUE(cache.takeNotes().empty());
+    }
+    // Its spare files are made anew.
+    FileStorage storage(disk.file("data"), false);
+    std::string error;
+    EXPECT_TRUE(
+        storage.writeAllLines(disk.file("data/settings.txt"), settingsLines("16292"), error))
+        << error;
+}
+
+TEST(CacheFolderOnASmallDisk, ADiskSmallerThanTheReserveKeepsNothingAndSaysSoOnce) {
+    SmallDisk disk("1m");
+    NEEDS_A_SMALL_DISK(disk);
+    CacheFolder cache(disk.file("cache"), 200 << 20, false);
+    EXPECT_FALSE(cache.store("tile/0", "a tile"));
+    EXPECT_FALSE(cache.store("tile/1", "a tile"));
+    const auto notes = cache.takeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "cache: cannot keep tile/0: the disk under " + disk.file("cache") +
+                            " has 1024 KB free, and 50 MB are kept free for the settings and "
+                            "other programs (nothing more is noted until an entry is kept again)");
+}
+
+// Out of files rather than bytes (a card of many small tiles): the oldest entries give theirs.
+TEST(CacheFolderOnASmallDisk, AWriteThatFindsTheDiskFullDropsTheOldestAndIsKept) {
+    SmallDisk disk("4m", "nr_inodes=40");
+    NEEDS_A_SMALL_DISK(disk);
+    CacheFolder cache(disk.file("cache"), 200 << 20, false);
+    cache.setReserve({0, 0});
+    for (int i = 0; i < 100; ++i) EXPECT_TRUE(cache.store("t" + std::to_string(i), "tile")) << i;
+    EXPECT_EQ(cache.load("t99"), "tile");
+    EXPECT_FALSE(cache.load("t0"));
+    EXPECT_TRUE(cache.takeNotes().empty());
+}
+
+TEST(CacheFolderOnASmallDisk, ASaveOnAFullDiskTakesTheRoomOfCacheEntries) {
+    SmallDisk disk("1m");
+    NEEDS_A_SMALL_DISK(disk);
+    CacheFolder cache(disk.file("cache"), 200 << 20, false);
+    cache.setReserve({0, 0});
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(cache.store("tile/" + std::to_string(i), std::string(60000, 't')));
+    fillDisk(disk.file("someone-else"));
+    FileStorage storage(disk.file("data"), false);
+    storage.setRoomMaker([&](long long bytes) { return cache.makeRoom(bytes); });
+    std::string error;
+    ASSERT_TRUE(
+        storage.writeAllLines(disk.file("data/settings.txt"), settingsLines("16292"), error))
+        << error;
+    auto lines = storage.readAllLines(disk.file("data/settings.txt"), error);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ((*lines)[68], "16292");
+    EXPECT_FALSE(cache.load("tile/0")) << "the oldest entries gave their room";
+    const auto notes = cache.takeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(notes[0].starts_with("cache: dropped ")) << notes[0];
+    EXPECT_TRUE(notes[0].ends_with(" for a save on a full disk")) << notes[0];
+}
+
+TEST(CacheFolderOnASmallDisk, OnADiskTurnedReadOnlyADamagedEntryIsNotSaidToBeRemoved) {
+    SmallDisk disk("1m");
+    NEEDS_A_SMALL_DISK(disk);
+    const std::string folder = disk.file("cache");
+    std::string path;
+    {
+        CacheFolder cache(folder, 1 << 20, false);
+        cache.setReserve({0, 0});
+        ASSERT_TRUE(cache.store("map/kept", "a reply that was whole when it was written"));
+        path = cache.pathOf("map/kept");
+    }
+    std::string bytes = readText(path);
+    bytes[30] ^= 0x20;
+    writeText(path, bytes);
+    ASSERT_TRUE(disk.makeReadOnly());
+    CacheFolder cache(folder, 1 << 20, false);
+    cache.setReserve({0, 0});
+    EXPECT_FALSE(cache.load("map/kept"));
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_FALSE(cache.store("map/other", "new"));
+    const auto notes = cache.takeNotes();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], "cache: the damaged entry " + path +
+                            " (checksum mismatch) cannot be removed: Read-only file system; it is "
+                            "left out");
+    EXPECT_EQ(notes[1], "cache: cannot keep map/other: cannot create " + cache.pathOf("map/other") +
+                            ".tmp: Read-only file system (nothing more is noted until an entry is "
+                            "kept again)");
+}
+
 TEST(CacheFolder, WithoutAFolderKeepsNothing) {
     CacheFolder cache("", 1 << 20, false);
     EXPECT_FALSE(cache.store("a", "x"));
     EXPECT_FALSE(cache.load("a"));
     EXPECT_TRUE(cache.takeNotes().empty());
+}
+
+// 5 % of the disk, but no less than 50 MB and no more than 1 GB: a 256 GB disk with 10 GB free
+// still caches, an 8 GB card keeps 400 MB for the settings and the rest.
+TEST(CacheReserve, AShareOfTheDiskBetweenAFloorAndACeiling) {
+    const CacheReserve r;
+    const long long mb = 1 << 20;
+    EXPECT_EQ(r.bytesOn(2 * mb), 50 * mb);
+    EXPECT_EQ(r.bytesOn(512 * mb), 50 * mb);
+    EXPECT_EQ(r.bytesOn(8192 * mb), 8192 * mb / 20);
+    EXPECT_EQ(r.bytesOn(256LL * 1024 * mb), 1024 * mb);
 }
 
 }  // namespace

@@ -18,11 +18,13 @@
 
 #include "tests/platform/files/power_loss_file_system.hpp"
 #include "tests/support/png_writer.hpp"
+#include "tests/support/small_disk.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace cruscotto {
 namespace {
 
+using testing::SmallDisk;
 using testing::TempDir;
 
 struct SplitCase {
@@ -515,6 +517,27 @@ TEST(FileStorage, AFlushThatFailsIsReportedByTheNextWriteAndByFinish) {
     ASSERT_TRUE(storage.finish(error)) << error;
     EXPECT_EQ(testing::readText(path), "four\n") << "finish() tries the newest content again";
 }
+
+// A data folder the kernel remounted read-only after an error on the card: the save says so,
+// not what the create after that failure met (the spare's name taken), with the flushes or
+// without.
+class FileStorageReadOnly : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FileStorageReadOnly, ASaveSaysTheDiskIsReadOnly) {
+    SmallDisk disk("1m");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    const std::string path = disk.file("settings.txt");
+    FileStorage storage(disk.path(), GetParam());
+    std::string error;
+    ASSERT_TRUE(storage.writeAllLines(path, {"1"}, error)) << error;
+    ASSERT_TRUE(storage.writeAllLines(path, {"2"}, error)) << error;
+    storage.waitForThread();
+    ASSERT_TRUE(disk.makeReadOnly());
+    EXPECT_FALSE(storage.writeAllLines(path, {"3"}, error));
+    EXPECT_EQ(error, "cannot create " + path + ".tmp: Read-only file system");
+}
+
+INSTANTIATE_TEST_SUITE_P(Flushes, FileStorageReadOnly, ::testing::Bool());
 
 }  // namespace
 }  // namespace cruscotto

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 
-#include "app/backlight_source.hpp"
 #include "platform/headless/headless_log.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -192,33 +191,27 @@ TEST(SysfsBacklight, OffTheFrameTheLatestRequestIsWrittenAndARefusalLoggedOnPoll
     EXPECT_NE(events.lines()[0].find("no readable max_brightness"), std::string::npos);
 }
 
-TEST(BacklightSource, AutoTakesTheFirstPanelNoneTakesNothing) {
+}  // namespace
+}  // namespace cruscotto
+
+namespace cruscotto {
+namespace {
+
+// A Raspberry Pi's official 7" screen is rpi_backlight on older kernels and 10-0045 or 11-0045
+// (its I2C bus and address) under KMS; the folder may hold other entries than backlights.
+TEST(SysfsBacklight, AllInListsEveryBacklightInNameOrder) {
     TempDir dir;
-    panel(dir, "nv_backlight", "50");
-    panel(dir, "amdgpu_bl0", "255");
-    EventLog events;
-    HeadlessLog log(events);
-    EXPECT_EQ(SysfsBacklight::firstIn(dir.path), dir.file("amdgpu_bl0"));
-
-    DisplayConfig config;
-    auto chosen = makeBacklight(config, log, dir.path, false);
-    ASSERT_TRUE(chosen);
-    chosen->setBrightness(20);
-    EXPECT_EQ(readText(dir.file("amdgpu_bl0/brightness")), "51\n");
-    EXPECT_EQ(readText(dir.file("nv_backlight/brightness")), "50\n");
-
-    config.backlight = "none";
-    EXPECT_FALSE(makeBacklight(config, log, dir.path));
-    config.backlight = dir.file("nv_backlight");
-    makeBacklight(config, log, dir.path, false)->setBrightness(50);
-    EXPECT_EQ(readText(dir.file("nv_backlight/brightness")), "25\n");
-    EXPECT_TRUE(events.lines().empty());
-
+    panel(dir, "rpi_backlight", "255");
+    panel(dir, "11-0045", "31");
+    panel(dir, "10-0045", "31");
+    writeText(dir.file("uevent"), "\n");
+    EXPECT_EQ(SysfsBacklight::allIn(dir.path),
+              (std::vector<std::string>{dir.file("10-0045"), dir.file("11-0045"),
+                                        dir.file("rpi_backlight")}));
+    EXPECT_EQ(SysfsBacklight::firstIn(dir.path), dir.file("10-0045"));
     TempDir empty;
-    config.backlight = "auto";
-    EXPECT_FALSE(makeBacklight(config, log, empty.path));
-    ASSERT_EQ(events.lines().size(), 1u);
-    EXPECT_NE(events.lines()[0].find("no backlight in " + empty.path), std::string::npos);
+    EXPECT_TRUE(SysfsBacklight::allIn(empty.path).empty());
+    EXPECT_TRUE(SysfsBacklight::allIn(empty.file("missing")).empty());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/files/cache_folder.hpp"
 #include "platform/headless/event_log.hpp"
 #include "platform/headless/headless_log.hpp"
@@ -34,12 +36,14 @@ public:
     }
     void poll() override {}
     void answer(const std::string& url, std::string body, std::string error = "",
-                std::string cacheControl = "") {
+                std::string cacheControl = "", long status = 200, std::string retryAfter = "") {
         for (auto it = open.begin(); it != open.end(); ++it)
             if ((*it)->url == url) {
                 (*it)->body = std::move(body);
                 (*it)->error = std::move(error);
                 (*it)->cacheControl = std::move(cacheControl);
+                (*it)->status = status;
+                (*it)->retryAfter = std::move(retryAfter);
                 (*it)->done = true;
                 open.erase(it);
                 return;
@@ -168,6 +172,90 @@ TEST_F(TiledMapTest, AFailedTileWaitsAMinuteAndTheFailureIsLoggedOnce) {
     EXPECT_EQ(events.logLines().size(), 2u);
     EXPECT_EQ(events.logLines().back(), "map tiles: the tile server answers again");
 }
+
+// A car PC that boots before its network, parked: nothing new is asked of the map, and the
+// tiles it lacks are asked for again all the same, less and less often.
+TEST_F(TiledMapTest, ParkedTheMissingTilesAreAskedAgainEverLessOftenUpToAQuarterOfAnHour) {
+    const double start = now;
+    std::map<std::string, std::vector<double>> asks;
+    size_t seen = 0;
+    // Every request refused as it goes out; a poll a second for an hour and a half.
+    auto run = [&](double until) {
+        for (; now <= until; now += 1) {
+            do {
+                map.poll();
+                for (; seen < http.asked.size(); ++seen)
+                    asks[http.asked[seen]].push_back(now - start);
+                for (auto& r : std::vector<HttpRequestRef>(http.open))
+                    http.answer(r->url, "", "Connection refused", "", 0);
+            } while (map.fetching());
+        }
+    };
+    picture(corner);
+    run(start + 5400);
+    ASSERT_EQ(asks.size(), 4u) << "the view's four tiles";
+    for (auto& [url, times] : asks) {
+        std::vector<double> gaps;
+        for (size_t i = 1; i < times.size(); ++i) gaps.push_back(times[i] - times[i - 1]);
+        ASSERT_GE(gaps.size(), 7u) << url;
+        gaps.resize(7);
+        EXPECT_EQ(gaps, (std::vector<double>{60, 120, 240, 480, 900, 900, 900})) << url;
+    }
+    EXPECT_EQ(events.logLines().size(), 1u) << "the failure, once";
+
+    // Without a position the map fetches nothing, and asks nothing again.
+    map.picture(corner, false);
+    map.poll();
+    const size_t before = http.asked.size();
+    run(now + 3600);
+    EXPECT_EQ(http.asked.size(), before);
+}
+
+struct BusyCase {
+    const char* name;
+    long status;
+    const char* retryAfter;  // seconds, or an HTTP date
+    double any;              // seconds until the server is asked for a tile again
+    double again;            // until it is asked for the refused one
+};
+
+void PrintTo(const BusyCase& c, std::ostream* out) { *out << c.name; }
+
+class TiledMapBusy : public TiledMapTest, public ::testing::WithParamInterface<BusyCase> {};
+
+TEST_P(TiledMapBusy, ABusyServerIsAskedAgainOnlyWhenItSays) {
+    const BusyCase& c = GetParam();
+    const double start = now;
+    picture(corner);
+    ASSERT_EQ(http.asked.size(), 2u);
+    const std::string refused = http.asked[0], held = http.asked[1];
+    http.answer(refused, "", "HTTP/1.1 " + std::to_string(c.status), "", c.status, c.retryAfter);
+    double any = -1, again = -1;
+    for (size_t seen = 2; now <= start + 100000 && again < 0; now += 1) {
+        map.poll();
+        for (; seen < http.asked.size(); ++seen) {
+            if (any < 0) any = now - start;
+            if (http.asked[seen] == refused && again < 0) again = now - start;
+        }
+        // The other tiles come; one request stays under way throughout.
+        for (auto& r : std::vector<HttpRequestRef>(http.open))
+            if (r->url != held) http.answer(r->url, tilePng(0x00ff00ff));
+    }
+    EXPECT_EQ(any, c.any);
+    EXPECT_EQ(again, c.again);
+}
+
+// "Thu, 20 Jun 2024 16:23:20 GMT" is the test's start + 600 s.
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, TiledMapBusy,
+    ::testing::Values(BusyCase{"unavailableForSeconds", 503, "300", 300, 300},
+                      BusyCase{"tooManyUntilADate", 429, "Thu, 20 Jun 2024 16:23:20 GMT", 600, 600},
+                      BusyCase{"tooManySoonerThanTheBackOff", 429, "10", 60, 60},
+                      BusyCase{"unavailableWithoutAWord", 503, "", 60, 60},
+                      BusyCase{"unreadableRetryAfter", 503, "soon", 60, 60},
+                      BusyCase{"longerThanADayIsADay", 503, "999999999999", 86400, 86400},
+                      BusyCase{"otherStatusesAskForNoPause", 500, "300", 0, 60}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TiledMapTest, AnOutOfDateTileIsShownAndFetchedAgainForAsLongAsTheServerSays) {
     for (int x : {3, 4})

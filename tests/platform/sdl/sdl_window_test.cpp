@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "tests/support/offscreen_video.hpp"
 
@@ -57,6 +59,55 @@ TEST_F(SdlWindowPointer, FollowsPressesAndDragsNotHovering) {
     expectPointer(430, 640, "where it was let go");
     send(SDL_MOUSEMOTION, 900, 700);
     expectPointer(430, 640, "it stays there between touches");
+}
+
+// A touch screen under KMS (a Raspberry Pi's) gives finger events, in 0..1 of the window from
+// its top left, and SDL adds mouse events of its own for them, which must not press twice.
+TEST_F(SdlWindowPointer, AFingerPressesDragsAndLiftsOnce) {
+    std::vector<std::string> seen;
+    PointerEvents events;
+    auto note = [&](const char* what) {
+        return [&seen, what](float x, float y) {
+            seen.push_back(std::string(what) + " " + std::to_string(int(x)) + "," +
+                           std::to_string(int(y)));
+        };
+    };
+    events.down = note("down");
+    events.move = note("move");
+    events.up = note("up");
+    auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    };
+    auto touchMouse = [&](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.which = SDL_TOUCH_MOUSEID;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    };
+    finger(SDL_FINGERDOWN, 7, 0.25f, 0.75f);
+    touchMouse(SDL_MOUSEBUTTONDOWN, 320, 540);
+    window->pumpEvents(events);
+    finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f);
+    // A second finger is no pointer of its own.
+    finger(SDL_FINGERDOWN, 8, 0.9f, 0.1f);
+    finger(SDL_FINGERMOTION, 8, 0.8f, 0.1f);
+    window->pumpEvents(events);
+    finger(SDL_FINGERUP, 8, 0.8f, 0.1f);
+    finger(SDL_FINGERUP, 7, 0.75f, 0.5f);
+    touchMouse(SDL_MOUSEBUTTONUP, 960, 360);
+    window->pumpEvents(events);
+    // Pixels from the bottom left of the 1280x720 window.
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 320,180", "move 640,360", "up 960,360"}));
+    expectPointer(960, 360, "where the finger lifted");
 }
 
 }  // namespace
