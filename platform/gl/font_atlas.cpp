@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace cruscotto {
 
@@ -63,6 +64,10 @@ FontAtlas::FontAtlas(const std::string& path, const std::string& fallbackPath, b
     shelfX_ = 0;
     shelfY_ = r + 8;
     shelfHeight_ = 0;
+    // The figures come to the instruments one by one as the car moves, and a glyph added later
+    // changes the atlas's smaller levels under every text of the face: all of them are drawn
+    // again, most of a frame. They are in from the start instead.
+    for (char32_t c : std::u32string_view(U"0123456789")) glyph(c);
 }
 
 FontAtlas::~FontAtlas() = default;
