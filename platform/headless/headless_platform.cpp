@@ -31,6 +31,7 @@ Services HeadlessPlatform::services() {
     s.cacheIn = &cache;
     s.mapsIn = maps;
     s.backlightOut = &backlight;
+    s.lightIn = &light;
     s.categoriesIn = &packages;
     return s;
 }

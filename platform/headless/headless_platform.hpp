@@ -16,6 +16,7 @@
 #include "platform/headless/scripted_clock.hpp"
 #include "platform/headless/scripted_device.hpp"
 #include "platform/headless/scripted_http.hpp"
+#include "platform/headless/scripted_light.hpp"
 #include "platform/headless/scripted_location.hpp"
 #include "platform/headless/scripted_packages.hpp"
 #include "platform/headless/seeded_random.hpp"
@@ -45,7 +46,8 @@ public:
     ScriptedClock clock;
     ScriptedDevice device;
     ScriptedLocation location;
-    RecordedBacklight backlight;
+    RecordedBacklight backlight{events};
+    ScriptedLight light;
     SeededRandom random;
     NlohmannJsonReader json;
     FileResources resources;
