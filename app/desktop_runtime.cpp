@@ -9,6 +9,7 @@
 
 #include "app/backlight_source.hpp"
 #include "app/desktop_device.hpp"
+#include "app/light_sensor_source.hpp"
 #include "app/location_source.hpp"
 #include "app/map_source.hpp"
 #include "app/registration.hpp"
@@ -65,6 +66,7 @@ struct DesktopRuntime::State {
     BackgroundCache cache;
     MapSource maps;
     std::unique_ptr<Backlight> backlight;
+    std::unique_ptr<LightSensor> light;
     std::unique_ptr<SdlAudio> audio;
     std::unique_ptr<SdlWindow> window;
     MeshLibrary meshes;
@@ -120,11 +122,14 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     p.location = makeLocationService(config.app.location, p.log, note);
     if (!note.empty()) p.log.write(note);
     p.backlight = makeBacklight(config.app.display, p.log);
+    p.light = makeLightSensor(config.app.display, p.log);
 
     WindowOptions w;
     w.width = config.window.width;
     w.height = config.window.height;
     w.fullscreen = config.window.fullscreen;
+    const bool mirrored = config.app.display.mirror == DisplayConfig::Mirror::horizontal;
+    w.mirrored = mirrored;
     w.gl = config.window.gl == WindowConfig::Gl::es        ? GlApi::es
            : config.window.gl == WindowConfig::Gl::desktop ? GlApi::desktop
                                                            : GlApi::automatic;
@@ -136,6 +141,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     p.surface = std::make_unique<GlSurface>();
     p.renderer = std::make_unique<GlRenderer>(
         p.meshes, FontFiles{}, [&log = p.log](std::string_view line) { log.warning(line); });
+    p.renderer->mirror = mirrored;
 
     ComponentRegistry registry;
     registerAllComponents(registry);
@@ -160,6 +166,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     s.jsonIn = &p.json;
     s.locationIn = p.location.get();
     s.backlightOut = p.backlight.get();
+    s.lightIn = p.light.get();
     s.configIn = &p.config.app;
     s.cacheIn = &p.cache;
     s.mapsIn = p.maps.pictures.get();

@@ -496,8 +496,8 @@ void GlRenderer::collectInterface(const Scene& scene, const View& view,
             c.part = b;
             c.button = true;
             c.panel = view.placeControl(b->x, b->y, b->width, b->height);
-            c.panelColor = o == pressedButton ? Color{0.26f, 0.32f, 0.40f, 0.92f}
-                                              : Color{0.10f, 0.12f, 0.15f, 0.80f};
+            c.panelColor =
+                o == pressedButton ? Color{0.26f, 0.32f, 0.40f, 0.92f} : b->panelColor.get();
             c.layout = b->caption->empty() ? nullptr
                                            : &layout(b, font(Font::sans), b->caption,
                                                      TextAlign::center, b->captionSize * s);
@@ -622,7 +622,8 @@ bool GlRenderer::globalsChanged(const Scene& scene) {
                 clearColor.g,
                 clearColor.b,
                 clearColor.a,
-                cull ? 1.f : 0.f};
+                cull ? 1.f : 0.f,
+                mirror ? 1.f : 0.f};
     if (g == globals_) return false;
     globals_ = g;
     return true;
@@ -725,7 +726,8 @@ void GlRenderer::drawMeshes(const Scene& scene, const View& view, const PixelRec
     glBindVertexArray(meshVao_);
     // Meshes are wound counter-clockwise seen from outside; a view that mirrors the scene's
     // right-handed frame turns that around on the screen, and so does a mirrored object.
-    const bool viewMirrors = linearDeterminant(view.view()) < 0;
+    const bool viewMirrors = (linearDeterminant(view.view()) < 0) != mirror;
+    glUniform1f(p.mirror, mirror ? -1.f : 1.f);
     unsigned bound = 0;
     int frontFace = -1;
     bool blending = false;
@@ -761,6 +763,7 @@ void GlRenderer::drawText(const BatchRange& b, const Mat4& matrix) {
     const TextProgram& p = shaders_->text();
     glUseProgram(p.id);
     glUniformMatrix4fv(p.matrix, 1, GL_FALSE, matrix.m);
+    glUniform1f(p.mirror, mirror ? -1.f : 1.f);
     glUniform1i(p.atlas, 0);
     glActiveTexture(GL_TEXTURE0);
     atlasTexture(*b.atlas);
@@ -774,7 +777,8 @@ void GlRenderer::drawText(const BatchRange& b, const Mat4& matrix) {
 // part that reaches into it, in the order of a whole frame, so its pixels are a whole frame's.
 void GlRenderer::drawPass(const Scene& scene, const View& view, const PixelRect& rect, bool whole) {
     ++stats_.passes;
-    if (!whole) glScissor(rect.x0, rect.y0, rect.width(), rect.height());
+    if (!whole)
+        glScissor(mirror ? view.width() - rect.x1 : rect.x0, rect.y0, rect.width(), rect.height());
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     drawMeshes(scene, view, rect, whole);
@@ -833,6 +837,7 @@ void GlRenderer::draw(const Scene& scene, const View& view, const SceneObject* p
     }
 
     const Damage& damage = tracker_.damage();
+    shown_ = mirror ? damage.mirrored(view.width()) : damage;
     stats_.damagedPixels = damage.area();
     if (damage.empty()) return;
     Damage redraw = region(bufferAge);

@@ -5,8 +5,8 @@
 // interface buttons and labels with FreeType. Meshes stay in GPU buffers from their first frame
 // on; texts are laid out again only when they change; what lies outside the view is not drawn.
 // Given the age of the back buffer's pixels, only the screen's damage (where parts changed since
-// the frames the buffer holds) is drawn again, each rectangle with a scissor. One renderer per
-// GL context.
+// the frames the buffer holds) is drawn again, each rectangle with a scissor. The picture can be
+// drawn mirrored left to right. One renderer per GL context.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -69,7 +69,7 @@ public:
               const SceneObject* pressedButton = nullptr, int bufferAge = 0);
     // What changed on the screen since the frame drawn before this one: what to show anew.
     // Empty when nothing did; then nothing was drawn either.
-    const Damage& damage() const { return tracker_.damage(); }
+    const Damage& damage() const { return shown_; }
     // The next draw shows everything anew, as after the window lost what it showed.
     void damageAll() { damageAll_ = true; }
     const DrawStats& stats() const { return stats_; }
@@ -87,6 +87,11 @@ public:
     // Leaves out what lies outside the view or wholly behind big opaque boxes; off, everything
     // is sent (for comparing the two).
     bool cull = true;
+    // Draws the picture mirrored left to right, for a reflector on the windscreen: what the view
+    // puts at pixel column x shows at width - 1 - x, texts and the interface included. damage()
+    // and readPixels() are the mirrored picture's, as the window shows it; the view and picking
+    // stay the unmirrored one's.
+    bool mirror = false;
 
     std::string glVersion() const;
 
@@ -170,6 +175,7 @@ private:
     std::array<Damage, historySize> history_;
     PartLook globals_;
     bool damageAll_ = true;
+    Damage shown_;  // the damage in the pixels drawn (mirrored or not)
 
     std::array<std::unique_ptr<FontAtlas>, 2> fonts_;
     std::unordered_map<const FontAtlas*, std::unique_ptr<AtlasTexture>> atlasTextures_;
