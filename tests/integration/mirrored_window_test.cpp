@@ -16,6 +16,7 @@
 #include "app/desktop_runtime.hpp"
 #include "core/button_events.hpp"
 #include "core/camera_animator.hpp"
+#include "displays/digit_controller.hpp"
 #include "platform/gl/gl_renderer.hpp"
 #include "tests/support/offscreen_video.hpp"
 #include "tests/support/png_file.hpp"
@@ -32,7 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int width = 640, height = 360;
+constexpr int width = 800, height = 480;
 
 class MirroredWindow : public ::testing::Test {
 protected:
@@ -49,7 +50,15 @@ protected:
         ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
         x = XOpenDisplay(server->display().c_str());
         ASSERT_NE(x, nullptr);
+        // None of the machine's applications: the same picture on every machine.
+        setenv("XDG_DATA_HOME", dir.file("share").c_str(), 1);
+        setenv("XDG_DATA_DIRS", dir.file("share").c_str(), 1);
+        start(false);
+    }
+    void start(bool hud) {
+        runtime.reset();
         Config c;
+        c.app.look.hud = hud;
         c.paths.assets = CRUSCOTTO_ASSETS_DIR;
         c.paths.data = dir.file("data");
         c.paths.cache = dir.file("cache");
@@ -189,6 +198,38 @@ TEST_F(MirroredWindow, ATapWhereAControlIsDrawnReachesIt) {
     tap(int(width - (r.x + r.width / 2)), int(height - (r.y + r.height / 2)));
     EXPECT_TRUE(events.nightMode);
     EXPECT_EQ(runtime->engine().scene().ambientLight, colors::white);
+}
+
+// The HUD look as the glass would show it: black almost everywhere, the instruments bright in
+// their mirrored places.
+TEST_F(MirroredWindow, TheHudLookLeavesTheGlassBlackButTheInstruments) {
+    start(true);
+    frames(30);
+    Image shown;
+    SceneObject& page = object("DIGIT_PAGE_NUM");
+    const Color lit = page.component<DigitController>().c_on;
+    const View view = runtime->view();
+    auto litAt = [&](const Image& img, const SceneObject& segment) {
+        const Vec3 p = view.project(segment.worldPosition());
+        const int px = int(width - p.x), py = int(height - p.y);
+        const std::uint8_t* q = &img.rgba[(std::size_t(py) * width + px) * 4];
+        // The digits' colour, a little tinted by the ambient light as unlit marks are.
+        return q[2] > 160 && std::abs(q[1] / float(q[2]) - lit.g / lit.b) < 0.15f &&
+               std::abs(q[0] / float(q[2]) - lit.r / lit.b) < 0.15f;
+    };
+    for (auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until;
+         std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+        XSync(x, False);
+        shown = testing::screenImage(x, width, height);
+        if (litAt(shown, page.child(DigitController::middle))) break;
+    }
+    testing::writePngFile(
+        shown, (std::filesystem::path(CRUSCOTTO_ASSETS_DIR).parent_path() / "hud.png").string());
+    for (int s = 0; s < 7; ++s) EXPECT_TRUE(litAt(shown, page.child(s))) << "segment " << s;
+    long black = 0;
+    for (std::size_t i = 0; i < shown.rgba.size(); i += 4)
+        if (std::max({shown.rgba[i], shown.rgba[i + 1], shown.rgba[i + 2]}) < 8) ++black;
+    EXPECT_GT(black, long(width) * height * 6 / 10) << "a veil over the road";
 }
 
 }  // namespace
