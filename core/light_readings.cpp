@@ -1,6 +1,7 @@
 #include "core/light_readings.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace cruscotto {
 
@@ -12,8 +13,12 @@ void LightReadings::add(double lux) {
 
 double LightReadings::median() const {
     if (count_ == 0) return 0;
+    // By insertion: eleven values at most, and GCC takes std::sort on an array this small for a
+    // read past its end (-Warray-bounds).
     std::array<double, kept> sorted = ring_;
-    std::sort(sorted.begin(), sorted.begin() + count_);
+    for (int i = 1; i < count_; ++i)
+        for (int j = i; j > 0 && sorted[std::size_t(j)] < sorted[std::size_t(j) - 1]; --j)
+            std::swap(sorted[std::size_t(j)], sorted[std::size_t(j) - 1]);
     const int middle = count_ / 2;
     return count_ % 2 ? sorted[std::size_t(middle)]
                       : (sorted[std::size_t(middle) - 1] + sorted[std::size_t(middle)]) / 2;

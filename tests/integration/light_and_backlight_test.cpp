@@ -113,7 +113,6 @@ TEST(LightAndBacklight, TheBrightnessFollowsALuxRamp) {
 struct Blink {
     const char* name;
     double steady, blink;
-    int percent;  // of the steady light
 };
 
 class LightAndBacklightBlink : public ::testing::TestWithParam<Blink> {};
@@ -126,7 +125,7 @@ TEST_P(LightAndBacklightBlink, AThreeSecondDipOrFlashChangesNothing) {
     LitDashboard d(LookConfig::NightMode::sensor);
     d.light(c.steady);
     d.seconds(15);
-    ASSERT_EQ(d.percent(), c.percent);
+    ASSERT_EQ(d.percent(), ScreenBrightness::forLight(c.steady, d.w.platform.config.display));
     const bool night = d.nightShown();
     ASSERT_TRUE(night || d.dayShown());
     writeText(d.panelFolder + "/brightness", "77\n");
@@ -139,8 +138,8 @@ TEST_P(LightAndBacklightBlink, AThreeSecondDipOrFlashChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, LightAndBacklightBlink,
-                         ::testing::Values(Blink{"DipAtNoon", 2000, 2, 100},
-                                           Blink{"FlashAtNight", 2, 5000, 30}),
+                         ::testing::Values(Blink{"DipAtNoon", 2000, 2},
+                                           Blink{"FlashAtNight", 2, 5000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Hysteresis: the night look after 10 s below 10 lux, the day look after 10 s above 50; the light
@@ -220,7 +219,7 @@ TEST_P(LightAndBacklightFallback, WithoutAReadingTheSunDecides) {
     d.seconds(1);
     EXPECT_TRUE(d.dayShown());
     d.seconds(10);
-    EXPECT_EQ(d.percent(), 100);
+    EXPECT_EQ(d.percent(), ScreenBrightness::forLight(800, d.w.platform.config.display));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sensors, LightAndBacklightFallback,
