@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "app/install_layout.hpp"
-#include "engine/number_format.hpp"
-#include "engine/utf8.hpp"
+#include "text/number_format.hpp"
+#include "text/utf8.hpp"
 
 namespace cruscotto {
 
@@ -165,14 +165,9 @@ std::string ConfigLoader::defaultPath() const { return configSearchPath(env_).fr
 
 Config ConfigLoader::baseConfig() const {
     Config c;
-    if (const char* xdg = getenv("XDG_DATA_HOME"))
-        c.paths.data = std::string(xdg) + "/cruscotto";
-    else
-        c.paths.data = homeOf(getenv("HOME")) + "/.local/share/cruscotto";
-    if (const char* xdg = getenv("XDG_CACHE_HOME"))
-        c.paths.cache = std::string(xdg) + "/cruscotto";
-    else
-        c.paths.cache = homeOf(getenv("HOME")) + "/.cache/cruscotto";
+    const XdgFolders xdg = XdgFolders::from(env_);
+    c.paths.data = xdg.dataHome + "/cruscotto";
+    c.paths.cache = xdg.cacheHome + "/cruscotto";
     // paths.assets stays empty: the program then finds its assets itself (findAssets).
     return c;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/app_config.hpp"
+#include "platform/common/xdg_folders.hpp"
 #include "platform/log.hpp"
 
 namespace cruscotto {
@@ -95,8 +96,14 @@ template <>
 inline DisplayConfig& Config::section<DisplayConfig>() {
     return app.display;
 }
-
-using Environment = std::function<const char*(const char*)>;
+template <>
+inline TripsConfig& Config::section<TripsConfig>() {
+    return app.trips;
+}
+template <>
+inline DriveLogConfig& Config::section<DriveLogConfig>() {
+    return app.driveLog;
+}
 
 // One key of the file: where it goes and how its value is checked.
 struct ConfigKey {

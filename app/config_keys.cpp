@@ -1,8 +1,8 @@
 // Every key of the config file, one line each. Document a new key, with its default, in the
 // README's "Configuration" section: a test checks that every key here is named there.
 #include "app/config.hpp"
-#include "engine/utf8.hpp"
 #include "platform/maps/xyz_tiles.hpp"
+#include "text/utf8.hpp"
 
 namespace cruscotto {
 
@@ -145,6 +145,9 @@ const std::vector<ConfigKey>& configKeys() {
         choiceKey("display.mirror", &DisplayConfig::mirror,
                   {{"none", DisplayConfig::Mirror::none},
                    {"horizontal", DisplayConfig::Mirror::horizontal}}),
+        key("trips.journey_gap_hours", &TripsConfig::journeyGapHours).between(0.01, 24 * 365),
+        key("drive_log.enabled", &DriveLogConfig::enabled),
+        key("drive_log.max_megabytes", &DriveLogConfig::maxMegabytes).range(1, 1000000),
         key("weather.ip_echo_url", &AppConfig::weatherIpEchoUrl),
         key("weather.geolocation_url", &AppConfig::weatherGeolocationUrl),
         weatherServiceKey(),

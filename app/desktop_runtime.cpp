@@ -14,15 +14,16 @@
 #include "app/map_source.hpp"
 #include "app/registration.hpp"
 #include "engine/component_registry.hpp"
-#include "engine/log_text.hpp"
 #include "engine/scene_loader.hpp"
 #include "engine/view/mesh_geometry.hpp"
 #include "engine/view/picking.hpp"
 #include "engine/view/pointer_input.hpp"
 #include "platform/curl/curl_http.hpp"
+#include "platform/dbus/dbus_media.hpp"
 #include "platform/files/background_cache.hpp"
 #include "platform/files/cache_folder.hpp"
 #include "platform/files/file_resources.hpp"
+#include "platform/files/track_folder.hpp"
 #include "platform/gl/gl_renderer.hpp"
 #include "platform/gl/gl_surface.hpp"
 #include "platform/json/nlohmann_json_reader.hpp"
@@ -34,6 +35,7 @@
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/visible_revision.hpp"
+#include "text/log_text.hpp"
 
 namespace cruscotto {
 
@@ -63,10 +65,13 @@ struct DesktopRuntime::State {
     CurlHttp http;
     std::unique_ptr<LocationService> location;
     CacheFolder cacheFolder;
+    TrackFolder tracks;
     BackgroundCache cache;
     MapSource maps;
     std::unique_ptr<Backlight> backlight;
     std::unique_ptr<LightSensor> light;
+    // The buses the environment names.
+    DbusMedia media{{}, log};
     std::unique_ptr<SdlAudio> audio;
     std::unique_ptr<SdlWindow> window;
     MeshLibrary meshes;
@@ -95,14 +100,16 @@ struct DesktopRuntime::State {
           resources(c.paths.assets, decoder),
           http(config.app.http, decoder),
           cacheFolder(c.paths.cache, (long long)c.app.cache.maxMegabytes << 20),
+          tracks(c.paths.data + "/drives", (long long)c.app.driveLog.maxMegabytes << 20, log),
           cache(cacheFolder, log, true),
           maps(makeMapSource(
               config.app, cacheFolder, http, decoder, log,
               [] { return double(std::time(nullptr)); }, true)) {
-        // The settings win over the cache on a full disk; the scan of a large cache is no
-        // worker's wait.
-        desktop.storage.setRoomMaker(
-            [this](long long bytes) { return cacheFolder.makeRoom(bytes); });
+        // The settings win over the cache and then the drive log on a full disk; the scan of a
+        // large cache is no worker's wait.
+        desktop.storage.setRoomMaker([this](long long bytes) {
+            return cacheFolder.makeRoom(bytes) || tracks.makeRoom(bytes);
+        });
         cacheFolder.scanAhead();
     }
     // The cache goes before the storage's last save.
@@ -167,6 +174,8 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     s.locationIn = p.location.get();
     s.backlightOut = p.backlight.get();
     s.lightIn = p.light.get();
+    s.mediaIn = &p.media;
+    s.tracksOut = &p.tracks;
     s.configIn = &p.config.app;
     s.cacheIn = &p.cache;
     s.mapsIn = p.maps.pictures.get();

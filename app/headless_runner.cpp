@@ -6,16 +6,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "app/registration.hpp"
 #include "core/settings_file.hpp"
 #include "displays/digit_controller.hpp"
-#include "engine/number_format.hpp"
 #include "engine/scene_loader.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/files/temp_dir.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
@@ -139,6 +140,8 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options, std::ostream& out)
         ownsDataDir_ = true;
     }
     platform_.storage.setDirectory(dataDir_);
+    platform_.tracks.setFolder(dataDir_ + "/drives");
+    platform_.tracks.setMaxBytes((long long)s.driveLog.maxMegabytes << 20);
     cacheDir_ = options_.cacheDir;
     if (cacheDir_.empty()) {
         cacheDir_ = makeTempDir("cruscotto-cache");
@@ -356,11 +359,56 @@ void HeadlessRunner::addWorldVerbs() {
         if (!(lux >= 0)) throw ScriptError("the illuminance must not be negative");
         platform_.light.reading = lux;
     };
+    addMediaVerbs();
     verbs_["apps"] = [this](const std::string& a) {
         if (a.empty()) throw ScriptError("apps takes FILE");
         fs::path p = fs::path(a).is_absolute() ? fs::path(a) : fs::path(scriptDir_) / a;
         std::string error;
         if (!platform_.packages.loadFile(p.string(), error)) throw ScriptError(error);
+    };
+}
+
+// What the scripted media players report.
+void HeadlessRunner::addMediaVerbs() {
+    verbs_["media-player"] = [this](const std::string& a) {
+        static const std::map<std::string, std::optional<PlaybackStatus>> states = {
+            {"Playing", PlaybackStatus::playing},
+            {"Paused", PlaybackStatus::paused},
+            {"Stopped", PlaybackStatus::stopped},
+            {"gone", std::nullopt}};
+        auto w = words(a);
+        if (w.size() != 2) throw ScriptError("media-player takes ID Playing|Paused|Stopped|gone");
+        auto it = states.find(w[1]);
+        if (it == states.end()) throw ScriptError(fmt::format("bad player state \"{}\"", w[1]));
+        platform_.media.setStatus(w[0], it->second);
+    };
+    auto playerOf = [](const std::string& a, const char* usage) {
+        auto space = a.find(' ');
+        if (a.empty() || space == std::string::npos) throw ScriptError(usage);
+        return std::pair(a.substr(0, space), trim(a.substr(space + 1)));
+    };
+    auto known = [](bool found, const std::string& id) {
+        if (!found)
+            throw ScriptError(fmt::format("no media player \"{}\" (media-player first)", id));
+    };
+    verbs_["media-track"] = [this, playerOf, known](const std::string& a) {
+        auto [id, rest] = playerOf(a, "media-track takes ID ARTIST | TITLE");
+        const std::string bar = " | ";
+        auto at = (" " + rest + " ").find(bar);
+        if (at == std::string::npos) throw ScriptError("media-track takes ID ARTIST | TITLE");
+        const std::string padded = " " + rest + " ";
+        known(platform_.media.setTrack(id, trim(padded.substr(0, at)),
+                                       trim(padded.substr(at + bar.size()))),
+              id);
+    };
+    verbs_["media-position"] = [this, playerOf, known](const std::string& a) {
+        auto [id, rest] = playerOf(a, "media-position takes ID SECONDS LENGTH_SECONDS");
+        auto w = words(rest);
+        if (w.size() != 2) throw ScriptError("media-position takes ID SECONDS LENGTH_SECONDS");
+        const float at = parseNumber(w[0], "position"), length = parseNumber(w[1], "length");
+        if (!(at >= 0) || !(length >= 0))
+            throw ScriptError("the position and the length must not be negative");
+        known(platform_.media.setPosition(id, at, length), id);
     };
 }
 

@@ -49,6 +49,7 @@ public:
 private:
     void addInputVerbs();
     void addWorldVerbs();
+    void addMediaVerbs();
     void addQueryVerbs();
     void frames(int n);
     SceneObject& object(const std::string& name);

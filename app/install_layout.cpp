@@ -2,17 +2,13 @@
 
 #include <filesystem>
 
+#include "platform/common/xdg_folders.hpp"
+
 namespace cruscotto {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Unset and empty are the same to XDG.
-std::string variable(const Environment& env, const char* name) {
-    const char* v = env ? env(name) : nullptr;
-    return v ? v : "";
-}
 
 bool holdsScene(const fs::path& dir) {
     std::error_code ec;
@@ -23,23 +19,9 @@ bool holdsScene(const fs::path& dir) {
 
 std::vector<std::string> configSearchPath(const Environment& env) {
     const std::string file = "/cruscotto/config.toml";
-    std::vector<std::string> paths;
-    std::string home = variable(env, "XDG_CONFIG_HOME");
-    if (!fs::path(home).is_absolute()) {
-        home = variable(env, "HOME") + "/.config";
-    }
-    paths.push_back(home + file);
-
-    std::string dirs = variable(env, "XDG_CONFIG_DIRS");
-    if (dirs.empty()) dirs = "/etc/xdg";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(start, end - start);
-        if (fs::path(dir).is_absolute()) paths.push_back(dir + file);
-        start = end + 1;
-    }
+    const XdgFolders xdg = XdgFolders::from(env);
+    std::vector<std::string> paths{xdg.configHome + file};
+    for (const std::string& dir : xdg.configDirs) paths.push_back(dir + file);
     return paths;
 }
 

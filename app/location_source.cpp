@@ -1,9 +1,9 @@
 #include "app/location_source.hpp"
 
-#include "engine/number_format.hpp"
 #include "platform/fixed/fixed_location.hpp"
 #include "platform/gpsd/gpsd_location.hpp"
 #include "platform/replay/replay_location.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

@@ -1,10 +1,10 @@
 #include "app/map_source.hpp"
 
-#include "engine/log_text.hpp"
 #include "platform/maps/kept_maps.hpp"
 #include "platform/maps/tiled_map.hpp"
 #include "platform/maps/xyz_tiles.hpp"
 #include "platform/mbtiles/mbtiles_file.hpp"
+#include "text/log_text.hpp"
 
 namespace cruscotto {
 

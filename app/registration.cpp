@@ -22,15 +22,20 @@
 #include "launcher/close_app_selector.hpp"
 #include "launcher/next_page.hpp"
 #include "location/compass.hpp"
+#include "location/drive_log.hpp"
 #include "location/map_tile.hpp"
 #include "location/map_zoom_in.hpp"
 #include "location/map_zoom_out.hpp"
 #include "location/reset_conta_kilometri.hpp"
 #include "location/tachimetro.hpp"
+#include "location/trip_meter.hpp"
 #include "weather/my_meteo.hpp"
 #include "widgets/auto_rotate.hpp"
+#include "widgets/media_button.hpp"
+#include "widgets/media_widget.hpp"
 #include "widgets/rotate.hpp"
 #include "widgets/widget_gear_engine.hpp"
+#include "widgets/widget_panel.hpp"
 
 namespace cruscotto {
 
@@ -66,10 +71,15 @@ void registerAllComponents(ComponentRegistry& r) {
     r.add<MapTile>();
     r.add<MapZoomIn>();
     r.add<MapZoomOut>();
+    r.add<TripMeter>();
+    r.add<DriveLog>();
     // widgets/
     r.add<WidgetGearEngine>();
     r.add<AutoRotate>();
     r.add<Rotate>();
+    r.add<MediaWidget>();
+    r.add<MediaButton>();
+    r.add<WidgetPanel>();
     // weather/
     r.add<MY_METEO>();
 }

@@ -17,7 +17,7 @@
 #include "bench/bench_support.hpp"
 #include "core/settings_file.hpp"
 #include "core/settings_record.hpp"
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto::bench {
 

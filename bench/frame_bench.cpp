@@ -19,7 +19,7 @@
 #include "platform/files/temp_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/replay/replay_location.hpp"
-#include "tests/support/default_scene.hpp"
+#include "tests/app/default_scene.hpp"
 
 namespace cruscotto {
 namespace {

@@ -17,13 +17,13 @@
 #include "core/camera_animator.hpp"
 #include "core/settings_file.hpp"
 #include "engine/engine.hpp"
-#include "engine/number_format.hpp"
 #include "launcher/app_catalogue.hpp"
 #include "platform/files/temp_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/xdg/xdg_icon_decoder.hpp"
 #include "platform/xdg/xdg_packages.hpp"
-#include "tests/support/default_scene.hpp"
+#include "tests/app/default_scene.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 namespace {

@@ -11,13 +11,13 @@
 #include "core/camera_animator.hpp"
 #include "displays/digit_controller.hpp"
 #include "engine/engine.hpp"
-#include "engine/number_format.hpp"
 #include "location/map_tile.hpp"
 #include "location/tachimetro.hpp"
 #include "platform/files/file_storage.hpp"
 #include "platform/files/temp_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/replay/track_reader.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 namespace {

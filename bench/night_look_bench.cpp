@@ -6,7 +6,7 @@
 #include "core/solar_times.hpp"
 #include "engine/engine.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "tests/support/default_scene.hpp"
+#include "tests/app/default_scene.hpp"
 
 namespace cruscotto {
 namespace {

@@ -5,10 +5,6 @@
 
 namespace cruscotto {
 
-AdsController::~AdsController() {
-    if (instance == this) instance = nullptr;
-}
-
 void AdsController::describe(Fields& f) {
     f("store_id", store_id);
     f("video_ad", video_ad);
@@ -17,7 +13,7 @@ void AdsController::describe(Fields& f) {
 
 void AdsController::start() {
     if (store_id.empty() && services().configIn) store_id = services().config().adsStoreId;
-    instance = this;
+    registerInstance(*this);
 }
 
 }  // namespace cruscotto

@@ -2,19 +2,15 @@
 
 #include <fmt/format.h>
 
-#include "core/camera_animator.hpp"
-#include "engine/number_format.hpp"
+#include "core/face/dashboard_controller.hpp"
 #include "engine/scene.hpp"
 #include "platform/errors.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
 namespace {
-CameraAnimator& controller() {
-    if (auto* c = CameraAnimator::getInstance()) return *c;
-    throw MissingComponent("no dashboard controller registered");
-}
 
 InterfaceButton& buttonOf(SceneObject* o, const char* field) {
     if (!o) throw MissingObject(fmt::format("ButtonEvents: {} not set", field));
@@ -71,13 +67,13 @@ void ButtonEvents::setSkinID(int skinIdx) { showSkin(skinIdx); }
 
 void ButtonEvents::ButtonClicked(int buttonNo) {
     if (buttonNo == 2) {
-        CameraAnimator& c = controller();
+        DashboardController& c = DashboardController::requireInstance();
         c.PlaySound();
         showSkin(MaxSkin > 0 ? (textIndex + 1) % MaxSkin : 0);
         c.skinID = textIndex;
         c.SaveData();
     } else if (buttonNo == 1) {
-        controller().PlaySound();
+        DashboardController::requireInstance().PlaySound();
         nightMode = !nightMode;
         log(std::string("nightMode =") + (nightMode ? "True" : "False"));
         scene().ambientLight = nightMode ? colors::white : colors::black;
@@ -90,12 +86,12 @@ void ButtonEvents::OnPointerDown() {
     // centerForwardPressed stays the page buttons' own: set here, hold-to-repeat would step
     // the carousel by itself whenever it rests on its target.
     pointerDown = true;
-    controller().GUI_BUTTON_DOWN = true;
+    DashboardController::requireInstance().GUI_BUTTON_DOWN = true;
 }
 
 void ButtonEvents::OnPointerUp() {
     pointerDown = false;
-    controller().GUI_BUTTON_DOWN = false;
+    DashboardController::requireInstance().GUI_BUTTON_DOWN = false;
 }
 
 }  // namespace cruscotto

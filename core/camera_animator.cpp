@@ -21,15 +21,6 @@ namespace cruscotto {
 static_assert(SettingsRecord::packageCount == size_t(appButtonCount),
               "the settings file keeps one package per app button");
 
-CameraAnimator& CameraAnimator::requireInstance() {
-    if (instance) return *instance;
-    throw MissingComponent("no dashboard controller registered");
-}
-
-CameraAnimator::~CameraAnimator() {
-    if (instance == this) instance = nullptr;
-}
-
 void CameraAnimator::describe(Fields& f) {
     f("appSelectorPageIndex", appSelectorPageIndex);
     f("AppSelectorOpenng", AppSelectorOpenng);
@@ -57,7 +48,7 @@ void CameraAnimator::describe(Fields& f) {
 void CameraAnimator::start() {
     CallAds();
     audioSource = object().audioSource();
-    instance = this;
+    registerInstance(*this);
     AppList();
 }
 

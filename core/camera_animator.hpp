@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/face/dashboard_controller.hpp"
+#include "core/face/my_package_info.hpp"
 #include "core/settings_file.hpp"
-#include "engine/component.hpp"
 #include "engine/task.hpp"
-#include "launcher/my_package_info.hpp"
 #include "platform/audio.hpp"
 #include "platform/texture.hpp"
 
@@ -18,9 +18,9 @@ namespace cruscotto {
 class AudioSource;
 class SceneObject;
 
-class CameraAnimator : public Component {
+class CameraAnimator final : public DashboardController {
 public:
-    // One installed app of the catalogue (launcher/my_package_info.hpp).
+    // One installed app of the catalogue (core/face/my_package_info.hpp).
     using MyPackageInfo = cruscotto::MyPackageInfo;
 
     static constexpr std::string_view kind = "CameraAnimator";
@@ -28,60 +28,56 @@ public:
     void describe(Fields& f) override;
     void start() override;
     void update() override;
-    ~CameraAnimator() override;
 
     // The controller registered at start-up; none before.
-    static CameraAnimator* getInstance() { return instance; }
+    static CameraAnimator* getInstance() {
+        return dynamic_cast<CameraAnimator*>(DashboardController::getInstance());
+    }
     // The same, throwing MissingComponent when there is none.
-    static CameraAnimator& requireInstance();
+    static CameraAnimator& requireInstance() {
+        return dynamic_cast<CameraAnimator&>(DashboardController::requireInstance());
+    }
 
-    void PlaySound();
-    void PlaySound(int idx);
-    void Animate(int direction);
+    void PlaySound() override;
+    void PlaySound(int idx) override;
+    void Animate(int direction) override;
     void updatePageNumberIndicator();
     void updateSkin();
 
     // Settings file.
-    void SaveData();
+    void SaveData() override;
     void LoadData();
-    void SaveKilometers(float total);
+    void SaveKilometers(float total) override;
 
     // App launcher.
-    void setButtonToConfigure(SceneObject* toConfigure);
-    void LauncheApp(const std::string& packageName);
-    void NextAppSelectorPage(int direction);
-    void ConfigureButton(const std::string& package, const TextureRef& texture);
+    void setButtonToConfigure(SceneObject* toConfigure) override;
+    void LauncheApp(const std::string& packageName) override;
+    void NextAppSelectorPage(int direction) override;
+    void ConfigureButton(const std::string& package, const TextureRef& texture) override;
     static std::optional<std::vector<MyPackageInfo>> GetMyInstalledApps(const Services& platform);
     Task AppList();
-    // On a Linux desktop: the catalogue entries that unbound app buttons offer, picked once with
-    // the catalogue (launcher/desktop_promotion.hpp); empty elsewhere.
-    const std::vector<size_t>& desktopPromotions() const { return desktopPromoted; }
+    // Picked once with the catalogue (launcher/desktop_promotion.hpp).
+    const std::vector<size_t>& desktopPromotions() const override { return desktopPromoted; }
 
     // Advertising hook.
     Task CallAds();
 
-    // Fields in declaration order.
+    // Fields in declaration order; those in brackets are the shared ones, declared in the face:
+    // appSelectorPageIndex, [AppSelectorOpenng, AppSelectorClosing], forwardAudio, backAudio,
+    // launchAudio, audioSource, installedAppCount, [GUI_BUTTON_DOWN, skinID], nextAngle,
+    // degreeAngle, direction, [installedApps, widgetGearIndex, LogoGearAngle,
+    // centerForwardPressed], solouna, pageNum, [ButtontoConfigure, textureDefault], kilometers.
     int appSelectorPageIndex = 0;
-    bool AppSelectorOpenng = false;
-    bool AppSelectorClosing = false;
     AudioClipRef forwardAudio;
     AudioClipRef backAudio;
     AudioClipRef launchAudio;
     AudioSource* audioSource = nullptr;
     int installedAppCount = 0;
-    bool GUI_BUTTON_DOWN = false;
-    int skinID = 0;
     float nextAngle = 0;
     float degreeAngle = 0;
     int direction = 1;
-    std::optional<std::vector<MyPackageInfo>> installedApps;
-    int widgetGearIndex = 0;
-    float LogoGearAngle = 0;
-    bool centerForwardPressed = false;
     bool solouna = false;
     int pageNum = 0;
-    SceneObject* ButtontoConfigure = nullptr;
-    TextureRef textureDefault;
     float kilometers = 0;
     // On a Linux desktop, what an empty selector cell shows: choosing it clears the button.
     TextureRef textureClearCell;
@@ -94,7 +90,6 @@ private:
 
     SettingsFile settingsFile;
     std::vector<size_t> desktopPromoted;
-    static inline CameraAnimator* instance = nullptr;
 };
 
 }  // namespace cruscotto

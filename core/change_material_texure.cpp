@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "core/camera_animator.hpp"
-#include "engine/number_format.hpp"
+#include "core/face/dashboard_controller.hpp"
 #include "engine/scene.hpp"
 #include "platform/errors.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
@@ -31,9 +31,7 @@ void ChangeMaterialTexure::start() {
 }
 
 void ChangeMaterialTexure::released() {
-    CameraAnimator* c = CameraAnimator::getInstance();
-    if (!c) throw MissingComponent("no dashboard controller registered");
-    if (c->GUI_BUTTON_DOWN) return;
+    if (DashboardController::requireInstance().GUI_BUTTON_DOWN) return;
     if (!thisRend) throw MissingComponent("ChangeMaterialTexure: no renderer");
     textIndex = (textIndex + 1) % backgroundCount;
     // With pictures missing the list is shorter than nine: go round what there is.

@@ -3,9 +3,9 @@
 #include "core/button_events.hpp"
 #include "core/change_material_texure.hpp"
 #include "displays/digit_controller.hpp"
-#include "engine/number_format.hpp"
 #include "engine/scene.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

@@ -4,14 +4,14 @@
 #include <limits>
 
 #include "core/button_events.hpp"
-#include "core/kept_position.hpp"
 #include "core/night_mode_event.hpp"
 #include "core/solar_times.hpp"
 #include "displays/change_light_color.hpp"
 #include "engine/engine.hpp"
-#include "engine/log_text.hpp"
 #include "engine/scene.hpp"
+#include "location/kept_position.hpp"
 #include "platform/services.hpp"
+#include "text/log_text.hpp"
 
 namespace cruscotto {
 

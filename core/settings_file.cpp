@@ -1,8 +1,8 @@
 #include "core/settings_file.hpp"
 
 #include "engine/component.hpp"
-#include "engine/log_text.hpp"
 #include "platform/services.hpp"
+#include "text/log_text.hpp"
 
 namespace cruscotto {
 

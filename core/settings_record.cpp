@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "engine/log_text.hpp"
-#include "engine/number_format.hpp"
+#include "text/log_text.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include "displays/digit_controller.hpp"
-#include "engine/number_format.hpp"
 #include "engine/scene_object.hpp"
 #include "platform/errors.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

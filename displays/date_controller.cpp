@@ -1,10 +1,10 @@
 #include "displays/date_controller.hpp"
 
 #include "displays/clock_controller.hpp"
-#include "engine/number_format.hpp"
 #include "engine/scene_object.hpp"
 #include "platform/errors.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

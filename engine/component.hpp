@@ -9,11 +9,11 @@
 //    components in their order on the object), before the first frame. A component whose
 //    object is inactive starts on the first frame its object is active, before its update().
 //  - A frame: (1) the frame clock advances (time(), deltaTime()); (2) the HTTP client, the
-//    location service, the image decoder, the cache and the map pictures are polled; (3) the
-//    presses and releases of this frame are delivered to the touched object's components; (4)
-//    update() of every component on an active object, in scene order; (5) stepped tasks whose
-//    wait is over resume. The runtime then draws, when anything seen changed
-//    (engine/visible.hpp).
+//    location service, the image decoder, the cache, the map pictures, the backlight, the
+//    media players and the track files are polled; (3) the presses and releases of this frame
+//    are delivered to the touched object's components; (4) update() of every component on an
+//    active object, in scene order; (5) stepped tasks whose wait is over resume. The runtime then
+//    draws, when anything seen changed (engine/visible.hpp).
 //  - Input: pressed() when the pointer goes down on the object (it must be press-sensitive);
 //    released() when that press ends, wherever the pointer is; releasedOver() when it ends
 //    with the pointer still over the object. A component uses one of the two release kinds.

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/log_text.hpp"
+#include "text/log_text.hpp"
 
 namespace cruscotto {
 
@@ -55,6 +55,10 @@ void Engine::frame(double dt) {
         guarded(nullptr, nullptr, "backlight poll", [&] { services_.backlightOut->poll(); });
     if (services_.lightIn)
         guarded(nullptr, nullptr, "light sensor poll", [&] { services_.lightIn->poll(); });
+    if (services_.mediaIn)
+        guarded(nullptr, nullptr, "media poll", [&] { services_.mediaIn->poll(); });
+    if (services_.tracksOut)
+        guarded(nullptr, nullptr, "track poll", [&] { services_.tracksOut->poll(); });
 
     delivering_.swap(input_);
     input_.clear();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace cruscotto {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/utf8.hpp"
 #include "platform/files/cache_folder.hpp"
 #include "platform/maps/tile_policy.hpp"
 #include "platform/maps/xyz_tiles.hpp"
 #include "platform/mbtiles/mbtiles_file.hpp"
+#include "text/utf8.hpp"
 #include "weather/kept_weather.hpp"
 #include "weather/my_meteo.hpp"
 

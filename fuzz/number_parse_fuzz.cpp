@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 
 namespace numbers = cruscotto::numbers;
 

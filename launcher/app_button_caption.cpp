@@ -1,8 +1,9 @@
 #include "launcher/app_button_caption.hpp"
 
-#include "core/camera_animator.hpp"
+#include "core/face/dashboard_controller.hpp"
 #include "engine/scene.hpp"
 #include "engine/text_fit.hpp"
+#include "launcher/app_catalogue.hpp"
 #include "launcher/app_launcher.hpp"
 #include "launcher/desktop_promotion.hpp"
 #include "platform/services.hpp"
@@ -16,16 +17,8 @@ void AppButtonCaption::update() {
     if (shown && launcher.AppPackageName == shownFor) return;
     shownFor = launcher.AppPackageName;
     shown = true;
-    std::string name;
-    CameraAnimator* c = CameraAnimator::getInstance();
-    if (c && c->installedApps) {
-        const std::string package = packageToStart(shownFor);
-        for (const MyPackageInfo& app : *c->installedApps)
-            if (app.packageName == package) {
-                name = app.AppLabel;
-                break;
-            }
-    }
+    DashboardController* c = DashboardController::getInstance();
+    const std::string name = c ? catalogueLabelOf(c->installedApps, packageToStart(shownFor)) : "";
     setFittedText(object().requireTextMesh(), name, services().device().onLinuxDesktop());
 }
 

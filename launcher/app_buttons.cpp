@@ -1,8 +1,9 @@
 #include "launcher/app_buttons.hpp"
 
-#include "engine/number_format.hpp"
 #include "engine/scene.hpp"
+#include "launcher/app_catalogue.hpp"
 #include "launcher/app_launcher.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
@@ -45,11 +46,8 @@ void bindStoredAppButtons(Scene& scene, const std::vector<MyPackageInfo>& apps,
         if (package.empty()) continue;
         SceneObject* button = scene.find(appButtonName(k));
         if (!button) continue;
-        for (size_t e = 0; e < apps.size(); ++e) {
-            if (apps[e].packageName != package) continue;
-            bindAppButton(*button, apps[e].icon, apps[e].AppLabel, package, int(e));
-            break;
-        }
+        if (const auto e = catalogueIndexOf(apps, package))
+            bindAppButton(*button, apps[*e].icon, apps[*e].AppLabel, package, int(*e));
     }
 }
 

@@ -1,9 +1,9 @@
 #include "launcher/app_catalogue.hpp"
 
-#include "engine/number_format.hpp"
 #include "platform/android_bridge.hpp"
 #include "platform/image_decoder.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
@@ -66,6 +66,20 @@ std::optional<std::vector<MyPackageInfo>> buildAppCatalogue(const Services& plat
         }
     }
     return result;
+}
+
+std::optional<size_t> catalogueIndexOf(const std::vector<MyPackageInfo>& apps,
+                                       std::string_view package) {
+    for (size_t i = 0; i < apps.size(); ++i)
+        if (apps[i].packageName == package) return i;
+    return std::nullopt;
+}
+
+std::string catalogueLabelOf(const std::optional<std::vector<MyPackageInfo>>& apps,
+                             std::string_view package) {
+    if (!apps) return "";
+    const auto i = catalogueIndexOf(*apps, package);
+    return i ? (*apps)[*i].AppLabel : "";
 }
 
 }  // namespace cruscotto

@@ -1,11 +1,13 @@
 #pragma once
 // The installed-app catalogue, built once from the package manager through the Android bridge:
 // one record per package that yields a label and an icon, in the package manager's order.
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "launcher/my_package_info.hpp"
+#include "core/face/my_package_info.hpp"
 
 namespace cruscotto {
 
@@ -15,6 +17,13 @@ struct Services;
 // log line; a failure anywhere else throws. Icons are decoded at the size they are shown, or
 // later when the image decoder defers them.
 std::optional<std::vector<MyPackageInfo>> buildAppCatalogue(const Services& services);
+
+// Where a package stands in the catalogue, by its exact name; none when it is not there.
+std::optional<size_t> catalogueIndexOf(const std::vector<MyPackageInfo>& apps,
+                                       std::string_view package);
+// Its label; empty when it is not there (a catalogue not loaded holds nothing).
+std::string catalogueLabelOf(const std::optional<std::vector<MyPackageInfo>>& apps,
+                             std::string_view package);
 
 // What an app's icon texture is called: this, then the package name.
 inline constexpr std::string_view appIconPrefix = "icon:";

@@ -1,11 +1,11 @@
 #include "launcher/app_launcher.hpp"
 
-#include "core/camera_animator.hpp"
-#include "engine/number_format.hpp"
+#include "core/face/dashboard_controller.hpp"
 #include "engine/scene.hpp"
 #include "launcher/app_buttons.hpp"
 #include "launcher/desktop_promotion.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
@@ -41,7 +41,7 @@ void AppLauncher::promoteDesktopApp() {
     index = 0;
     casualAds = 0;
     AppPackageName = "";
-    CameraAnimator* c = CameraAnimator::getInstance();
+    DashboardController* c = DashboardController::getInstance();
     Renderer* r = object().renderer();
     if (!c) return;
     const std::vector<size_t>& offered = c->desktopPromotions();
@@ -68,12 +68,12 @@ void AppLauncher::checkForLongPress(float tim) {
         mouseDown = false;
     }
     if (time() - timePressed > tim && !LongPressExecuted) {
-        offerBinding(CameraAnimator::requireInstance());
+        offerBinding(DashboardController::requireInstance());
         LongPressExecuted = true;
     }
 }
 
-void AppLauncher::offerBinding(CameraAnimator& c) {
+void AppLauncher::offerBinding(DashboardController& c) {
     c.setButtonToConfigure(mySceneObject);
     c.AppSelectorOpenng = true;
     c.AppSelectorClosing = false;
@@ -81,7 +81,7 @@ void AppLauncher::offerBinding(CameraAnimator& c) {
 
 // Every app button takes this step, so the panel's speed grows with the number of buttons.
 void AppLauncher::slideInStep() {
-    CameraAnimator* c = CameraAnimator::getInstance();
+    DashboardController* c = DashboardController::getInstance();
     if (!c || !c->AppSelectorOpenng) return;
     SceneObject& panel = scene().require("AppPlaneGui");
     Vec3 p = panel.localPosition();
@@ -98,7 +98,7 @@ void AppLauncher::pressed() {
 }
 
 void AppLauncher::released() {
-    CameraAnimator& c = CameraAnimator::requireInstance();
+    DashboardController& c = DashboardController::requireInstance();
     if (!c.GUI_BUTTON_DOWN && !LongPressExecuted) {
         LongPressExecuted = true;
         const bool desktop = services().device().onLinuxDesktop();

@@ -11,7 +11,7 @@
 
 namespace cruscotto {
 
-class CameraAnimator;
+class DashboardController;
 
 class AppLauncher : public Component {
 public:
@@ -43,7 +43,7 @@ private:
     void slideInStep();
     void promoteDesktopApp();
     // Hands this button to the controller for binding and slides the selector in.
-    void offerBinding(CameraAnimator& controller);
+    void offerBinding(DashboardController& controller);
 };
 
 }  // namespace cruscotto

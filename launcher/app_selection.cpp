@@ -1,6 +1,6 @@
 #include "launcher/app_selection.hpp"
 
-#include "core/camera_animator.hpp"
+#include "core/face/dashboard_controller.hpp"
 #include "engine/scene.hpp"
 
 namespace cruscotto {
@@ -11,7 +11,7 @@ void AppSelection::describe(Fields& f) {
 }
 
 void AppSelection::pressed() {
-    CameraAnimator& c = CameraAnimator::requireInstance();
+    DashboardController& c = DashboardController::requireInstance();
     c.ConfigureButton(appPackage, texture);
     c.AppSelectorClosing = true;
     c.AppSelectorOpenng = false;
@@ -21,7 +21,7 @@ void AppSelection::update() { slideOutStep(); }
 
 // Every cell takes this step, so the panel leaves faster the more cells there are.
 void AppSelection::slideOutStep() {
-    CameraAnimator* c = CameraAnimator::getInstance();
+    DashboardController* c = DashboardController::getInstance();
     if (!c || !c->AppSelectorClosing) return;
     SceneObject& panel = scene().require("AppPlaneGui");
     float x = panel.localPosition().x;

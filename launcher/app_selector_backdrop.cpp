@@ -1,10 +1,10 @@
 #include "launcher/app_selector_backdrop.hpp"
 
-#include "core/camera_animator.hpp"
+#include "core/face/dashboard_controller.hpp"
 #include "launcher/close_app_selector.hpp"
 
 namespace cruscotto {
 
-void AppSelectorBackdrop::pressed() { closeAppSelector(CameraAnimator::requireInstance()); }
+void AppSelectorBackdrop::pressed() { closeAppSelector(DashboardController::requireInstance()); }
 
 }  // namespace cruscotto

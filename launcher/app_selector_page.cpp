@@ -1,11 +1,11 @@
 #include "launcher/app_selector_page.hpp"
 
-#include "engine/number_format.hpp"
 #include "engine/scene.hpp"
 #include "engine/text_fit.hpp"
-#include "engine/utf8.hpp"
 #include "launcher/app_selection.hpp"
 #include "platform/errors.hpp"
+#include "text/number_format.hpp"
+#include "text/utf8.hpp"
 
 namespace cruscotto {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "launcher/my_package_info.hpp"
+#include "core/face/my_package_info.hpp"
 
 namespace cruscotto {
 

@@ -1,17 +1,18 @@
 #include "launcher/app_selector_title.hpp"
 
-#include "core/camera_animator.hpp"
-#include "engine/number_format.hpp"
+#include "core/face/dashboard_controller.hpp"
 #include "engine/scene.hpp"
 #include "engine/text_fit.hpp"
 #include "launcher/app_buttons.hpp"
+#include "launcher/app_catalogue.hpp"
 #include "launcher/app_launcher.hpp"
 #include "launcher/desktop_promotion.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
 void AppSelectorTitle::update() {
-    CameraAnimator* c = CameraAnimator::getInstance();
+    DashboardController* c = DashboardController::getInstance();
     const SceneObject* button = c ? c->ButtontoConfigure : nullptr;
     const AppLauncher* launcher = button ? button->findComponent<AppLauncher>() : nullptr;
     const std::string package = launcher ? launcher->AppPackageName : "";
@@ -19,16 +20,10 @@ void AppSelectorTitle::update() {
     shown = true;
     shownButton = button;
     shownPackage = package;
-    std::string name;
     // A promotion or a store link is not the button's own app.
     const bool bound = !package.empty() && !package.starts_with(desktopPromotion) &&
                        package.find("market://") == std::string::npos;
-    if (bound && c->installedApps)
-        for (const MyPackageInfo& app : *c->installedApps)
-            if (app.packageName == package) {
-                name = app.AppLabel;
-                break;
-            }
+    std::string name = bound ? catalogueLabelOf(c->installedApps, package) : "";
     if (name.empty() && button)
         if (auto k = appButtonIndex(button->name())) name = "Button " + numbers::integer(*k + 1);
     setFittedText(object().requireTextMesh(), name.empty() ? "" : lead + name, true);

@@ -1,9 +1,9 @@
 #include "launcher/app_start.hpp"
 
 #include "engine/component.hpp"
-#include "engine/log_text.hpp"
 #include "platform/android_bridge.hpp"
 #include "platform/services.hpp"
+#include "text/log_text.hpp"
 
 namespace cruscotto {
 

@@ -1,12 +1,12 @@
 #include "launcher/close_app_selector.hpp"
 
-#include "core/camera_animator.hpp"
+#include "core/face/dashboard_controller.hpp"
 #include "engine/scene.hpp"
 #include "platform/services.hpp"
 
 namespace cruscotto {
 
-void closeAppSelector(CameraAnimator& c) {
+void closeAppSelector(DashboardController& c) {
     c.AppSelectorClosing = true;
     c.AppSelectorOpenng = false;
     c.PlaySound(2);
@@ -19,7 +19,7 @@ void CloseAppSelector::start() {
 }
 
 void CloseAppSelector::update() {
-    CameraAnimator* c = CameraAnimator::getInstance();
+    DashboardController* c = DashboardController::getInstance();
     if (!backdrop || !c) return;
     // In, or on its way in; the parked place is local x -4.5 or less.
     const bool panelIn =
@@ -28,6 +28,6 @@ void CloseAppSelector::update() {
     if (backdrop->activeSelf() != panelIn) backdrop->setActive(panelIn);
 }
 
-void CloseAppSelector::pressed() { closeAppSelector(CameraAnimator::requireInstance()); }
+void CloseAppSelector::pressed() { closeAppSelector(DashboardController::requireInstance()); }
 
 }  // namespace cruscotto

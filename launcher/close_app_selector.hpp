@@ -8,7 +8,7 @@
 
 namespace cruscotto {
 
-class CameraAnimator;
+class DashboardController;
 
 class CloseAppSelector : public Component {
 public:
@@ -23,6 +23,6 @@ public:
 };
 
 // Slides the selector panel out without binding anything, with the back click.
-void closeAppSelector(CameraAnimator& controller);
+void closeAppSelector(DashboardController& controller);
 
 }  // namespace cruscotto

@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "launcher/app_catalogue.hpp"
 #include "platform/app_categories.hpp"
 #include "platform/app_config.hpp"
 
@@ -49,11 +50,7 @@ std::vector<size_t> desktopPromotions(const std::vector<MyPackageInfo>& apps,
         if (categories) first = carApps(apps, *categories);
     } else {
         for (const std::string& name : config.promotedApps)
-            for (size_t i = 0; i < apps.size(); ++i)
-                if (apps[i].packageName == name) {
-                    first.push_back(i);
-                    break;
-                }
+            if (const auto i = catalogueIndexOf(apps, name)) first.push_back(*i);
     }
     std::vector<size_t> out, rest;
     std::unordered_set<std::string> offered;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "launcher/my_package_info.hpp"
+#include "core/face/my_package_info.hpp"
 
 namespace cruscotto {
 

@@ -1,9 +1,9 @@
 #include "launcher/next_page.hpp"
 
-#include "core/camera_animator.hpp"
+#include "core/face/dashboard_controller.hpp"
 
 namespace cruscotto {
 
-void NextPage::pressed() { CameraAnimator::requireInstance().NextAppSelectorPage(direction); }
+void NextPage::pressed() { DashboardController::requireInstance().NextAppSelectorPage(direction); }
 
 }  // namespace cruscotto

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "engine/number_format.hpp"
 #include "engine/portable_math.hpp"
 #include "engine/scene.hpp"
 #include "location/location_math.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

@@ -1,7 +1,7 @@
 #include "location/location_startup.hpp"
 
-#include "engine/number_format.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto::location {
 

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "core/camera_animator.hpp"
-#include "engine/number_format.hpp"
+#include "core/face/dashboard_controller.hpp"
 #include "engine/scene.hpp"
 #include "location/location_math.hpp"
+#include "location/trip_meter.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
@@ -25,6 +26,8 @@ void Tachimetro::describe(Fields& f) {
 }
 
 void Tachimetro::start() {
+    trips_ = tripFile_.read(*this);
+    tripsChanged();
     LocationStartup(location::StartupVoice::speedometer);
     if (mphDial && services().config().units.speed == UnitsConfig::Speed::mph)
         object().requireRenderer().setTexture("_MainTex", mphDial);
@@ -86,7 +89,8 @@ void Tachimetro::CalcolaTachimetro() {
             // The metres since the latest step end here, where the departure is measured from;
             // from a reference that no step brought, they are only the wander.
             if (referenceFromStep) {
-                overallDistance += CalculateDistances(lonA, latA, r.longitude, r.latitude);
+                const float d = CalculateDistances(lonA, latA, r.longitude, r.latitude);
+                count(d, timer, timer > 0 ? d / timer * 3.6f : 0);
                 writeOdometer();
                 save();
             }
@@ -112,7 +116,7 @@ void Tachimetro::CalcolaTachimetro() {
         if (acceleration < maxAccelerationFilter) {
             speedUnknown = false;
             // The step's distance counts once, here, so the text and the save include it.
-            overallDistance += d;
+            count(d, lastTimeInSeconds, speed);
             Overall();
             writeOdometer();
             save();
@@ -203,12 +207,34 @@ float Tachimetro::CalculateAcceleration() {
     return acceleration;
 }
 
-// Every accepted step begins it. It used to add the step's distance a second time and wipe
-// totals above 9999.99 m two seconds into the run; the sampling now counts each step once and
-// a total keeps counting, so all that is left is to note that the run's first step was taken.
+// Every accepted step begins it. The sampling has counted the step once already, and a total
+// keeps counting past 9999.99 m: all that is left is to note that the run's first step was taken.
 Task Tachimetro::Overall() {
     firstTime = false;
     co_return;
+}
+
+void Tachimetro::count(double metres, float seconds, float kmh) {
+    overallDistance += metres;
+    const double gap = services().config().trips.journeyGapHours * 3600;
+    trips_.count(metres, seconds, kmh, double(utcSeconds(services().clock().now())), time(), gap);
+    tripFile_.save(*this, trips_);
+    tripsChanged();
+}
+
+void Tachimetro::addTripMeter(TripMeter& meter) {
+    tripMeters_.push_back(&meter);
+    meter.show(trips_);
+}
+
+void Tachimetro::resetTrip(bool journey) {
+    (journey ? trips_.b : trips_.a) = location::Trip{};
+    tripFile_.save(*this, trips_);
+    tripsChanged();
+}
+
+void Tachimetro::tripsChanged() {
+    for (TripMeter* m : tripMeters_) m->show(trips_);
 }
 
 void Tachimetro::writeOdometer() {
@@ -219,10 +245,8 @@ void Tachimetro::writeOdometer() {
 }
 
 void Tachimetro::save() {
-    CameraAnimator* controller = CameraAnimator::getInstance();
-    if (!controller) throw MissingComponent("no dashboard controller (CameraAnimator) to save to");
     // The settings file keeps seven digits, as a float holds them.
-    controller->SaveKilometers(float(overallDistance));
+    DashboardController::requireInstance().SaveKilometers(float(overallDistance));
 }
 
 }  // namespace cruscotto

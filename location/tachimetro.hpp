@@ -5,15 +5,21 @@
 // fix it shows no speed ("---"), the needle goes back to zero and nothing is counted. Readings
 // that carry their horizontal error make a step only once they leave it, and tell a standing
 // car from a moving one (location/standstill.hpp). Km/h and km, or mph and miles on the dial
-// face mphDial, as the config says.
+// face mphDial, as the config says. Trips A and B (location/trip_book.hpp) count what the
+// odometer counts, whichever way it counts it.
 #include <string_view>
+#include <vector>
 
 #include "engine/task.hpp"
 #include "location/location_startup.hpp"
 #include "location/speed_units.hpp"
 #include "location/standstill.hpp"
+#include "location/trip_book.hpp"
+#include "location/trip_file.hpp"
 
 namespace cruscotto {
+
+class TripMeter;
 
 class Tachimetro : public location::LocationStartupInstrument {
 public:
@@ -36,6 +42,12 @@ public:
     float CalculateAcceleration();
     Task Overall();
 
+    const location::TripBook& trips() const { return trips_; }
+    // A trip meter shows its trip from now on, and again whenever the trips change.
+    void addTripMeter(TripMeter& meter);
+    // Trip A (journey false) or B from zero, shown and saved.
+    void resetTrip(bool journey);
+
     float lonA = 0, latA = 0;
     // Double precision: a float's spacing at 200,000 km is 16 m, and would swallow short steps.
     double overallDistance = 0;
@@ -57,6 +69,9 @@ private:
     void easeNeedle(float shown);
 
     void locationStarted(const LocationReading& reading) override;
+    // The odometer counts metres covered over seconds at kmh; the trips count them too.
+    void count(double metres, float seconds, float kmh);
+    void tripsChanged();
 
     // A reading further from the reference than this speed could take it is a glitch (m/s).
     static constexpr float maxPlausibleSpeed = 100;
@@ -79,6 +94,9 @@ private:
     bool fixLost = false;
     // No speed to show until the next accepted step.
     bool speedUnknown = false;
+    location::TripBook trips_;
+    location::TripFile tripFile_;
+    std::vector<TripMeter*> tripMeters_;
 };
 
 }  // namespace cruscotto

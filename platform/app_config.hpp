@@ -93,6 +93,18 @@ struct DisplayConfig {
     Mirror mirror = Mirror::none;
 };
 
+// Trip B is a journey: it starts anew when the car sets off after standing this long.
+struct TripsConfig {
+    double journeyGapHours = 4;
+};
+
+// The drive log: a GPX file for each drive in the data folder's drives/. It is the user's
+// location history, so it is kept only when asked for.
+struct DriveLogConfig {
+    bool enabled = false;
+    long maxMegabytes = 100;  // the oldest drives go beyond it
+};
+
 struct AppConfig {
     // Advertising hook.
     std::string adsStoreId = "cruscotto-store";
@@ -106,6 +118,8 @@ struct AppConfig {
     UnitsConfig units;
     LookConfig look;
     DisplayConfig display;
+    TripsConfig trips;
+    DriveLogConfig driveLog;
 
     // Weather station: endpoints as scheme and host (the paths are fixed), and the weather
     // service's API key. There is no built-in key; the key is never logged or shown.

@@ -28,7 +28,7 @@ public:
     // Moves the backend along without blocking; the engine calls it once per frame.
     virtual void poll() {}
 
-    // A receiver that has reported no fix for this long has lost it.
+    // A receiver that has reported no fix for this long has no current fix (hasCurrentFix).
     static constexpr double fixGoesStaleSeconds = 3;
 };
 

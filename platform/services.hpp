@@ -19,10 +19,12 @@
 #include "platform/location_service.hpp"
 #include "platform/log.hpp"
 #include "platform/map_pictures.hpp"
+#include "platform/media_players.hpp"
 #include "platform/random_source.hpp"
 #include "platform/resources.hpp"
 #include "platform/screen.hpp"
 #include "platform/storage.hpp"
+#include "platform/track_files.hpp"
 #include "platform/url_opener.hpp"
 
 namespace cruscotto {
@@ -50,6 +52,10 @@ struct Services {
     Backlight* backlightOut = nullptr;
     LightSensor* lightIn = nullptr;
     AppCategories* categoriesIn = nullptr;  // a Linux desktop's applications only
+    // Optional: none where no media player can be seen.
+    MediaPlayers* mediaIn = nullptr;
+    // Optional: the drive log's folder; none keeps no drive log.
+    TrackFiles* tracksOut = nullptr;
 
     Log& log() const { return need(logOut, "debug log"); }
     LocalClock& clock() const { return need(clockIn, "local clock"); }

@@ -38,6 +38,7 @@ declare -A runs=(
   [png_decode]=1000000
   [replay_reader]=500000
   [settings_reader]=50000
+  [trips_reader]=1000000
 )
 
 names=("$@")

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 #include "weather/my_meteo.hpp"
 
 namespace cruscotto {

@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kept_position.hpp"
 #include "displays/digit_controller.hpp"
 #include "engine/engine.hpp"
-#include "engine/log_text.hpp"
-#include "engine/number_format.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
-#include "engine/url_encoding.hpp"
 #include "location/compass.hpp"
+#include "location/kept_position.hpp"
 #include "platform/services.hpp"
 #include "platform/wall_time.hpp"
+#include "text/log_text.hpp"
+#include "text/number_format.hpp"
+#include "text/url_encoding.hpp"
 #include "weather/kept_weather.hpp"
 #include "weather/open_meteo.hpp"
 
@@ -241,7 +241,10 @@ Task MY_METEO::SendRequest() {
         const bool read = readReply(*forecast, "weather", reply);
         weatherAnswered(read);
         const bool shown = read && showOpenMeteo(reply);
-        if (shown) showIcon();
+        if (shown) {
+            showIcon();
+            keepShown();
+        }
         if (!position || !geo) co_return;
         co_await untilDone(geo);
         if (readPlace(*geo) && shown) {
@@ -260,7 +263,10 @@ Task MY_METEO::SendRequest() {
     JsonValue now;
     const bool read = readReply(*weather, "weather", now);
     weatherAnswered(read);
-    if (read && !showWeather(now)) co_return;
+    if (read) {
+        if (!showWeather(now)) co_return;
+        keepShown();
+    }
 
     // After a failed request this is the previous run's icon code.
     // Only a successful download matters (the app shows its own picture): no decoding.
@@ -274,6 +280,7 @@ Task MY_METEO::SendRequest() {
         co_return;
     }
     showIcon();
+    keepShown();
 }
 
 bool MY_METEO::readPlace(const HttpRequest& geo) {
@@ -454,7 +461,6 @@ void MY_METEO::showIcon() {
     }
     if (r->material.mainTexture) myWeatherCondition->setActive(true);
     tintCondition();
-    keepShown();
 }
 
 void MY_METEO::tintCondition() {
@@ -486,7 +492,6 @@ void MY_METEO::replied() {
     shownAt = now();
     weatherOld = false;
     showAge();
-    keepShown();
 }
 
 void MY_METEO::checkAge() {

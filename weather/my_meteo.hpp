@@ -126,8 +126,9 @@ private:
     void tintCondition();
     // The label, the picture and the digits as old or fresh.
     void showAge();
-    // After a reply was shown: its time, and the kept copy for the next run.
+    // After a reply was shown: its time, and the display fresh again.
     void replied();
+    // The kept copy for the next run, written once for each reply that changed what shows.
     void keepShown();
     void checkAge();
     bool isOld(long long at) const;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/url_encoding.hpp"
+#include "text/url_encoding.hpp"
 
 namespace cruscotto::openmeteo {
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "core/camera_animator.hpp"
-#include "engine/number_format.hpp"
+#include "core/face/dashboard_controller.hpp"
 #include "engine/portable_math.hpp"
 #include "engine/scene.hpp"
 #include "platform/errors.hpp"
 #include "platform/services.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 
@@ -43,16 +43,14 @@ void AutoRotate::pressed() {
 
 void AutoRotate::released() {
     mouseDown = false;
-    auto& controller = scene().require("AppGear").component<CameraAnimator>();
+    auto& controller = scene().require("AppGear").component<DashboardController>();
     controller.LogoGearAngle = oldStepLogoAzimuth;
     controller.SaveData();
     log("VVV::: AutoRotate:OnMouseUp();");
 }
 
 void AutoRotate::stepLogoGear(float by, float dragAngle) {
-    CameraAnimator* sounds = CameraAnimator::getInstance();
-    if (!sounds) throw MissingComponent("no dashboard controller registered");
-    sounds->PlaySound(2);
+    DashboardController::requireInstance().PlaySound(2);
     oldStepLogoAzimuth += by;
     logoStep = dragAngle;
     applyLogoGear();

@@ -5,16 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/camera_animator.hpp"
-#include "engine/number_format.hpp"
+#include "core/face/dashboard_controller.hpp"
 #include "engine/scene.hpp"
 #include "platform/errors.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
-
-WidgetGearEngine::~WidgetGearEngine() {
-    if (instance == this) instance = nullptr;
-}
 
 void WidgetGearEngine::describe(Fields& f) {
     f("actualWidgetIndex", actualWidgetIndex);
@@ -27,7 +23,7 @@ void WidgetGearEngine::describe(Fields& f) {
     f.action("NextWidget", [this] { NextWidget(); });
 }
 
-void WidgetGearEngine::start() { instance = this; }
+void WidgetGearEngine::start() { registerInstance(*this); }
 
 float WidgetGearEngine::azimuthOf(int index) const {
     if (maxWidget <= 0)
@@ -42,11 +38,10 @@ void WidgetGearEngine::setLocalZ(float z) {
 }
 
 void WidgetGearEngine::NextWidget() {
-    CameraAnimator* sounds = CameraAnimator::getInstance();
-    if (!sounds) throw MissingComponent("no dashboard controller registered");
+    DashboardController& sounds = DashboardController::requireInstance();
     if (maxWidget <= 0)
         throw IndexOutOfRange(fmt::format("WidgetGearEngine: maxWidget is {}", maxWidget));
-    sounds->PlaySound();
+    sounds.PlaySound();
     setLocalZ(YpositionRotating);
     // A negative index (restored from a hand-edited file) goes on to the widget its angle
     // shows instead of running off the front of WidgetArray.
@@ -60,7 +55,7 @@ void WidgetGearEngine::NextWidget() {
     widget->setActive(true);
     log("actualWidgetIndex = " + numbers::integer(actualWidgetIndex));
     WidgetAzimuth = azimuthOf(actualWidgetIndex);
-    auto& controller = scene().require("AppGear").component<CameraAnimator>();
+    auto& controller = scene().require("AppGear").component<DashboardController>();
     controller.widgetGearIndex = actualWidgetIndex;
     controller.SaveData();
     log("VVV ::: WidgetGearEngine mainclass.widgetGearAngle = " +

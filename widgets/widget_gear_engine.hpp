@@ -4,20 +4,20 @@
 #include <vector>
 
 #include "engine/component.hpp"
+#include "engine/single_instance.hpp"
 
 namespace cruscotto {
 
-class WidgetGearEngine : public Component {
+class WidgetGearEngine : public Component, public SingleInstance<WidgetGearEngine> {
 public:
     static constexpr std::string_view kind = "WidgetGearEngine";
     std::string_view typeName() const override { return kind; }
     void describe(Fields& f) override;
     void start() override;
     void update() override;
-    ~WidgetGearEngine() override;
 
-    // The gear registered at start-up; none before.
-    static WidgetGearEngine* getInstance() { return instance; }
+    // The gear registered at start-up (getInstance, requireInstance).
+    static constexpr std::string_view instanceName = "widget gear";
 
     void NextWidget();
     // Sets the target only: the gear turns there from where it stands in the next frames.
@@ -35,7 +35,6 @@ public:
 private:
     float azimuthOf(int index) const;
     void setLocalZ(float z);
-    static inline WidgetGearEngine* instance = nullptr;
 };
 
 }  // namespace cruscotto

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/number_format.hpp"
 #include "platform/curl/picture_worker.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

@@ -4,7 +4,7 @@
 // thread only; the worker sees nothing but bytes and limits.
 #include <cstddef>
 
-#include "platform/files/job_queue.hpp"
+#include "platform/common/job_queue.hpp"
 #include "platform/http_client.hpp"
 #include "platform/image_decoder.hpp"
 

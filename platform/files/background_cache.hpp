@@ -3,7 +3,7 @@
 // once in a scripted run), reads are finished and the store's notes logged in poll().
 #include "platform/cache.hpp"
 #include "platform/cache_store.hpp"
-#include "platform/files/job_queue.hpp"
+#include "platform/common/job_queue.hpp"
 #include "platform/log.hpp"
 
 namespace cruscotto {

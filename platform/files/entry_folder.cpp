@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/files/whole_file.hpp"
+
 namespace cruscotto {
 
 namespace {
@@ -148,28 +150,23 @@ std::optional<std::string> EntryFolder::read(std::string_view path, long long ma
         if (errno != ENOENT) why = "cannot open it: " + text(errno);
         return std::nullopt;
     }
-    struct stat st;
-    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-        return std::nullopt;
+    WholeFile whole = readWholeFile(f.fd, maxBytes);
+    switch (whole.refused) {
+        case WholeFile::Refused::nothing:
+            return std::move(whole.bytes);
+        case WholeFile::Refused::notRegular:
+            why = "not a regular file";
+            break;
+        case WholeFile::Refused::tooLarge:
+            why = whole.size > maxBytes
+                      ? "too large to be an entry (" + std::to_string(whole.size) + " bytes)"
+                      : "grew past the size of an entry while it was read";
+            break;
+        case WholeFile::Refused::unreadable:
+            why = "cannot read it whole: " + text(whole.error);
+            break;
     }
-    if (st.st_size > maxBytes) {
-        why = "too large to be an entry (" + std::to_string(st.st_size) + " bytes)";
-        return std::nullopt;
-    }
-    std::string bytes(size_t(st.st_size), '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(f.fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    if (got != bytes.size()) {
-        why = "cannot read it whole";
-        return std::nullopt;
-    }
-    return bytes;
+    return std::nullopt;
 }
 
 int EntryFolder::remove(std::string_view path) const {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/files/whole_file.hpp"
+
 namespace cruscotto {
 
 namespace {
@@ -123,32 +125,23 @@ std::optional<std::vector<std::string>> FileStorage::readAllLines(const std::str
         error = why("cannot open", path);
         return std::nullopt;
     }
-    struct stat st;
-    if (calls_.fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "not a regular file: " + path;
-        return std::nullopt;
+    const WholeFile whole = readWholeFile(f.fd, maxReadBytes, calls_);
+    switch (whole.refused) {
+        case WholeFile::Refused::nothing:
+            return splitLines(whole.bytes);
+        case WholeFile::Refused::notRegular:
+            error = "not a regular file: " + path;
+            break;
+        case WholeFile::Refused::tooLarge:
+            error = whole.size > maxReadBytes
+                        ? "too big to be ours (" + std::to_string(whole.size) + " bytes): " + path
+                        : "grew past the size limit while reading: " + path;
+            break;
+        case WholeFile::Refused::unreadable:
+            error = "cannot read " + path + ": " + std::strerror(whole.error);
+            break;
     }
-    if (st.st_size > maxReadBytes) {
-        error = "too big to be ours (" + std::to_string(st.st_size) + " bytes): " + path;
-        return std::nullopt;
-    }
-    std::string text;
-    char buf[16384];
-    for (;;) {
-        ssize_t n = calls_.read(f.fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = why("cannot read", path);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buf, size_t(n));
-        if (text.size() > size_t(maxReadBytes)) {
-            error = "grew past the size limit while reading: " + path;
-            return std::nullopt;
-        }
-    }
-    return splitLines(text);
+    return std::nullopt;
 }
 
 bool FileStorage::writeAllLines(const std::string& path, const std::vector<std::string>& lines,

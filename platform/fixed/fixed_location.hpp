@@ -3,7 +3,7 @@
 // Useful where there is no receiver; nothing moves, so the speedometer stays at zero. Once started
 // the position is always a current fix. A position out of range is dropped (LocationCheck): the
 // start then fails, the reading stays zeros and there is no fix.
-#include "platform/location_check/location_check.hpp"
+#include "platform/common/location_check.hpp"
 #include "platform/location_service.hpp"
 
 namespace cruscotto {

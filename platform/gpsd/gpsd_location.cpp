@@ -8,8 +8,10 @@ namespace cruscotto {
 
 namespace {
 constexpr auto retryEvery = std::chrono::seconds(2);
-// gpsd reports once a second at least while a receiver delivers.
-constexpr auto fixGoesStale = std::chrono::seconds(5);
+// gpsd reports once a second at least while a receiver delivers. A fix stops being current
+// sooner (LocationService::fixGoesStaleSeconds); the status says the receiver is searching again
+// only after this long without one.
+constexpr auto initializingAfterNoFix = std::chrono::seconds(5);
 // A frame reads what has arrived, but never more than this many reports.
 constexpr int maxReportsPerPoll = 64;
 }  // namespace
@@ -72,7 +74,7 @@ void GpsdLocation::poll() {
         }
         take();
     }
-    if (status_ == LocationStatus::running && Clock::now() - lastFix_ > fixGoesStale)
+    if (status_ == LocationStatus::running && Clock::now() - lastFix_ > initializingAfterNoFix)
         status_ = LocationStatus::initializing;
 }
 

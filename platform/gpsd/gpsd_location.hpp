@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/location_check/location_check.hpp"
+#include "platform/common/location_check.hpp"
 #include "platform/location_service.hpp"
 
 struct gps_data_t;

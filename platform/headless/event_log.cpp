@@ -1,6 +1,6 @@
 #include "platform/headless/event_log.hpp"
 
-#include "engine/url_encoding.hpp"
+#include "text/url_encoding.hpp"
 
 namespace cruscotto {
 

@@ -4,8 +4,9 @@ namespace cruscotto {
 
 HeadlessPlatform::HeadlessPlatform(std::string assetsDir, unsigned seed)
     : random(seed), resources(std::move(assetsDir), decoder) {
-    // The settings win over the cache on a full disk.
-    storage.setRoomMaker([this](long long bytes) { return cacheFolder.makeRoom(bytes); });
+    // The settings win over the cache and the drive log on a full disk.
+    storage.setRoomMaker(
+        [this](long long bytes) { return cacheFolder.makeRoom(bytes) || tracks.makeRoom(bytes); });
 }
 
 // The cache goes before the storage.
@@ -33,6 +34,8 @@ Services HeadlessPlatform::services() {
     s.backlightOut = &backlight;
     s.lightIn = &light;
     s.categoriesIn = &packages;
+    s.mediaIn = &media;
+    s.tracksOut = &tracks;
     return s;
 }
 

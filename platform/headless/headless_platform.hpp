@@ -8,6 +8,7 @@
 #include "platform/files/cache_folder.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/files/file_storage.hpp"
+#include "platform/files/track_folder.hpp"
 #include "platform/headless/event_log.hpp"
 #include "platform/headless/headless_log.hpp"
 #include "platform/headless/recorded_audio.hpp"
@@ -18,6 +19,7 @@
 #include "platform/headless/scripted_http.hpp"
 #include "platform/headless/scripted_light.hpp"
 #include "platform/headless/scripted_location.hpp"
+#include "platform/headless/scripted_media.hpp"
 #include "platform/headless/scripted_packages.hpp"
 #include "platform/headless/seeded_random.hpp"
 #include "platform/json/nlohmann_json_reader.hpp"
@@ -34,8 +36,11 @@ public:
     HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 
     Services services();
-    // Keeps the local clock moving with frame time.
-    void advance(double seconds) { clock.advance(seconds); }
+    // Keeps the local clock and the players' positions moving with frame time.
+    void advance(double seconds) {
+        clock.advance(seconds);
+        media.advance(seconds);
+    }
 
     EventLog events;
     HeadlessLog log{events};
@@ -46,6 +51,7 @@ public:
     ScriptedClock clock;
     ScriptedDevice device;
     ScriptedLocation location;
+    ScriptedMedia media{events};
     RecordedBacklight backlight{events};
     ScriptedLight light;
     SeededRandom random;
@@ -63,6 +69,8 @@ public:
     // read and written at once so that a run repeats exactly.
     CacheFolder cacheFolder{"", 200LL << 20, false};
     BackgroundCache cache{cacheFolder, log, false};
+    // The drive log's folder: none until the runner or the test names one; written at once.
+    TrackFolder tracks{"", 100LL << 20, log, false, false};
     // Map pictures, when the runner or a test chooses a source.
     MapPictures* maps = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "platform/headless/recorded_audio.hpp"
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

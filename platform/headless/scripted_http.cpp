@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

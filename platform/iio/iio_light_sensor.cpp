@@ -12,9 +12,9 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/log_text.hpp"
-#include "engine/number_format.hpp"
 #include "platform/linux/sysfs_attribute.hpp"
+#include "text/log_text.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

@@ -15,9 +15,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/log_text.hpp"
-#include "engine/number_format.hpp"
 #include "platform/linux/sysfs_attribute.hpp"
+#include "text/log_text.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <span>
 
-#include "engine/number_format.hpp"
 #include "platform/files/cache_folder.hpp"
 #include "platform/maps/tile_grid.hpp"
 #include "platform/png/png_encoder.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

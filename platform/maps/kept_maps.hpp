@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/cache_store.hpp"
-#include "platform/files/job_queue.hpp"
+#include "platform/common/job_queue.hpp"
 #include "platform/image_decoder.hpp"
 #include "platform/log.hpp"
 #include "platform/map_pictures.hpp"

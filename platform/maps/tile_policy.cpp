@@ -5,8 +5,8 @@
 #include <cctype>
 #include <string>
 
-#include "engine/number_format.hpp"
 #include "platform/local_clock.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto::tiles {
 

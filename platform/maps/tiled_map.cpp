@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <span>
 
-#include "engine/log_text.hpp"
 #include "platform/maps/tile_policy.hpp"
+#include "text/log_text.hpp"
 
 namespace cruscotto {
 

@@ -15,7 +15,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "platform/files/job_queue.hpp"
+#include "platform/common/job_queue.hpp"
 #include "platform/http_client.hpp"
 #include "platform/image_decoder.hpp"
 #include "platform/log.hpp"

@@ -1,7 +1,7 @@
 #include "platform/maps/xyz_tiles.hpp"
 
-#include "engine/number_format.hpp"
 #include "platform/files/cache_folder.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <utility>
 
-#include "engine/number_format.hpp"
-#include "engine/utf8.hpp"
+#include "text/number_format.hpp"
+#include "text/utf8.hpp"
 
 namespace cruscotto {
 

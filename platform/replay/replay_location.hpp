@@ -7,7 +7,7 @@
 // (the way a receiver's fix goes). A gap inside the track is not taken for a lost fix.
 #include <functional>
 
-#include "platform/location_check/location_check.hpp"
+#include "platform/common/location_check.hpp"
 #include "platform/location_service.hpp"
 #include "platform/replay/track_reader.hpp"
 

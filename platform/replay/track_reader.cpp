@@ -10,8 +10,8 @@
 #include <cstring>
 #include <optional>
 
-#include "engine/number_format.hpp"
-#include "platform/location_check/location_check.hpp"
+#include "platform/common/location_check.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/files/job_queue.hpp"
+#include "platform/common/job_queue.hpp"
 #include "platform/image_decoder.hpp"
 
 namespace cruscotto {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/files/whole_file.hpp"
 #include "platform/png/spng_decoder.hpp"
 
 namespace cruscotto {
@@ -66,21 +67,10 @@ bool endsWith(const std::string& s, const char* suffix) {
 std::optional<std::vector<std::uint8_t>> readBytes(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> bytes;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxIconFileBytes) {
-        bytes.emplace(size_t(st.st_size));
-        size_t got = 0;
-        while (got < bytes->size()) {
-            const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += size_t(n);
-        }
-        bytes->resize(got);
-    }
+    const WholeFile whole = readWholeFile(fd, maxIconFileBytes);
     ::close(fd);
-    return bytes;
+    if (!whole) return std::nullopt;
+    return std::vector<std::uint8_t>(whole.bytes.begin(), whole.bytes.end());
 }
 
 struct Surface {

@@ -10,17 +10,13 @@
 #include <filesystem>
 
 #include "platform/android_bridge.hpp"
+#include "platform/common/xdg_folders.hpp"
 
 namespace cruscotto {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string envOr(const char* name, const std::string& fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::string(v) : fallback;
-}
 
 std::int64_t millis(const struct timespec& t) {
     return std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
@@ -64,22 +60,14 @@ void XdgPackages::clear() {
 }
 
 std::vector<std::string> XdgPackages::dataDirsFromEnvironment() {
-    const std::string home = envOr("HOME", "/");
-    std::vector<std::string> dirs{envOr("XDG_DATA_HOME", home + "/.local/share")};
-    std::string rest = envOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
-    size_t start = 0;
-    while (start <= rest.size()) {
-        size_t colon = rest.find(':', start);
-        std::string d = rest.substr(start, colon == std::string::npos ? colon : colon - start);
-        if (!d.empty() && d.front() == '/') dirs.push_back(d);
-        if (colon == std::string::npos) break;
-        start = colon + 1;
-    }
+    XdgFolders xdg = XdgFolders::from();
+    std::vector<std::string> dirs{xdg.dataHome};
+    dirs.insert(dirs.end(), xdg.dataDirs.begin(), xdg.dataDirs.end());
     return dirs;
 }
 
 std::string XdgPackages::iconThemeFromEnvironment() {
-    const std::string config = envOr("XDG_CONFIG_HOME", envOr("HOME", "/") + "/.config");
+    const std::string config = XdgFolders::from().configHome;
     std::string theme = "Adwaita";
     GKeyFile* kf = g_key_file_new();
     const std::string ini = config + "/gtk-3.0/settings.ini";

@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-#include "engine/log_text.hpp"
+#include "text/log_text.hpp"
 
 namespace cruscotto {
 

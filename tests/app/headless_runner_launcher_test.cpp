@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_runner.hpp"
-#include "tests/support/played_script.hpp"
+#include "tests/app/played_script.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/screen_brightness.hpp"
-#include "engine/number_format.hpp"
-#include "tests/support/played_script.hpp"
+#include "tests/app/played_script.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 namespace {

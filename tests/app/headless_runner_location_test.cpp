@@ -4,11 +4,11 @@
 
 #include "app/headless_runner.hpp"
 #include "core/settings_record.hpp"
-#include "engine/number_format.hpp"
+#include "tests/app/played_script.hpp"
 #include "tests/support/noisy_drive.hpp"
-#include "tests/support/played_script.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "app/headless_runner.hpp"
-#include "tests/support/played_script.hpp"
+#include "tests/app/played_script.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 

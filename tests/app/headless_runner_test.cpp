@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "tests/support/played_script.hpp"
+#include "tests/app/played_script.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 

@@ -13,7 +13,7 @@
 #include "platform/headless/headless_log.hpp"
 #include "platform/headless/scripted_http.hpp"
 #include "platform/png/spng_decoder.hpp"
-#include "tests/support/played_script.hpp"
+#include "tests/app/played_script.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace cruscotto {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/animate_forward.hpp"
-#include "engine/number_format.hpp"
 #include "engine/renderer.hpp"
+#include "tests/core/launcher_fixture.hpp"
 #include "tests/support/asset_dir.hpp"
-#include "tests/support/launcher_fixture.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 namespace {

@@ -15,8 +15,8 @@
 #include "core/animate_forward.hpp"
 #include "location/tachimetro.hpp"
 #include "platform/files/file_storage.hpp"
+#include "tests/core/launcher_fixture.hpp"
 #include "tests/platform/files/power_loss_file_system.hpp"
-#include "tests/support/launcher_fixture.hpp"
 #include "widgets/auto_rotate.hpp"
 #include "widgets/widget_gear_engine.hpp"
 

@@ -14,7 +14,7 @@
 #include "core/screen_brightness.hpp"
 #include "platform/iio/iio_light_sensor.hpp"
 #include "platform/linux/sysfs_backlight.hpp"
-#include "tests/support/default_scene.hpp"
+#include "tests/app/default_scene.hpp"
 #include "tests/support/headless_world.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"

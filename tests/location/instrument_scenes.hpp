@@ -1,12 +1,11 @@
 #pragma once
-// The smallest scenes the location instruments need, built in code on the headless fixture; the
-// dashboard controller, which keeps the odometer total and plays the clicks, is the launcher's
-// (addController).
+// The smallest scenes the location instruments need, built in code on the headless fixture. The
+// dashboard controller, which keeps the odometer total and plays the clicks, is added by the
+// tests that need it (tests/core/launcher_fixture.hpp).
 #include "location/compass.hpp"
 #include "location/map_tile.hpp"
 #include "location/tachimetro.hpp"
 #include "tests/support/headless_world.hpp"
-#include "tests/support/launcher_fixture.hpp"
 
 namespace cruscotto::testing {
 

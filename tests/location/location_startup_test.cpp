@@ -124,7 +124,6 @@ class LocationStartupTest : public ::testing::TestWithParam<Case> {};
 TEST_P(LocationStartupTest, EndsAsTheServiceDecides) {
     const Case& c = GetParam();
     HeadlessWorld w;
-    addController(w);
     Tachimetro* t = c.mapTile ? nullptr : &addSpeedometer(w);
     if (c.mapTile) addMap(w);
     auto& loc = w.platform.location;

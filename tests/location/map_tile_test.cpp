@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "location/map_zoom_in.hpp"
-#include "location/map_zoom_out.hpp"
 #include "platform/png/spng_decoder.hpp"
 #include "tests/location/instrument_scenes.hpp"
 #include "tests/support/png_writer.hpp"
@@ -54,7 +52,6 @@ protected:
     void SetUp() override {
         w.platform.config.mapServiceUrl = base;
         w.engine->services().httpIn = &http;
-        addController(w);
         map = &addMap(w);
         w.platform.location.currentStatus = LocationStatus::running;
     }
@@ -245,33 +242,6 @@ TEST_F(MapTileTest, SurfaceTurnsAgainstTheCourse) {
     w.platform.location.reading = {42.501f, 12.501f, 0, 0, 0};  // east: 90
     w.frames(300);
     EXPECT_NEAR(area().localEulerAngles().y, 90, 0.05);
-}
-
-TEST_F(MapTileTest, ZoomButtonsActOnPressAndOnReleaseOver) {
-    auto& in = w.add("MapZoomInButton");
-    in.pressSensitive = true;
-    w.attach<MapZoomIn>(in);
-    auto& out = w.add("MapZoomOutButton");
-    out.pressSensitive = true;
-    w.attach<MapZoomOut>(out);
-    w.frames(1);
-    w.clearEvents();
-    w.engine->press(in);
-    w.frames(1);
-    EXPECT_NEAR(map->scale, 0.001f / 1.5f, 1e-9);
-    w.engine->release(false);
-    w.engine->press(out);
-    w.frames(1);
-    EXPECT_NEAR(map->scale, 0.001f / 1.5f, 1e-9) << "zoom-out waits for the release";
-    w.engine->release(true);
-    w.frames(1);
-    EXPECT_NEAR(map->scale, 0.001f, 1e-9);
-    std::vector<std::string> lines;
-    for (auto& e : w.events())
-        if (e.rfind("log: VVV::: Zoom", 0) == 0 || e.rfind("sound:", 0) == 0) lines.push_back(e);
-    EXPECT_EQ(lines,
-              (std::vector<std::string>{"log: VVV::: ZoomIn Mouse Up", "sound: forward 0.7",
-                                        "log: VVV::: ZoomOut Mouse Up", "sound: forward 0.7"}));
 }
 
 // The first fix has no earlier position (0, 0 is none), and a fall back to zeros is no position

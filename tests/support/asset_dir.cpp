@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "engine/number_format.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto::testing {
 

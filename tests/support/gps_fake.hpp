@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/number_format.hpp"
 #include "tests/support/child_process.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto::testing {
 

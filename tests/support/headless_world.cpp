@@ -11,6 +11,7 @@ namespace cruscotto::testing {
 HeadlessWorld::HeadlessWorld(std::string assetsDir)
     : dataDir(makeTempDir("cruscotto-data")), platform(std::move(assetsDir)) {
     platform.storage.setDirectory(dataDir);
+    platform.tracks.setFolder(dataDir + "/drives");
     engine = std::make_unique<Engine>(std::make_unique<Scene>(), platform.services());
 }
 

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/settings_file.hpp"
 #include "engine/engine.hpp"
 #include "platform/headless/headless_platform.hpp"
 
@@ -53,7 +52,8 @@ public:
 
     // A fresh temporary persistent data directory per world.
     std::string dataDir;
-    std::string settingsPath() const { return SettingsFile::pathIn(dataDir); }
+    // The settings file in it (the system's "/settings.txt").
+    std::string settingsPath() const { return dataDir + "/settings.txt"; }
     // Writes the settings file, each line ending in a line feed.
     void writeSettings(const std::vector<std::string>& lines) const;
 

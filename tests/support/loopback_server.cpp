@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto::testing {
 

@@ -1,6 +1,6 @@
 #include "tests/support/nmea_log.hpp"
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto::testing {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/number_format.hpp"
 #include "tests/support/nmea_log.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto::testing {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/number_format.hpp"
 #include "platform/files/file_resources.hpp"
 #include "platform/png/spng_decoder.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 namespace {

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "displays/digit_controller.hpp"
 #include "engine/scene_object.hpp"
 #include "location/compass.hpp"
+#include "platform/cache.hpp"
 #include "tests/support/headless_world.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -853,6 +855,39 @@ TEST_F(OpenMeteo, AReplyShowsItsDegreesAndTheConditionPictureOfItsCode) {
     EXPECT_EQ(digits(), "- 3");
     EXPECT_EQ(meteo->conditionImage, "10n");
     EXPECT_EQ(condition->renderer()->material.mainTexture->name(), "10d");
+}
+
+// Counts what the station writes to the cache, and passes it on.
+class CountedCache final : public Cache {
+public:
+    explicit CountedCache(Cache& real) : real(real) {}
+    CacheReadRef read(const std::string& key) override { return real.read(key); }
+    void write(const std::string& key, std::string bytes) override {
+        ++writes[key];
+        real.write(key, std::move(bytes));
+    }
+    void poll() override { real.poll(); }
+
+    Cache& real;
+    std::map<std::string, int> writes;
+};
+
+// The kept copy is one write for each reply that changes what shows: the forecast, then the
+// place that names it, whatever each of them sets on the display.
+TEST_F(OpenMeteo, EachReplyWritesTheKeptCopyOnce) {
+    testing::TempDir cacheDir;
+    w.platform.cacheFolder.setDirectory(cacheDir.path);
+    CountedCache counted(*w.engine->services().cacheIn);
+    w.engine->services().cacheIn = &counted;
+    forecast(R"({"temperature_2m":22.6,"weather_code":61,"is_day":1})");
+    runOnce();
+    ASSERT_EQ(digits(), "2 2");
+    EXPECT_EQ(counted.writes[std::string(MY_METEO::keptKey)], 1);
+    compass->lat = 45.4642f;
+    compass->lon = 9.19f;
+    runOnce();
+    EXPECT_EQ(counted.writes[std::string(MY_METEO::keptKey)], 3);
+    w.engine->services().cacheIn = &counted.real;
 }
 
 TEST_F(OpenMeteo, AReplyWithoutWeatherKeepsTheDisplayAndSaysWhy) {

@@ -4,7 +4,7 @@
 // since glass shows anything brighter than black as a veil.
 #include <string>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 #include "tools/content/glyphs.hpp"
 #include "tools/content/palette.hpp"
 #include "tools/content/pictures.hpp"

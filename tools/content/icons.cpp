@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 #include "tools/content/glyphs.hpp"
 #include "tools/content/palette.hpp"
 #include "tools/content/pictures.hpp"
@@ -216,6 +216,24 @@ Svg glyph(std::string_view which) {
         svg.path("M64,28 A36,36 0 0 0 64,100 Z", "fill='" + w + "'");
     } else if (which == "light") {
         glyphs::sun(svg, 64, 64, 20, w);
+    } else if (which == "play") {
+        svg.path("M46,32 L96,64 L46,96 Z", "fill='" + w + "'");
+    } else if (which == "pause") {
+        svg.rect(40, 34, 16, 60, 3, "fill='" + w + "'");
+        svg.rect(72, 34, 16, 60, 3, "fill='" + w + "'");
+    } else if (which == "next" || which == "previous") {
+        // Drawn for next; previous is its mirror.
+        const std::string flip = which == "previous" ? " transform='matrix(-1 0 0 1 128 0)'" : "";
+        svg.path("M34,36 L74,64 L34,92 Z", "fill='" + w + "'" + flip);
+        svg.rect(80, 36, 12, 56, 3, "fill='" + w + "'" + flip);
+    } else if (which == "music") {
+        svg.path("M52,88 L52,36 L92,28 L92,80", stroke(w));
+        svg.circle(42, 88, 11, "fill='" + w + "'");
+        svg.circle(82, 80, 11, "fill='" + w + "'");
+    } else if (which == "trip") {
+        svg.path(arcPath(64, 70, 36, 200, -20), stroke(w));
+        svg.line(64, 70, polarX(64, 30, 60), polarY(70, 30, 60), stroke(w, 1.25));
+        svg.circle(64, 70, 7, "fill='" + w + "'");
     }
     return svg;
 }
@@ -331,8 +349,9 @@ void makeInterface(Writer& out) {
     out.picture("ui/logo", logo(), 256, 256);
     out.picture("ui/map_idle", mapIdle(), 256, 256);
     out.picture("ui/map_no_position", mapNoPosition(), 256, 256);
-    for (std::string_view g : {"forward", "back", "close", "widget", "zoom_in", "zoom_out", "reset",
-                               "gps", "network", "busy", "night", "skin", "light"})
+    for (std::string_view g :
+         {"forward", "back", "close", "widget", "zoom_in", "zoom_out", "reset", "gps", "network",
+          "busy", "night", "skin", "light", "play", "pause", "next", "previous", "music", "trip"})
         out.picture("ui/" + std::string(g), glyph(g), 128, 128);
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 #include "tools/content/palette.hpp"
 #include "tools/content/pictures.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto::content {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/number_format.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto::content {
 

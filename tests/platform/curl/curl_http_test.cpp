@@ -5,11 +5,11 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/number_format.hpp"
 #include "platform/png/spng_decoder.hpp"
 #include "tests/platform/curl/held_decoder.hpp"
 #include "tests/support/loopback_server.hpp"
 #include "tests/support/png_writer.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 namespace {

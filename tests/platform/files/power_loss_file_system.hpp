@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -27,20 +28,31 @@ public:
 
     // A file already on the device.
     void place(const std::string& path, const std::string& bytes) {
+        std::lock_guard lock(mutex_);
         int id = int(inodes_.size());
         inodes_.push_back({bytes, bytes});
         names_[path] = namesOnDevice_[path] = id;
     }
     // The power goes at the change after this many more; from then on every call fails (EIO).
-    void cutPowerAfter(long changes) { changesLeft_ = changes; }
-    bool powered() const { return !off_; }
+    void cutPowerAfter(long changes) {
+        std::lock_guard lock(mutex_);
+        changesLeft_ = changes;
+    }
+    bool powered() const {
+        std::lock_guard lock(mutex_);
+        return !off_;
+    }
     // Changes made while the power was on, to know where a cut can fall.
-    long changes() const { return changes_; }
+    long changes() const {
+        std::lock_guard lock(mutex_);
+        return changes_;
+    }
     // Without hard links, as on FAT: link fails with EPERM.
     bool hardLinks = true;
 
     // Power back on, with what the device kept.
     void restart(std::mt19937& random) {
+        std::lock_guard lock(mutex_);
         std::bernoulli_distribution kept(0.5);
         for (auto& change : pending_)
             if (kept(random))
@@ -66,12 +78,14 @@ public:
 
     // The bytes at a path as a reader sees them now; none for no file.
     std::optional<std::string> bytesAt(const std::string& path) const {
+        std::lock_guard lock(mutex_);
         auto n = names_.find(path);
         if (n == names_.end()) return std::nullopt;
         return inodes_[size_t(n->second)].cached;
     }
 
     int open(const char* path, int flags, mode_t) override {
+        std::lock_guard lock(mutex_);
         if (off_) return fail(EIO);
         if (isFolder(path)) {
             if (flags & O_CREAT) return fail(EISDIR);
@@ -98,6 +112,7 @@ public:
         return newFd({n->second, 0});
     }
     ssize_t read(int fd, void* buffer, size_t size) override {
+        std::lock_guard lock(mutex_);
         if (off_) return fail(EIO);
         Open* o = find(fd);
         if (!o) return fail(EBADF);
@@ -109,6 +124,7 @@ public:
         return ssize_t(n);
     }
     ssize_t write(int fd, const void* data, size_t size) override {
+        std::lock_guard lock(mutex_);
         if (off_) return fail(EIO);
         Open* o = find(fd);
         if (!o || o->inode < 0) return fail(EBADF);
@@ -121,6 +137,7 @@ public:
         return ssize_t(size);
     }
     int ftruncate(int fd, off_t size) override {
+        std::lock_guard lock(mutex_);
         if (off_) return fail(EIO);
         Open* o = find(fd);
         if (!o || o->inode < 0) return fail(EBADF);
@@ -132,12 +149,14 @@ public:
         return 0;
     }
     int fstat(int fd, struct stat* st) override {
+        std::lock_guard lock(mutex_);
         if (off_) return fail(EIO);
         Open* o = find(fd);
         if (!o) return fail(EBADF);
         return describe(o->inode, st);
     }
     int stat(const char* path, struct stat* st) override {
+        std::lock_guard lock(mutex_);
         if (off_) return fail(EIO);
         if (isFolder(path)) return describe(-1, st);
         auto n = names_.find(path);
@@ -147,6 +166,7 @@ public:
     int lstat(const char* path, struct stat* st) override { return stat(path, st); }
     int fdatasync(int fd) override { return fsync(fd); }
     int fsync(int fd) override {
+        std::lock_guard lock(mutex_);
         if (off_) return fail(EIO);
         Open* o = find(fd);
         if (!o) return fail(EBADF);
@@ -168,10 +188,12 @@ public:
         return 0;
     }
     int close(int fd) override {
+        std::lock_guard lock(mutex_);
         if (!open_.erase(fd)) return fail(EBADF);
         return off_ ? fail(EIO) : 0;
     }
     int rename(const char* from, const char* to) override {
+        std::lock_guard lock(mutex_);
         if (off_) return fail(EIO);
         auto n = names_.find(from);
         if (n == names_.end() || !inFolder(to)) return fail(ENOENT);
@@ -184,6 +206,7 @@ public:
         return 0;
     }
     int exchange(const char* a, const char* b) override {
+        std::lock_guard lock(mutex_);
         if (off_) return fail(EIO);
         auto na = names_.find(a), nb = names_.find(b);
         if (na == names_.end() || nb == names_.end()) return fail(ENOENT);
@@ -193,6 +216,7 @@ public:
         return 0;
     }
     int link(const char* existing, const char* newName) override {
+        std::lock_guard lock(mutex_);
         if (off_) return fail(EIO);
         auto n = names_.find(existing);
         if (n == names_.end() || !inFolder(newName)) return fail(ENOENT);
@@ -204,6 +228,7 @@ public:
         return 0;
     }
     int unlink(const char* path) override {
+        std::lock_guard lock(mutex_);
         if (off_) return fail(EIO);
         if (!names_.count(path)) return fail(isFolder(path) ? EISDIR : ENOENT);
         if (!change()) return -1;
@@ -212,6 +237,7 @@ public:
         return 0;
     }
     int mkdir(const char* path, mode_t) override {
+        std::lock_guard lock(mutex_);
         if (off_) return fail(EIO);
         return fail(isFolder(path) ? EEXIST : EACCES);
     }
@@ -280,6 +306,9 @@ private:
     std::map<int, Open> open_;
     int nextFd_ = 100;
     long changes_ = 0, changesLeft_ = -1;
+    // The storage writes a spare on the caller's thread while its own thread flushes another:
+    // the device takes one call at a time, as a kernel keeps its calls apart.
+    mutable std::recursive_mutex mutex_;
     bool off_ = false;
 };
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/text_fit.hpp"
-#include "engine/utf8.hpp"
 #include "platform/gl/font_atlas.hpp"
 #include "platform/gl/gl_renderer.hpp"
+#include "text/utf8.hpp"
 
 namespace cruscotto {
 namespace {

@@ -11,11 +11,11 @@
 #include <functional>
 #include <thread>
 
-#include "engine/number_format.hpp"
 #include "platform/headless/headless_log.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/gps_fake.hpp"
 #include "tests/support/nmea_log.hpp"
+#include "text/number_format.hpp"
 
 namespace cruscotto {
 namespace {

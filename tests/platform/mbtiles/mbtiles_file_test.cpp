@@ -18,8 +18,8 @@
 
 #include "platform/headless/event_log.hpp"
 #include "platform/headless/headless_log.hpp"
-#include "platform/maps/tiled_map.hpp"
 #include "platform/png/spng_decoder.hpp"
+#include "tests/platform/mbtiles/mbtiles_sql.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -28,6 +28,8 @@ namespace cruscotto {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::endless;
+using testing::runSql;
 using testing::solidPng;
 using testing::TempDir;
 
@@ -238,20 +240,6 @@ TEST(MbtilesFile, ReadsAFileThatGdalWrote) {
 }
 
 // SQL run on a file as its maker would, to build what a hostile one holds.
-void runSql(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-        << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
-
-// Rows without end, and never one that matches.
-constexpr const char* endless =
-    "(WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n FROM r WHERE n < 0)";
-
 // Short, so that the tests do not wait long; the outcome, not the time, is checked.
 constexpr MbtilesDeadlines quick{0.3, 0.3};
 
@@ -331,46 +319,6 @@ TEST_F(MbtilesHostileTile, ATileLargerThanTheCapIsRefusedBeforeSqliteBuildsIt) {
                                                           ": the tile 0/0/0 is larger than "
                                                           "1048576 bytes; such tiles are left "
                                                           "out"});
-}
-
-// At the seam: a source whose lookup is under way when the map goes.
-class Entered final : public TileSource {
-public:
-    explicit Entered(MbtilesFile& file) : file_(file) {}
-    std::string prepare() override { return file_.prepare(); }
-    void stop() override { file_.stop(); }
-    std::optional<StoredTile> tile(const TileKey& key) override {
-        entered = true;
-        return file_.tile(key);
-    }
-    int minZoom() const override { return file_.minZoom(); }
-    int maxZoom() const override { return file_.maxZoom(); }
-    std::atomic<bool> entered{false};
-
-private:
-    MbtilesFile& file_;
-};
-
-TEST_F(MbtilesHostileTile, TheMapGoingAwayWaitsForNoLookup) {
-    // A deadline far past the test's time-out: only the stop can end the lookup.
-    MbtilesFile file(make(endless), {2, 3600});
-    Entered source(file);
-    SpngDecoder decoder;
-    EventLog events;
-    HeadlessLog log(events);
-    auto map = std::make_unique<TiledMap>(
-        source, nullptr, decoder, log, [] { return 0.0; }, TiledMap::Options{});
-    map->picture({0, 0, 80, 256, 256}, false);
-    for (int i = 0; i < 3000 && !source.entered; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(source.entered);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    auto gone = std::async(std::launch::async, [&] { map.reset(); });
-    // A hang guard only: the lookup would otherwise run for an hour.
-    if (gone.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-        ADD_FAILURE() << "the map waited for the lookup";
-        std::_Exit(1);
-    }
 }
 
 // A card damaged among the tiles: the open reads the two ends of the index, not all of it, and

@@ -240,7 +240,7 @@ TEST(TrackReader, FileThatCannotBeOpenedSaysSo) {
     EXPECT_NE(t.firstProblem.find("No such file"), std::string::npos) << t.firstProblem;
 }
 
-// A folder or a FIFO named as the track is refused at once (a FIFO used to be waited on).
+// A folder or a FIFO named as the track is refused at once: a FIFO would be waited on for ever.
 TEST(TrackReader, WhatIsNoRegularFileIsUnreadable) {
     const std::string folder = ::testing::TempDir() + "track_reader_folder";
     const std::string fifo = ::testing::TempDir() + "track_reader_fifo";
