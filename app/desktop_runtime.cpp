@@ -1,7 +1,10 @@
 #include "app/desktop_runtime.hpp"
 
+#include <malloc.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include "app/location_source.hpp"
 #include "app/map_source.hpp"
 #include "app/registration.hpp"
+#include "app/renderer_threads.hpp"
 #include "engine/component_registry.hpp"
 #include "engine/scene_loader.hpp"
 #include "engine/view/mesh_geometry.hpp"
@@ -42,6 +46,18 @@ namespace cruscotto {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Threads to decode the scene's pictures on at start-up: the cores beside the main thread's,
+// no more than four.
+int prefetchThreads() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return std::clamp(cores - 1, 1, 4);
+}
+
+// Three seconds of frames at 60 Hz: the first frame's icons and the services' first answers in.
+constexpr long settledFrames = 180;
 
 // Tile servers ask every program to name itself and a way to reach its makers.
 Config named(Config c) {
@@ -92,6 +108,7 @@ struct DesktopRuntime::State {
     // The window shows something other than the back buffer's last frame (a screenshot was
     // drawn into it): the next frame is drawn and shown whole.
     bool showAll = true;
+    long frames = 0;
 
     State(const Config& c, const DesktopOptions& options, std::ostream& out)
         : config(named(c)),
@@ -131,6 +148,21 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     p.backlight = makeBacklight(config.app.display, p.log);
     p.light = makeLightSensor(config.app.display, p.log);
 
+    // The scene before the window too: a refused one stops the program as early, and its
+    // pictures decode on threads of their own while the window and its GL context are made.
+    ComponentRegistry registry;
+    registerAllComponents(registry);
+    SceneLoader loader(registry, p.resources, p.json);
+    std::string scenePath = options.scenePath.empty()
+                                ? config.paths.assets + "/scenes/dashboard.json"
+                                : options.scenePath;
+    auto scene = loader.loadFile(scenePath);
+    for (auto& missing : loader.missingResources())
+        p.log.warning("scene: no resource \"" + missing + "\"");
+    p.resources.prefetch(prefetchThreads());
+
+    // Before the window: the GL context it makes starts the software rasteriser's threads.
+    p.log.write(chooseRendererThreads());
     WindowOptions w;
     w.width = config.window.width;
     w.height = config.window.height;
@@ -146,19 +178,10 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     p.desktop.device.setScreenSleepHook([window = p.window.get()] { window->keepScreenOn(); });
     p.audio = std::make_unique<SdlAudio>(config.paths.assets + "/sounds", p.log);
     p.surface = std::make_unique<GlSurface>();
+    p.log.write("window: " + p.window->contextDescription() + ", " + p.surface->description());
     p.renderer = std::make_unique<GlRenderer>(
         p.meshes, FontFiles{}, [&log = p.log](std::string_view line) { log.warning(line); });
     p.renderer->mirror = mirrored;
-
-    ComponentRegistry registry;
-    registerAllComponents(registry);
-    SceneLoader loader(registry, p.resources, p.json);
-    std::string scenePath = options.scenePath.empty()
-                                ? config.paths.assets + "/scenes/dashboard.json"
-                                : options.scenePath;
-    auto scene = loader.loadFile(scenePath);
-    for (auto& missing : loader.missingResources())
-        p.log.warning("scene: no resource \"" + missing + "\"");
 
     Services s;
     s.imagesIn = &p.decoder;
@@ -204,8 +227,12 @@ bool DesktopRuntime::step(double dt) {
     events.move = [&](float x, float y) { p.pointer->move(x, y); };
     events.up = [&](float x, float y) { p.pointer->up(v, x, y); };
     bool running = p.window->pumpEvents(events);
+    // Start-up's passing allocations (scene text, decoded pictures, JSON) leave holes in the heap
+    // that malloc keeps; once the first frames are in, they go back to the system.
+    if (++p.frames == settledFrames) malloc_trim(0);
     auto t1 = Clock::now();
     p.engine->frame(dt);
+    p.audio->update();
     auto t2 = Clock::now();
     const State::Drawn now{visibleRevision(), v.width(), v.height(), p.pointer->pressedObject(),
                            p.pointer->pressedButton()};
@@ -218,7 +245,7 @@ bool DesktopRuntime::step(double dt) {
         p.renderer->draw(p.engine->scene(), v, now.pressedObject, now.pressedButton,
                          whole ? 0 : p.surface->backBufferAge());
         auto t3 = Clock::now();
-        present(whole, std::int64_t(v.width()) * v.height());
+        present(whole, v.width(), v.height());
         auto t4 = Clock::now();
         p.drawn = now;
         p.showAll = false;
@@ -230,13 +257,14 @@ bool DesktopRuntime::step(double dt) {
 
 // Only what changed is shown where the window can show part of a frame and the change is
 // small; otherwise the swap shows it all (and, on a GPU, waits for the display).
-void DesktopRuntime::present(bool whole, std::int64_t screen) {
+void DesktopRuntime::present(bool whole, int width, int height) {
     State& p = *state_;
-    const Damage& damage = p.renderer->damage();
-    if (damage.empty()) return;
+    const std::int64_t screen = std::int64_t(width) * height;
+    const Damage& changed = p.renderer->changed();
+    if (changed.empty()) return;
     times_.drawn = true;
-    if (!whole && p.surface->presentsPart() && damage.area() * 2 <= screen) {
-        if (p.surface->presentPart(damage)) return;
+    if (!whole && p.surface->presentsPart() && changed.area() * 2 <= screen) {
+        if (p.surface->presentPart(changed, width, height)) return;
         p.log.warning("window: showing part of a frame failed; whole frames are shown from now on");
     }
     p.window->swap();

@@ -69,7 +69,7 @@ public:
     Camera camera;
 
 private:
-    void present(bool whole, std::int64_t screenPixels);
+    void present(bool whole, int width, int height);
     struct State;
     std::unique_ptr<State> state_;
     StepTimes times_;

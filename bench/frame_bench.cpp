@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -216,6 +217,61 @@ void PlainEasingLoop(benchmark::State& state) {
     state.counters["components"] = double(components);
 }
 BENCHMARK(PlainEasingLoop)->Unit(benchmark::kMicrosecond);
+
+// A headless frame of the default scene beside its floor, the plain easing loop above, timed in
+// turn in the same run: three runs of each, the medians and their ratio.
+void HeadlessFrameBesideEasingLoop(benchmark::State& state) {
+    HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);
+    Engine engine(testing::loadDefaultScene(platform.resources), platform.services());
+    for (int i = 0; i < 120; ++i) {
+        platform.advance(1.0 / 60);
+        engine.frame(1.0 / 60);
+    }
+    size_t components = 0;
+    for (auto* o : engine.scene().objects()) components += o->components().size();
+    std::vector<float> angle(components, 10.0f), target(components, 315.0f);
+    using Clock = std::chrono::steady_clock;
+    auto perRound = [](Clock::time_point t0, int n) {
+        return std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / n;
+    };
+    constexpr int rounds = 20000;
+    std::vector<double> frames, loops;
+    for (auto _ : state) {
+        for (int run = 0; run < 3; ++run) {
+            platform.events.clear();
+            auto t0 = Clock::now();
+            for (int i = 0; i < rounds; ++i) {
+                platform.advance(1.0 / 60);
+                engine.frame(1.0 / 60);
+                if (platform.events.lines().size() > 10000) platform.events.clear();
+            }
+            frames.push_back(perRound(t0, rounds));
+            t0 = Clock::now();
+            for (int i = 0; i < rounds; ++i) {
+                for (size_t k = 0; k < components; ++k) {
+                    float step = std::fabs(target[k] - angle[k]) * 0.1f;
+                    float a = angle[k] - step;
+                    if (a < 0) a += 360.0f;
+                    if (a >= 360.0f) a -= 360.0f;
+                    angle[k] = a;
+                }
+                benchmark::DoNotOptimize(angle.data());
+                benchmark::ClobberMemory();
+            }
+            loops.push_back(perRound(t0, rounds));
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    std::sort(loops.begin(), loops.end());
+    state.counters["frame_us"] = frames[1];
+    state.counters["floor_us"] = loops[1];
+    state.counters["ratio"] = frames[1] / loops[1];
+    std::ifstream loadavg("/proc/loadavg");
+    double load = 0;
+    loadavg >> load;
+    state.counters["load"] = load;
+}
+BENCHMARK(HeadlessFrameBesideEasingLoop)->Unit(benchmark::kSecond)->Iterations(1);
 
 void DefaultSceneLoad(benchmark::State& state) {
     HeadlessPlatform platform(CRUSCOTTO_ASSETS_DIR);

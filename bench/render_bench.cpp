@@ -1,9 +1,9 @@
-// The default dashboard in a real window (SDL's offscreen driver unless SDL_VIDEODRIVER says
-// otherwise, e.g. x11 under Xvfb) with the software renderer, the carousel kept turning so every
-// frame is drawn and presented (SDL_GL_SwapWindow, then glFinish, so a frame's time includes the
-// rasteriser's). Medians and the worst frame; the submit (the renderer's draw on the main thread,
-// its CPU time); the CPU of the main thread and of the whole process (llvmpipe's threads too),
-// per frame; and what the frame allocated, counted by this binary's operator new.
+// The default dashboard in a window under X (tools/bench.sh) with the software renderer: every
+// frame drawn whole beside the floor of a whole frame (a full-screen textured quad, a process of
+// its own run with as many rasteriser threads as the dashboard has, in the same run), and the
+// window's own loop with the carousel kept turning. Each figure is the median of three runs; the
+// CPU is the whole process's (llvmpipe's threads too); what a frame allocated is counted by this
+// binary's operator new.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <time.h>
@@ -12,19 +12,17 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <fstream>
 #include <new>
-#include <sstream>
 #include <thread>
 #include <vector>
 
-#include "app/config.hpp"
-#include "app/desktop_runtime.hpp"
-#include "core/camera_animator.hpp"
-#include "platform/gl/gl_renderer.hpp"
+#include "bench/dashboard_window.hpp"
+#include "bench/window_support.hpp"
+#include "platform/files/temp_dir.hpp"
 #include "platform/sdl/frame_pacer.hpp"
-#include "platform/sdl/sdl_window.hpp"
 
 namespace {
 std::atomic<long> allocations{0}, allocatedBytes{0};
@@ -49,8 +47,8 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace cruscotto {
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using bench::median;
 
 double cpuSeconds(clockid_t clock) {
     timespec t{};
@@ -63,95 +61,85 @@ double since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
-// The dashboard, past start-up and the first-frame restore, with nothing leaving the machine.
-struct Dashboard {
-    fs::path data;
-    std::ostringstream log;
-    std::unique_ptr<DesktopRuntime> runtime;
-    CameraAnimator* carousel = nullptr;
-
-    Dashboard(int width, int height) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        data = fs::temp_directory_path() / ("cruscotto-render-bench-" + std::to_string(::getpid()));
-        Config config;
-        config.paths.assets = CRUSCOTTO_ASSETS_DIR;
-        config.paths.data = data.string();
-        config.window.width = width;
-        config.window.height = height;
-        // Every service on a port where nobody listens.
-        for (std::string* url :
-             {&config.app.weatherIpEchoUrl, &config.app.weatherGeolocationUrl,
-              &config.app.weatherServiceUrl, &config.app.weatherIconUrl, &config.app.mapServiceUrl})
-            *url = "http://127.0.0.1:9";
-        config.app.location.source = LocationConfig::Source::fixed;
-        runtime = std::make_unique<DesktopRuntime>(config, DesktopOptions{}, log);
-        // Each frame finished: SDL's offscreen swap does not wait for the rasteriser.
-        for (int i = 0; i < 60; ++i) {
-            runtime->step(1.0 / 60);
-            glFinish();
-        }
-        carousel = &runtime->engine().scene().require("AppGear").component<CameraAnimator>();
-    }
-    ~Dashboard() {
-        runtime.reset();
-        std::error_code ec;
-        fs::remove_all(data, ec);
-    }
-    // A page further whenever the drum has all but arrived, as a held page button does (without
-    // the click and the save).
-    void keepTurning() {
-        if (std::fabs(carousel->degreeAngle - carousel->nextAngle) < 1) {
-            carousel->direction = 1;
-            carousel->nextAngle = wrap360(carousel->nextAngle - 45);
-        }
-    }
+struct QuadFloor {
+    double frameMs = 0, cpuMs = 0;
 };
 
-// Each iteration one frame, drawn and presented: the engine's frame, the renderer's draw, the
-// swap and glFinish.
-void CarouselTurning(benchmark::State& state) {
-    Dashboard d(int(state.range(0)), int(state.range(1)));
+// The floor program's median frame and CPU a frame, with the rasteriser threads given.
+QuadFloor runQuadFloor(int threads) {
+    TempDir dir("render-bench");
+    const std::string out = dir.path + "/quad";
+    bench::Spawned quad(CRUSCOTTO_FLOOR_QUAD, {"--frames", "300"},
+                        {"LP_NUM_THREADS=" + std::to_string(threads)}, {}, out);
+    QuadFloor f;
+    if (quad.wait(120) != 0) return f;
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    if (std::sscanf(line.c_str(), "frame_ms=%lf cpu_ms=%lf", &f.frameMs, &f.cpuMs) != 2) f = {};
+    return f;
+}
+
+// Every frame drawn whole and presented: the engine's frame, the renderer's draw, the swap and
+// glFinish, 300 frames a run; three runs of the dashboard, each after one of the floor.
+void WholeFramesBesideQuad(benchmark::State& state) {
+    if (!bench::underX(state)) return;
+    bench::DashboardWindow d(int(state.range(0)), int(state.range(1)));
     DesktopRuntime& r = *d.runtime;
     const View view = r.view();
-    std::vector<double> frame, submit;
-    frame.reserve(1 << 16);
-    submit.reserve(1 << 16);
-    long drawAllocations = 0, frameAllocations = 0, frameBytes = 0;
+    const int threads = bench::llvmpipeThreads();
+    std::vector<double> frameMs, worstMs, submitMs, mainMs, cpuMs, floorMs, floorCpuMs;
+    long drawAllocations = 0, frameAllocations = 0, frameBytes = 0, frames = 0;
     // Frames whose draw allocated though no text in it was laid out anew.
     long steadyFramesAllocating = 0;
-    const double main0 = threadCpu(), process0 = processCpu();
     for (auto _ : state) {
-        if (frame.size() == frame.capacity()) break;
-        const auto t0 = Clock::now();
-        const long a0 = allocations.load(), b0 = allocatedBytes.load();
-        d.keepTurning();
-        r.engine().frame(1.0 / 60);
-        const long a1 = allocations.load();
-        const double c0 = threadCpu();
-        r.renderer().draw(r.engine().scene(), view);
-        submit.push_back(threadCpu() - c0);
-        drawAllocations += allocations.load() - a1;
-        if (allocations.load() != a1 && r.renderer().stats().layouts == 0) ++steadyFramesAllocating;
-        r.window().swap();
-        glFinish();
-        frameAllocations += allocations.load() - a0;
-        frameBytes += allocatedBytes.load() - b0;
-        frame.push_back(since(t0));
+        for (int run = 0; run < 3; ++run) {
+            const QuadFloor f = runQuadFloor(threads);
+            if (f.frameMs <= 0) {
+                state.SkipWithError("the floor program did not run");
+                return;
+            }
+            floorMs.push_back(f.frameMs);
+            floorCpuMs.push_back(f.cpuMs);
+            std::vector<double> frame, submit;
+            const double main0 = threadCpu(), process0 = processCpu();
+            for (int i = 0; i < 300; ++i) {
+                const auto t0 = Clock::now();
+                const long a0 = allocations.load(), b0 = allocatedBytes.load();
+                d.keepTurning();
+                r.engine().frame(1.0 / 60);
+                const long a1 = allocations.load();
+                const double c0 = threadCpu();
+                r.renderer().damageAll();
+                r.renderer().draw(r.engine().scene(), view);
+                submit.push_back(threadCpu() - c0);
+                drawAllocations += allocations.load() - a1;
+                if (allocations.load() != a1 && r.renderer().stats().layouts == 0)
+                    ++steadyFramesAllocating;
+                r.window().swap();
+                glFinish();
+                frameAllocations += allocations.load() - a0;
+                frameBytes += allocatedBytes.load() - b0;
+                frame.push_back(since(t0));
+            }
+            frames += long(frame.size());
+            frameMs.push_back(median(frame) * 1e3);
+            worstMs.push_back(*std::max_element(frame.begin(), frame.end()) * 1e3);
+            submitMs.push_back(median(submit) * 1e3);
+            mainMs.push_back((threadCpu() - main0) / double(frame.size()) * 1e3);
+            cpuMs.push_back((processCpu() - process0) / double(frame.size()) * 1e3);
+        }
     }
-    const double n = double(frame.size());
-    state.counters["fps"] = 1 / median(frame);
-    state.counters["frame_ms"] = median(frame) * 1e3;
-    state.counters["worst_ms"] = *std::max_element(frame.begin(), frame.end()) * 1e3;
-    state.counters["submit_ms"] = median(submit) * 1e3;
-    state.counters["main_cpu_ms"] = (threadCpu() - main0) / n * 1e3;
-    state.counters["process_cpu_ms"] = (processCpu() - process0) / n * 1e3;
+    const double n = double(std::max(1L, frames));
+    state.counters["frame_ms"] = median(frameMs);
+    state.counters["floor_frame_ms"] = median(floorMs);
+    state.counters["ratio"] = median(frameMs) / median(floorMs);
+    state.counters["cpu_ms"] = median(cpuMs);
+    state.counters["floor_cpu_ms"] = median(floorCpuMs);
+    state.counters["cpu_ratio"] = median(cpuMs) / median(floorCpuMs);
+    state.counters["worst_ms"] = *std::max_element(worstMs.begin(), worstMs.end());
+    state.counters["submit_ms"] = median(submitMs);
+    state.counters["main_cpu_ms"] = median(mainMs);
     state.counters["allocs"] = double(frameAllocations) / n;
     state.counters["alloc_bytes"] = double(frameBytes) / n;
     state.counters["draw_allocs"] = double(drawAllocations) / n;
@@ -159,62 +147,73 @@ void CarouselTurning(benchmark::State& state) {
     const DrawStats& s = r.renderer().stats();
     state.counters["draws"] = s.drawCalls;
     state.counters["objects"] = s.objects;
-    state.counters["culled"] = s.culled;
-    state.counters["hidden"] = s.hidden;
     state.counters["triangles"] = s.triangles;
-    state.counters["layouts"] = s.layouts;
+    state.counters["lp_threads"] = threads;
+    state.counters["load"] = bench::loadAverage();
     state.SetLabel(r.renderer().glVersion());
 }
 // 1280x720 is the figure that counts; the smaller size shows how much of it is per pixel.
-BENCHMARK(CarouselTurning)
+BENCHMARK(WholeFramesBesideQuad)
     ->Args({1280, 720})
     ->Args({640, 360})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(3);
+    ->Iterations(1);
 
-// The window's own loop for three seconds: paced at 60 Hz, drawn only when something changed.
-// Frames presented per second, the worst frame's work (events to swap), and the CPU per second.
-void PacedLoop(benchmark::State& state, bool turning) {
-    Dashboard d(1280, 720);
+// The window's own loop with the carousel kept turning, paced at 60 Hz and drawn where it
+// changed, three runs of 10 s: frames presented a second, the longest frame's work (events to
+// the frame shown), how many took over 20 ms, the longest gap between two frames shown, and the
+// CPU per second.
+void TurningInWindow(benchmark::State& state) {
+    if (!bench::underX(state)) return;
+    bench::DashboardWindow d;
     DesktopRuntime& r = *d.runtime;
+    std::vector<double> presentedPerS, worstMs, gapMs, cpuPct, mainPct, drawnShare;
+    long over20 = 0;
     for (auto _ : state) {
-        FramePacer pacer(60);
-        long frames = 0, presented = 0;
-        double worst = 0, pixels = 0, triangles = 0, objects = 0;
-        const double main0 = threadCpu(), process0 = processCpu();
-        const auto start = Clock::now();
-        while (since(start) < 3) {
-            const auto t0 = Clock::now();
-            if (turning) d.keepTurning();
-            r.step(1.0 / 60);
-            ++frames;
-            if (r.lastStep().drawn) {
-                ++presented;
-                const DrawStats& s = r.renderer().stats();
-                pixels += double(s.drawnPixels);
-                triangles += s.triangles;
-                objects += s.objects;
-                glFinish();
-                worst = std::max(worst, since(t0));
+        for (int run = 0; run < 3; ++run) {
+            FramePacer pacer(60);
+            long presented = 0;
+            double worst = 0, gap = 0, pixels = 0;
+            auto lastShown = Clock::now();
+            const double main0 = threadCpu(), process0 = processCpu();
+            const auto start = Clock::now();
+            while (since(start) < 10) {
+                const auto t0 = Clock::now();
+                d.keepTurning();
+                r.step(1.0 / 60);
+                if (r.lastStep().drawn) {
+                    glFinish();
+                    const double work = since(t0);
+                    worst = std::max(worst, work);
+                    over20 += work > 0.020;
+                    gap = std::max(gap, since(lastShown));
+                    lastShown = Clock::now();
+                    pixels += double(r.renderer().stats().drawnPixels);
+                    ++presented;
+                }
+                std::this_thread::sleep_for(pacer.wait(Clock::now()));
             }
-            std::this_thread::sleep_for(pacer.wait(Clock::now()));
+            const double seconds = since(start);
+            presentedPerS.push_back(double(presented) / seconds);
+            worstMs.push_back(worst * 1e3);
+            gapMs.push_back(gap * 1e3);
+            cpuPct.push_back((processCpu() - process0) / seconds * 100);
+            mainPct.push_back((threadCpu() - main0) / seconds * 100);
+            drawnShare.push_back(pixels / std::max(1.0, double(presented)) / (1280.0 * 720.0));
         }
-        const double seconds = since(start);
-        state.counters["frames_per_s"] = double(frames) / seconds;
-        state.counters["presented_per_s"] = double(presented) / seconds;
-        state.counters["worst_ms"] = worst * 1e3;
-        state.counters["main_cpu_pct"] = (threadCpu() - main0) / seconds * 100;
-        state.counters["process_cpu_pct"] = (processCpu() - process0) / seconds * 100;
-        // What a presented frame drew again, on average: the share of the screen, its meshes
-        // and their triangles.
-        const double shown = std::max(1.0, double(presented));
-        state.counters["drawn_share"] = pixels / shown / (1280.0 * 720.0);
-        state.counters["drawn_objects"] = objects / shown;
-        state.counters["drawn_triangles"] = triangles / shown;
     }
+    state.counters["presented_per_s"] = median(presentedPerS);
+    state.counters["worst_ms"] = *std::max_element(worstMs.begin(), worstMs.end());
+    state.counters["frames_over_20ms"] = double(over20);
+    state.counters["longest_gap_ms"] = *std::max_element(gapMs.begin(), gapMs.end());
+    state.counters["process_cpu_pct"] = median(cpuPct);
+    state.counters["main_cpu_pct"] = median(mainPct);
+    state.counters["drawn_share"] = median(drawnShare);
+    state.counters["lp_threads"] = bench::llvmpipeThreads();
+    state.counters["cores"] = bench::usableCores();
+    state.counters["load"] = bench::loadAverage();
 }
-BENCHMARK_CAPTURE(PacedLoop, turning, true)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(PacedLoop, idle, false)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(TurningInWindow)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace cruscotto

@@ -13,9 +13,12 @@ namespace cruscotto {
 void AppButtonCaption::update() {
     SceneObject* b = button ? button : object().parent();
     if (!b) throw MissingObject("AppButtonCaption on \"" + object().name() + "\": no button");
-    const AppLauncher& launcher = b->component<AppLauncher>();
-    if (shown && launcher.AppPackageName == shownFor) return;
-    shownFor = launcher.AppPackageName;
+    if (b != launcherOf) {
+        launcher = &b->component<AppLauncher>();
+        launcherOf = b;
+    }
+    if (shown && launcher->AppPackageName == shownFor) return;
+    shownFor = launcher->AppPackageName;
     shown = true;
     DashboardController* c = DashboardController::getInstance();
     const std::string name = c ? catalogueLabelOf(c->installedApps, packageToStart(shownFor)) : "";

@@ -10,6 +10,8 @@
 
 namespace cruscotto {
 
+class AppLauncher;
+
 class AppButtonCaption : public Component {
 public:
     static constexpr std::string_view kind = "AppButtonCaption";
@@ -22,6 +24,10 @@ public:
 private:
     std::string shownFor;
     bool shown = false;
+    // The button's launcher, looked up once for that button: a lookup by kind each frame, for
+    // 64 captions, was a fifth of the headless frame.
+    const SceneObject* launcherOf = nullptr;
+    const AppLauncher* launcher = nullptr;
 };
 
 }  // namespace cruscotto

@@ -67,7 +67,7 @@ void AppLauncher::checkForLongPress(float tim) {
         timePressed = time();
         mouseDown = false;
     }
-    if (time() - timePressed > tim && !LongPressExecuted) {
+    if (!LongPressExecuted && time() - timePressed > tim) {
         offerBinding(DashboardController::requireInstance());
         LongPressExecuted = true;
     }

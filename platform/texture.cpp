@@ -34,18 +34,26 @@ const Image& Texture::image() const {
             image_ = Image{};
         }
         if (image_.width <= 0 || image_.height <= 0) image_ = Image{1, 1, {255, 255, 255, 255}};
-        loader_ = nullptr;
     }
     return image_;
 }
 
-void Texture::replace(Image image) {
+void Texture::replace(Image image) { replace(std::move(image), nullptr); }
+
+void Texture::replace(Image image, std::function<Image()> remake) {
     image_ = std::move(image);
     loaded_ = true;
-    loader_ = nullptr;
+    loader_ = std::move(remake);
     pending_ = false;
     ++revision_;
     noteVisibleChange();
+}
+
+bool Texture::release() {
+    if (!loader_ || !loaded_ || whenFirstUsed_) return false;
+    image_ = Image{};
+    loaded_ = false;
+    return true;
 }
 
 }  // namespace cruscotto

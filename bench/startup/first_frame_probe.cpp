@@ -1,9 +1,8 @@
 // Loaded into a windowed program with LD_PRELOAD by the start-up benchmark, so that the program
-// and its reference are timed the same way: the time from CRUSCOTTO_PROBE_T0 (the steady clock's
+// and its floor are timed the same way: the time from CRUSCOTTO_PROBE_T0 (the steady clock's
 // seconds when the benchmark started the process) to the return of the first SDL_GL_SwapWindow,
-// with the resident memory then (all of it, and the program's own part); after
-// CRUSCOTTO_PROBE_SETTLE seconds more of frames, the resident memory again. They go to the file
-// CRUSCOTTO_PROBE_OUT, then the process ends.
+// with the resident memory then (all of it, and the program's own part), go to the file
+// CRUSCOTTO_PROBE_OUT; then the process ends.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -22,11 +21,6 @@ double now() {
         .count();
 }
 
-double env(const char* name, double fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atof(v) : fallback;
-}
-
 // A field of /proc/self/status in bytes: "VmRSS", or its parts "RssAnon" (the program's own
 // memory) and "RssFile" (pages of the libraries and files it maps).
 double statusBytes(const std::string& field) {
@@ -37,27 +31,18 @@ double statusBytes(const std::string& field) {
     return 0;
 }
 
-double firstAt = 0, firstRss = 0, firstAnon = 0;
-int frames = 0;
-
 }  // namespace
 
 extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
     using Swap = void (*)(SDL_Window*);
     static Swap real = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
     real(window);
-    ++frames;
     const double t = now();
-    if (frames == 1) {
-        firstAt = t;
-        firstRss = statusBytes("VmRSS");
-        firstAnon = statusBytes("RssAnon");
-    }
-    if (t - firstAt < env("CRUSCOTTO_PROBE_SETTLE", 0)) return;
+    const char* start = std::getenv("CRUSCOTTO_PROBE_T0");
     const char* path = std::getenv("CRUSCOTTO_PROBE_OUT");
     if (FILE* out = path ? std::fopen(path, "w") : nullptr) {
-        std::fprintf(out, "%.6f %.0f %.0f %.0f %d\n", firstAt - env("CRUSCOTTO_PROBE_T0", firstAt),
-                     firstRss, statusBytes("VmRSS"), firstAnon, frames);
+        std::fprintf(out, "%.6f %.0f %.0f\n", t - (start ? std::atof(start) : t),
+                     statusBytes("VmRSS"), statusBytes("RssAnon"));
         std::fclose(out);
     }
     _exit(0);

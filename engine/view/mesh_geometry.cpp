@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/portable_math.hpp"
 
@@ -91,6 +92,34 @@ public:
             triangle(o0, i1, i0);
         }
     }
+    // The flat strip between two outlines of any counts in a plane y = const, both going round
+    // counter-clockwise from angle 0: each step joins the next point of whichever comes first.
+    void flatBetween(const std::vector<Vec3>& outer, const std::vector<Vec3>& inner, Vec3 n,
+                     float uvRadius) {
+        const std::uint32_t first = std::uint32_t(g_.vertices.size());
+        for (const auto* ring : {&outer, &inner})
+            for (Vec3 p : *ring)
+                vertex(p, n, 0.5f + p.x / (2 * uvRadius), 0.5f - p.z / (2 * uvRadius));
+        const std::size_t no = outer.size(), ni = inner.size();
+        // The angle of point k, the first point again (a full turn on) past the last.
+        auto angle = [](const std::vector<Vec3>& ring, std::size_t k) {
+            const Vec3 p = ring[k % ring.size()];
+            float a = std::atan2(p.z, p.x);
+            if (a < 0) a += 2 * pi;
+            return k == ring.size() ? a + 2 * pi : a;
+        };
+        auto o = [&](std::size_t i) { return first + std::uint32_t(i % no); };
+        auto in = [&](std::size_t j) { return first + std::uint32_t(no + j % ni); };
+        for (std::size_t i = 0, j = 0; i < no || j < ni;) {
+            if (j == ni || (i < no && angle(outer, i + 1) <= angle(inner, j + 1))) {
+                triangle(o(i), o(i + 1), in(j));
+                ++i;
+            } else {
+                triangle(o(i), in(j + 1), in(j));
+                ++j;
+            }
+        }
+    }
     // Smooth walls along a circle (one normal per point, the seam doubled for the UVs).
     void roundWalls(float radius, int segments, float y0, float y1, bool outward) {
         std::uint32_t first = std::uint32_t(g_.vertices.size());
@@ -166,49 +195,68 @@ void box(Builder& b, const MeshShape& s) {
     b.quad({x, -y, z}, {x, -y, -z}, {x, y, -z}, {x, y, z}, {1, 0, 0});
 }
 
-// The two flat faces of a prism along y between two outlines (outer, and inner or none).
-void prismFaces(Builder& b, const std::vector<Vec3>& outer, const std::vector<Vec3>* inner,
-                float height, float uvRadius) {
-    float y0 = -height / 2, y1 = height / 2;
+// A prism along y: its bottom face, then what walls builds, then its top face, so that
+// MeshGeometry can tell where its flat faces lie; face builds one at a height, facing n.
+void prismAround(MeshGeometry& g, float height, const std::function<void(float y, Vec3 n)>& face,
+                 const std::function<void(float y0, float y1)>& walls) {
+    const float y0 = -height / 2, y1 = height / 2;
+    face(y0, {0, -1, 0});
+    const auto bottom = std::uint32_t(g.indices.size());
+    if (height > 0) walls(y0, y1);
+    const auto before = std::uint32_t(g.indices.size());
+    face(y1, {0, 1, 0});
+    g.capIndices[0] = bottom;
+    g.capIndices[1] = std::uint32_t(g.indices.size()) - before;
+    g.capY[0] = y0;
+    g.capY[1] = y1;
+}
+
+// The same, each flat face between two outlines (outer, and inner or none).
+void prismAround(Builder& b, MeshGeometry& g, const std::vector<Vec3>& outer,
+                 const std::vector<Vec3>* inner, float height, float uvRadius,
+                 const std::function<void(float y0, float y1)>& walls) {
     const std::vector<Vec3>& in = inner ? *inner : outer;
-    b.flatStrip(atHeight(outer, y1), atHeight(in, y1), {0, 1, 0}, uvRadius, !inner);
-    b.flatStrip(atHeight(outer, y0), atHeight(in, y0), {0, -1, 0}, uvRadius, !inner);
+    prismAround(
+        g, height,
+        [&](float y, Vec3 n) {
+            b.flatStrip(atHeight(outer, y), atHeight(in, y), n, uvRadius, !inner);
+        },
+        walls);
 }
 
 // A solid or hollow prism with flat walls (gears, needles).
-void prism(Builder& b, const std::vector<Vec3>& outer, const std::vector<Vec3>* inner, float height,
-           float uvRadius) {
-    prismFaces(b, outer, inner, height, uvRadius);
-    if (height > 0) {
-        b.walls(outer, -height / 2, height / 2, true);
-        if (inner) b.walls(*inner, -height / 2, height / 2, false);
-    }
+void prism(Builder& b, MeshGeometry& g, const std::vector<Vec3>& outer,
+           const std::vector<Vec3>* inner, float height, float uvRadius) {
+    prismAround(b, g, outer, inner, height, uvRadius, [&](float y0, float y1) {
+        b.walls(outer, y0, y1, true);
+        if (inner) b.walls(*inner, y0, y1, false);
+    });
 }
 
 // Cylinder: radius, height along y, segments; the caps carry the texture whole (an icon).
-void cylinder(Builder& b, const MeshShape& s) {
+void cylinder(Builder& b, MeshGeometry& g, const MeshShape& s) {
     float r = s.param("radius", 0.5f), h = s.param("height", 1);
     int n = segmentsOf(s, 32);
-    prismFaces(b, circle(r, n), nullptr, h, r);
-    if (h > 0) b.roundWalls(r, n, -h / 2, h / 2, true);
+    prismAround(b, g, circle(r, n), nullptr, h, r,
+                [&](float y0, float y1) { b.roundWalls(r, n, y0, y1, true); });
 }
 
 // Ring: radius (outer), innerRadius, height along y, segments.
-void ring(Builder& b, const MeshShape& s) {
+void ring(Builder& b, MeshGeometry& g, const MeshShape& s) {
     float outerR = s.param("outerRadius", s.param("radius", 0.5f));
     float innerR = std::min(s.param("innerRadius", outerR * 0.8f), outerR);
     float h = s.param("height", 0.05f);
     int n = segmentsOf(s, 48);
     auto inner = circle(innerR, n);
-    prismFaces(b, circle(outerR, n), &inner, h, outerR);
-    if (h > 0) {
-        b.roundWalls(outerR, n, -h / 2, h / 2, true);
-        b.roundWalls(innerR, n, -h / 2, h / 2, false);
-    }
+    prismAround(b, g, circle(outerR, n), &inner, h, outerR, [&](float y0, float y1) {
+        b.roundWalls(outerR, n, y0, y1, true);
+        b.roundWalls(innerR, n, y0, y1, false);
+    });
 }
 
-// Gear: radius (tip), teeth, toothDepth, innerRadius (0: solid), height along y.
-void gear(Builder& b, const MeshShape& s) {
+// Gear: radius (tip), teeth, toothDepth, innerRadius (0: solid), height along y; the hole's
+// rim has innerSegments points (as many as the outline's unless told, at least one a tooth).
+void gear(Builder& b, MeshGeometry& g, const MeshShape& s) {
     float r = s.param("radius", 0.5f);
     int teeth = std::clamp(int(s.param("teeth", 12)), 3, 128);
     float depth = std::clamp(s.param("toothDepth", r * 0.15f), 0.0f, r * 0.9f);
@@ -223,22 +271,34 @@ void gear(Builder& b, const MeshShape& s) {
             float rr = tip[k] ? r : r - depth;
             outline.push_back({rr * std::cos(a), 0, rr * std::sin(a)});
         }
-    if (innerR > 0) {
+    const int rim = std::clamp(int(s.param("innerSegments", float(outline.size()))), teeth,
+                               int(outline.size()));
+    if (innerR > 0 && rim < int(outline.size())) {
+        // Fewer points on the rim than on the outline (a gear drawn small).
+        const std::vector<Vec3> inner = circle(innerR, rim);
+        prismAround(
+            g, s.param("height", 0.1f),
+            [&](float y, Vec3 n) { b.flatBetween(atHeight(outline, y), atHeight(inner, y), n, r); },
+            [&](float y0, float y1) {
+                b.walls(outline, y0, y1, true);
+                b.walls(inner, y0, y1, false);
+            });
+    } else if (innerR > 0) {
         std::vector<Vec3> inner;
         for (auto& p : outline) {
             float a = portable::atan2(p.z, p.x);
             inner.push_back({innerR * std::cos(a), 0, innerR * std::sin(a)});
         }
-        prism(b, outline, &inner, s.param("height", 0.1f), r);
+        prism(b, g, outline, &inner, s.param("height", 0.1f), r);
     } else {
-        prism(b, outline, nullptr, s.param("height", 0.1f), r);
+        prism(b, g, outline, nullptr, s.param("height", 0.1f), r);
     }
 }
 
 // Needle: in the xz plane, pivot at the origin, pointing along -z (the top of the screen);
 // length, width (at the pivot), tipWidth, tail (the counterweight behind the pivot), height
 // (thickness along y).
-void needle(Builder& b, const MeshShape& s) {
+void needle(Builder& b, MeshGeometry& g, const MeshShape& s) {
     float len = s.param("length", 1);
     float w = s.param("width", 0.06f) / 2;
     float tipW = std::min(s.param("tipWidth", w), 2 * w) / 2;
@@ -247,7 +307,7 @@ void needle(Builder& b, const MeshShape& s) {
         {-w, 0, tail}, {-w * 1.6f, 0, tail * 0.6f}, {-w, 0, 0},  {-tipW, 0, -len}, {tipW, 0, -len},
         {w, 0, 0},     {w * 1.6f, 0, tail * 0.6f},  {w, 0, tail}};
     // A fan from the pivot covers it: every corner is in sight of the origin.
-    prism(b, outline, nullptr, s.param("height", 0.02f), std::max(len, tail));
+    prism(b, g, outline, nullptr, s.param("height", 0.02f), std::max(len, tail));
 }
 
 // Plane: size [x, _, z], facing +y (the camera), the texture upright with its top at -z.
@@ -276,13 +336,13 @@ MeshGeometry buildMesh(const MeshShape& mesh) {
     if (p == "box")
         box(b, mesh);
     else if (p == "cylinder")
-        cylinder(b, mesh);
+        cylinder(b, g, mesh);
     else if (p == "ring")
-        ring(b, mesh);
+        ring(b, g, mesh);
     else if (p == "gear")
-        gear(b, mesh);
+        gear(b, g, mesh);
     else if (p == "needle")
-        needle(b, mesh);
+        needle(b, g, mesh);
     else if (p == "plane")
         plane(b, mesh);
     else if (p == "quad")
@@ -293,6 +353,35 @@ MeshGeometry buildMesh(const MeshShape& mesh) {
         g.radius = std::max(g.radius, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
     }
     return g;
+}
+
+std::vector<MeshDetail> detailLevels(const MeshShape& mesh) {
+    std::vector<MeshDetail> levels{{mesh, 0, 0}};
+    const std::string& p = mesh.primitive;
+    std::string key;
+    int points = 0, least = 8;
+    float radius = 0;
+    if (p == "cylinder" || p == "ring") {
+        key = "segments";
+        points = segmentsOf(mesh, p == "cylinder" ? 32 : 48);
+        radius = p == "cylinder" ? mesh.param("radius", 0.5f)
+                                 : mesh.param("outerRadius", mesh.param("radius", 0.5f));
+    } else if (p == "gear" && mesh.param("innerRadius", 0) > 0) {
+        key = "innerSegments";
+        const int teeth = std::clamp(int(mesh.param("teeth", 12)), 3, 128);
+        points = std::clamp(int(mesh.param("innerSegments", float(teeth * 4))), teeth, teeth * 4);
+        least = teeth;
+        radius = mesh.param("innerRadius", 0);
+    }
+    if (key.empty()) return levels;
+    levels[0].points = points;
+    levels[0].radius = radius;
+    for (int n = points / 2; n >= least && n >= 3 && levels.size() < 3; n /= 2) {
+        MeshDetail coarser{mesh, n, radius};
+        coarser.shape.params[key] = float(n);
+        levels.push_back(std::move(coarser));
+    }
+    return levels;
 }
 
 const MeshGeometry& MeshLibrary::get(const MeshShape& mesh) {

@@ -16,23 +16,50 @@ PixelRect PixelRect::clipped(const PixelRect& b) const {
     return r.empty() ? PixelRect{} : r;
 }
 
+// The pair whose join covers the fewest pixels that neither covered (i < j), and how many.
+void Damage::joinClosest(int& bestI, int& bestJ, std::int64_t& least) const {
+    bestI = 0, bestJ = 1;
+    least = std::numeric_limits<std::int64_t>::max();
+    for (int i = 0; i < count_; ++i)
+        for (int j = i + 1; j < count_; ++j) {
+            const std::int64_t waste =
+                rects_[i].united(rects_[j]).area() - rects_[i].area() - rects_[j].area();
+            if (waste < least) least = waste, bestI = i, bestJ = j;
+        }
+}
+
+void Damage::join(int i, int j) {
+    const PixelRect joined = rects_[i].united(rects_[j]);
+    rects_[j] = rects_[--count_];
+    rects_[i] = rects_[--count_];
+    push(joined);
+}
+
 void Damage::add(PixelRect r) {
     if (r.empty()) return;
     push(r);
-    // Past the capacity, the pair whose join covers the fewest pixels that neither covered.
     while (count_ > capacity) {
-        int bestI = 0, bestJ = 1;
-        std::int64_t least = std::numeric_limits<std::int64_t>::max();
-        for (int i = 0; i < count_; ++i)
-            for (int j = i + 1; j < count_; ++j) {
-                const std::int64_t waste =
-                    rects_[i].united(rects_[j]).area() - rects_[i].area() - rects_[j].area();
-                if (waste < least) least = waste, bestI = i, bestJ = j;
-            }
-        const PixelRect joined = rects_[bestI].united(rects_[bestJ]);
-        rects_[bestJ] = rects_[--count_];
-        rects_[bestI] = rects_[--count_];
-        push(joined);
+        int i = 0, j = 1;
+        std::int64_t waste = 0;
+        joinClosest(i, j, waste);
+        join(i, j);
+    }
+}
+
+void Damage::reduce(int most) {
+    while (count_ > 1) {
+        // Rectangles drawn in one pass must not overlap: what is blended would be blended twice.
+        int i = 0, j = 1;
+        bool overlap = false;
+        for (int a = 0; a < count_ && !overlap; ++a)
+            for (int b = a + 1; b < count_ && !overlap; ++b)
+                if (rects_[a].intersects(rects_[b])) i = a, j = b, overlap = true;
+        std::int64_t waste = 0;
+        if (!overlap) {
+            joinClosest(i, j, waste);
+            if (count_ <= most && waste * 4 > rects_[i].area() + rects_[j].area()) return;
+        }
+        join(i, j);
     }
 }
 

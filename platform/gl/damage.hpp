@@ -33,6 +33,11 @@ public:
     void clear() { count_ = 0; }
     void add(PixelRect r);
     void add(const Damage& other);
+    // Joins rectangles until none overlap, then each time the pair whose join covers the fewest
+    // pixels that neither covered, while more than most are left and then while such a join
+    // adds no more than a quarter of the pixels the pair covers: a pass and a copy to the screen
+    // each cost more than a few pixels drawn again.
+    void reduce(int most);
 
     bool empty() const { return count_ == 0; }
     // Pixels covered, an overlap counted for each rectangle that has it.
@@ -47,6 +52,8 @@ public:
 
 private:
     void push(PixelRect r);
+    void joinClosest(int& i, int& j, std::int64_t& waste) const;
+    void join(int i, int j);
     std::array<PixelRect, capacity + 1> rects_{};
     int count_ = 0;
 };

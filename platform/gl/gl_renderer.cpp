@@ -169,14 +169,26 @@ bool outsideView(const Mat4& mvp, const Bounds& b, int width, int height, PixelR
 
 struct GlRenderer::MeshRange {
     std::uint32_t firstIndex = 0, indexCount = 0;
+    std::uint32_t capIndices[2] = {0, 0};
+    float capY[2] = {0, 0};
 };
 
-// What the renderer keeps of a renderer record: its mesh's place in the buffers and its bounds.
+// What the renderer keeps of a renderer record: its mesh's place in the buffers at each level of
+// detail, and its bounds.
 struct GlRenderer::Shape {
     const MeshRange* range = nullptr;  // none for an unknown or empty mesh
+    struct Level {
+        const MeshRange* range = nullptr;
+        int points = 0;    // on its round edge (0: not round)
+        float radius = 0;  // of that edge
+    };
+    std::vector<Level> levels;  // the mesh as given first, then coarser
     Bounds bounds;
     float radius = 0;  // around the bounds' centre
     bool box = false;  // fills its bounds: it hides what lies behind it
+    // One flat quad carrying the whole picture (a plane): where its picture is wholly
+    // transparent it may be left out.
+    const MeshGeometry* quad = nullptr;
 };
 
 // What the renderer keeps of a scene object from frame to frame: its world matrix and the local
@@ -199,12 +211,18 @@ struct GlRenderer::Node {
     bool outside = false, mirrored = false;
     std::uint64_t hiddenMap = 0, hiddenFrom = 0, hiddenFor = 0;  // what hidden was found with
     bool hidden = false;
+    // What of the mesh is drawn from here: its level of detail, without a flat face that looks
+    // away from the eye.
+    std::uint32_t firstIndex = 0, indexCount = 0;
+    int level = 0;
 };
 
 struct GlRenderer::Item {
     const Renderer* part;
     Node* node;
     const Shape* shape;
+    std::uint32_t firstIndex, indexCount;
+    int level;
     unsigned texture;
     std::uint64_t textureVersion;
     bool transparent, mirrored, hidden;
@@ -362,19 +380,114 @@ const GlRenderer::Shape& GlRenderer::shape(const Renderer& r, const SceneObject&
     slot->bounds = g.bounds;
     slot->radius = g.radius;
     slot->box = r.mesh.primitive == "box";
+    if ((r.mesh.primitive == "plane" || r.mesh.primitive == "quad") && g.vertices.size() == 4)
+        slot->quad = &g;
     if (g.indices.empty()) return *slot;
+    for (const MeshDetail& d : detailLevels(r.mesh))
+        slot->levels.push_back({&range(meshes_.get(d.shape)), d.points, d.radius});
+    slot->range = slot->levels.front().range;
+    return *slot;
+}
+
+const GlRenderer::MeshRange& GlRenderer::range(const MeshGeometry& g) {
     auto& range = ranges_[&g];
     if (!range) {
         range = std::make_unique<MeshRange>();
         const auto base = std::uint32_t(meshVertices_.size());
         range->firstIndex = std::uint32_t(meshIndices_.size());
         range->indexCount = std::uint32_t(g.indices.size());
+        for (int k = 0; k < 2; ++k) {
+            range->capIndices[k] = g.capIndices[k];
+            range->capY[k] = g.capY[k];
+        }
         meshVertices_.insert(meshVertices_.end(), g.vertices.begin(), g.vertices.end());
         for (std::uint32_t i : g.indices) meshIndices_.push_back(base + i);
         meshBuffersStale_ = true;
     }
-    slot->range = range.get();
-    return *slot;
+    return *range;
+}
+
+// The coarsest level whose round edge stays within half a pixel of a true circle at the size it
+// is drawn (pixels a unit of the object's own), and of that what faces the eye (in the object's
+// own frame): a flat face that looks away would be all back faces.
+void GlRenderer::chooseDetail(Node& n, float pixelsPerUnit, Vec3 eye) {
+    const Shape& s = *n.shape;
+    n.level = 0;
+    for (std::size_t k = 1; k < s.levels.size() && pixelsPerUnit > 0; ++k) {
+        const float r = s.levels[k].radius * pixelsPerUnit;
+        // The gap between a circle and its polygon of n points is r (1 - cos(pi / n)).
+        if (r * (1 - std::cos(3.14159265f / float(s.levels[k].points))) > 0.5f) break;
+        n.level = int(k);
+    }
+    const MeshRange& range = *s.levels[std::size_t(n.level)].range;
+    n.firstIndex = range.firstIndex;
+    n.indexCount = range.indexCount;
+    if (range.capIndices[0] && !(eye.y < range.capY[0])) {
+        n.firstIndex += range.capIndices[0];
+        n.indexCount -= range.capIndices[0];
+    }
+    if (range.capIndices[1] && !(eye.y > range.capY[1])) n.indexCount -= range.capIndices[1];
+}
+
+// A plane without the cells of its picture that are wholly transparent: blending nothing leaves
+// the pixels as they are. Kept for the picture's version; none past a few dozen, as the buffers
+// keep every mesh made.
+const GlRenderer::MeshRange* GlRenderer::trimmed(const Shape& s, std::uint64_t version,
+                                                 const Coverage& c) {
+    auto& slot = trims_[{&s, version}];
+    if (slot) return slot.get();
+    if (trims_.size() > 48) return nullptr;
+    const MeshGeometry& quad = *s.quad;
+    // The corners by their picture coordinates: (0, 0), (1, 0), (1, 1), (0, 1).
+    const MeshVertex* corner[4] = {};
+    for (const MeshVertex& v : quad.vertices)
+        corner[(v.u > 0.5f ? 1 : 0) + (v.v > 0.5f ? (v.u > 0.5f ? 1 : 3) : 0)] = &v;
+    for (const MeshVertex* v : corner)
+        if (!v) return nullptr;
+    auto at = [&](float u, float v) {
+        MeshVertex out = *corner[0];
+        auto mix = [&](float a, float b, float c2, float d) {
+            return (1 - u) * (1 - v) * a + u * (1 - v) * b + u * v * c2 + (1 - u) * v * d;
+        };
+        out.px = mix(corner[0]->px, corner[1]->px, corner[2]->px, corner[3]->px);
+        out.py = mix(corner[0]->py, corner[1]->py, corner[2]->py, corner[3]->py);
+        out.pz = mix(corner[0]->pz, corner[1]->pz, corner[2]->pz, corner[3]->pz);
+        out.u = u;
+        out.v = v;
+        return out;
+    };
+    // Wound as the plane's own first triangle is.
+    const MeshVertex& second = quad.vertices[quad.indices[1]];
+    const bool forward = &second == corner[1];
+    auto shows = [&](int i, int j) { return c.covered(i, j); };
+    auto range = std::make_unique<MeshRange>();
+    range->firstIndex = std::uint32_t(meshIndices_.size());
+    const float cw = 1.0f / Coverage::columns, ch = 1.0f / Coverage::rows;
+    for (int j = 0; j < Coverage::rows; ++j)
+        for (int i = 0; i < Coverage::columns;) {
+            if (!shows(i, j)) {
+                ++i;
+                continue;
+            }
+            int end = i;
+            while (end < Coverage::columns && shows(end, j)) ++end;
+            // Picture rows run from the top, the plane's v from the bottom.
+            const float u0 = float(i) * cw, u1 = float(end) * cw;
+            const float v0 = 1 - float(j + 1) * ch, v1 = 1 - float(j) * ch;
+            const auto base = std::uint32_t(meshVertices_.size());
+            for (const MeshVertex& v : {at(u0, v0), at(u1, v0), at(u1, v1), at(u0, v1)})
+                meshVertices_.push_back(v);
+            const std::uint32_t a = base, b = base + 1, cc = base + 2, d = base + 3;
+            if (forward)
+                meshIndices_.insert(meshIndices_.end(), {a, b, cc, a, cc, d});
+            else
+                meshIndices_.insert(meshIndices_.end(), {a, cc, b, a, d, cc});
+            i = end;
+        }
+    range->indexCount = std::uint32_t(meshIndices_.size()) - range->firstIndex;
+    meshBuffersStale_ = true;
+    slot = std::move(range);
+    return slot.get();
 }
 
 TextLayout& GlRenderer::layout(const void* owner, FontAtlas& atlas, const std::string& text,
@@ -441,6 +554,21 @@ void GlRenderer::collect(const SceneObject& o, const Node* parent, const View& v
             n.mirrored = linearDeterminant(n.world) < 0;
             const Vec3 centre = transformPoint(n.world, (s.bounds.min + s.bounds.max) * 0.5f);
             n.depth = transformPoint(view.view(), centre).z;
+            // Pixels a unit of the object's own at its centre: its largest stretch, over the
+            // distance, as a plain perspective projection scales (none known otherwise).
+            const float* p = view.projection().m;
+            float stretch = 0;
+            for (int c = 0; c < 3; ++c) {
+                const float* m = n.world.m + c * 4;
+                stretch = std::max(stretch, std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]));
+            }
+            const bool perspective = std::fabs(p[11]) == 1 && p[15] == 0;
+            const float pixels =
+                perspective && n.depth > 0
+                    ? stretch * std::max(p[0] * float(view.width()), p[5] * float(view.height())) /
+                          (2 * n.depth)
+                    : 0;
+            chooseDetail(n, pixels, transformPoint(inv, eyeWorld_));
         }
         // Uploaded whether drawn or not, so a texture that comes into view (a far face turning
         // to the front, a panel sliding in) is not decoded in the frame that shows it.
@@ -454,11 +582,20 @@ void GlRenderer::collect(const SceneObject& o, const Node* parent, const View& v
             item.part = r;
             item.node = &n;
             item.shape = &s;
+            item.firstIndex = n.firstIndex;
+            item.indexCount = n.indexCount;
+            item.level = n.level;
             item.texture = texture;
             item.textureVersion = version;
             item.place = cull ? n.place : tracker_.screen();
             const Color c = &o == pressed ? brighter(r->material.color) : r->material.color.get();
             item.transparent = r->material.transparent || c.a < 1;
+            if (trim && s.quad && item.transparent && texture != textures().white())
+                if (const Coverage* cover = textures().coverage(r->material.mainTexture))
+                    if (const MeshRange* t = trimmed(s, version, *cover)) {
+                        item.firstIndex = t->firstIndex;
+                        item.indexCount = t->indexCount;
+                    }
             item.mirrored = n.mirrored;
             item.hidden = false;
             item.depth = n.depth;
@@ -581,7 +718,8 @@ void GlRenderer::noteParts() {
     for (const Item& it : items_) {
         std::memcpy(look.values.data(), it.object, sizeof it.object);
         look.keys = {it.texture, it.textureVersion, std::uint64_t(std::uintptr_t(it.shape)),
-                     std::uint64_t(it.transparent) | std::uint64_t(it.mirrored) << 1};
+                     std::uint64_t(it.transparent) | std::uint64_t(it.mirrored) << 1 |
+                         std::uint64_t(it.level) << 2};
         tracker_.note(it.part, it.hidden ? PixelRect{} : it.place, look);
     }
     for (const Text& t : texts_) {
@@ -660,9 +798,18 @@ Damage GlRenderer::region(int bufferAge) const {
 void GlRenderer::buildText(const Damage& region, bool whole, const View& view) {
     for (auto& b : sceneText_) b.clear();
     for (auto& b : interfaceText_) b.clear();
+    // Per batch, the region's rectangles its texts reach into: each is drawn under those only.
+    std::array<unsigned, 4> reach{};
+    auto reaches = [&](const PixelRect& place) {
+        unsigned mask = 0, bit = 1;
+        for (const PixelRect& r : region) mask |= r.intersects(place) ? bit : 0, bit <<= 1;
+        return mask;
+    };
     for (const Text& t : texts_)
-        if (whole || region.intersects(t.place))
+        if (whole || region.intersects(t.place)) {
             sceneText_[std::size_t(t.font)].add(*t.layout, t.color, t.world, true);
+            reach[std::size_t(t.font)] |= whole ? 0 : reaches(t.place);
+        }
     FontAtlas& sans = font(Font::sans);
     TextBatch& panels = interfaceText_[std::size_t(Font::sans)];
     const float s = view.controlScale();
@@ -684,6 +831,9 @@ void GlRenderer::buildText(const Damage& region, bool whole, const View& view) {
     };
     for (const Control& c : controls_) {
         if (!whole && !region.intersects(c.place)) continue;
+        const unsigned mask = whole ? 0 : reaches(c.place);
+        if (c.button) reach[2 + std::size_t(Font::sans)] |= mask;
+        if (c.layout) reach[2 + std::size_t(c.font)] |= mask;
         if (c.button) rounded(c.panel, 14 * s, c.panelColor);
         if (c.layout)
             interfaceText_[std::size_t(c.font)].add(*c.layout, c.color,
@@ -694,7 +844,7 @@ void GlRenderer::buildText(const Damage& region, bool whole, const View& view) {
     for (auto* group : {&sceneText_, &interfaceText_})
         for (std::size_t f = 0; f < group->size(); ++f, ++k) {
             const auto& v = (*group)[f].vertices();
-            batches_[k] = {&font(Font(f)), int(textVertices_.size()), int(v.size())};
+            batches_[k] = {&font(Font(f)), int(textVertices_.size()), int(v.size()), reach[k]};
             textVertices_.insert(textVertices_.end(), v.begin(), v.end());
         }
     for (const Text& t : texts_) stats_.glyphs += int(t.layout->quads().size());
@@ -710,16 +860,29 @@ void GlRenderer::buildText(const Damage& region, bool whole, const View& view) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), textVertices_.data());
 }
 
-void GlRenderer::drawMeshes(const Scene& scene, const View& view, const PixelRect& rect,
+void GlRenderer::scissor(const PixelRect& r) {
+    if (r == scissor_) return;
+    scissor_ = r;
+    // The region is the unmirrored picture's; its pixels are drawn mirrored.
+    const int x = mirror ? tracker_.screen().width() - r.x1 : r.x0;
+    glScissor(x, r.y0, r.width(), r.height());
+}
+
+void GlRenderer::drawMeshes(const Scene& scene, const View& view, const Damage& region,
                             bool whole) {
-    const MeshProgram& p = shaders_->mesh();
-    glUseProgram(p.id);
+    // The light for both programs, set once; each item takes the one for its picture or none.
     const Color a = scene.ambientLight;
-    glUniform3f(p.ambient, a.r, a.g, a.b);
     const Vec3 l = normalize(keyLightDirection);
-    glUniform3f(p.lightDirection, l.x, l.y, l.z);
-    glUniform3f(p.lightColor, keyLightColor.r, keyLightColor.g, keyLightColor.b);
-    glUniform1i(p.texture, 0);
+    for (const MeshProgram* program : {&shaders_->plainMesh(), &shaders_->mesh()}) {
+        glUseProgram(program->id);
+        glUniform3f(program->ambient, a.r, a.g, a.b);
+        glUniform3f(program->lightDirection, l.x, l.y, l.z);
+        glUniform3f(program->lightColor, keyLightColor.r, keyLightColor.g, keyLightColor.b);
+        if (program->texture >= 0) glUniform1i(program->texture, 0);
+        glUniform1f(program->mirror, mirror ? -1.f : 1.f);
+    }
+    const MeshProgram* current = &shaders_->mesh();
+    const unsigned white = textures().white();
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -727,30 +890,47 @@ void GlRenderer::drawMeshes(const Scene& scene, const View& view, const PixelRec
     // Meshes are wound counter-clockwise seen from outside; a view that mirrors the scene's
     // right-handed frame turns that around on the screen, and so does a mirrored object.
     const bool viewMirrors = (linearDeterminant(view.view()) < 0) != mirror;
-    glUniform1f(p.mirror, mirror ? -1.f : 1.f);
     unsigned bound = 0;
     int frontFace = -1;
     bool blending = false;
     for (const auto& [key, index] : order_) {
         const Item& it = items_[index];
-        if (!whole && !it.place.intersects(rect)) continue;
-        if (it.transparent && !blending) {
-            glEnable(GL_BLEND);
-            glDepthMask(GL_FALSE);
-            blending = true;
+        bool set = false;
+        for (const PixelRect& rect : region) {
+            if (!whole && !it.place.intersects(rect)) continue;
+            // Hidden where this pass draws, though not everywhere it shows.
+            if (!whole && cull &&
+                occlusionMap_->hiddenWithin(mvp(it), it.shape->bounds, rect, view.width(),
+                                            view.height())) {
+                ++stats_.hiddenInPass;
+                continue;
+            }
+            if (!set) {
+                set = true;
+                if (it.transparent && !blending) {
+                    glEnable(GL_BLEND);
+                    glDepthMask(GL_FALSE);
+                    blending = true;
+                }
+                const MeshProgram* program =
+                    it.texture == white ? &shaders_->plainMesh() : &shaders_->mesh();
+                if (program != current) glUseProgram((current = program)->id);
+                if (it.texture != bound && it.texture != white)
+                    glBindTexture(GL_TEXTURE_2D, bound = it.texture);
+                if (int(it.mirrored) != frontFace) {
+                    frontFace = int(it.mirrored);
+                    glFrontFace(viewMirrors != it.mirrored ? GL_CCW : GL_CW);
+                }
+                glUniform4fv(current->object, MeshProgram::objectRows, it.object);
+                ++stats_.objects;
+            }
+            if (!whole) scissor(rect);
+            glDrawElements(GL_TRIANGLES, GLsizei(it.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(std::size_t(it.firstIndex) * 4));
+            ++stats_.drawCalls;
+            stats_.triangles += int(it.indexCount / 3);
+            if (whole) break;
         }
-        if (it.texture != bound) glBindTexture(GL_TEXTURE_2D, bound = it.texture);
-        if (int(it.mirrored) != frontFace) {
-            frontFace = int(it.mirrored);
-            glFrontFace(viewMirrors != it.mirrored ? GL_CCW : GL_CW);
-        }
-        glUniform4fv(p.object, MeshProgram::objectRows, it.object);
-        const MeshRange& range = *it.shape->range;
-        glDrawElements(GL_TRIANGLES, GLsizei(range.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(std::size_t(range.firstIndex) * 4));
-        ++stats_.drawCalls;
-        ++stats_.objects;
-        stats_.triangles += int(range.indexCount / 3);
     }
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -758,7 +938,8 @@ void GlRenderer::drawMeshes(const Scene& scene, const View& view, const PixelRec
     glBindVertexArray(0);
 }
 
-void GlRenderer::drawText(const BatchRange& b, const Mat4& matrix) {
+void GlRenderer::drawText(const BatchRange& b, const Mat4& matrix, const Damage& region,
+                          bool whole) {
     if (b.count == 0) return;
     const TextProgram& p = shaders_->text();
     glUseProgram(p.id);
@@ -768,33 +949,49 @@ void GlRenderer::drawText(const BatchRange& b, const Mat4& matrix) {
     glActiveTexture(GL_TEXTURE0);
     atlasTexture(*b.atlas);
     glBindVertexArray(textVao_);
-    glDrawArrays(GL_TRIANGLES, b.first, b.count);
+    unsigned bit = 1;
+    for (const PixelRect& rect : region) {
+        if (whole || (b.rects & bit)) {
+            if (!whole) scissor(rect);
+            glDrawArrays(GL_TRIANGLES, b.first, b.count);
+            ++stats_.drawCalls;
+        }
+        if (whole) break;
+        bit <<= 1;
+    }
     glBindVertexArray(0);
-    ++stats_.drawCalls;
 }
 
-// One rectangle of the region (or the whole screen), drawn from nothing: cleared, then every
-// part that reaches into it, in the order of a whole frame, so its pixels are a whole frame's.
-void GlRenderer::drawPass(const Scene& scene, const View& view, const PixelRect& rect, bool whole) {
-    ++stats_.passes;
-    if (!whole)
-        glScissor(mirror ? view.width() - rect.x1 : rect.x0, rect.y0, rect.width(), rect.height());
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+// The region's rectangles (or the whole screen) drawn from nothing in one pass: each cleared,
+// then every part that reaches into them in the order of a whole frame, under the scissor of
+// each rectangle it reaches into, so the pixels in each are a whole frame's.
+void GlRenderer::drawPass(const Scene& scene, const View& view, const Damage& region, bool whole) {
+    stats_.passes = whole ? 1 : region.size();
+    if (!whole) {
+        glEnable(GL_SCISSOR_TEST);
+        scissor_ = {};
+    }
+    for (const PixelRect& rect : region) {
+        if (!whole) scissor(rect);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (whole) break;
+    }
     glEnable(GL_DEPTH_TEST);
-    drawMeshes(scene, view, rect, whole);
+    drawMeshes(scene, view, region, whole);
 
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -2);
-    for (std::size_t f = 0; f < 2; ++f) drawText(batches_[f], view.viewProjection());
+    for (std::size_t f = 0; f < 2; ++f) drawText(batches_[f], view.viewProjection(), region, whole);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
     glDisable(GL_DEPTH_TEST);
     const Mat4 ortho = Mat4::ortho(float(view.width()), float(view.height()));
-    for (std::size_t f = 2; f < 4; ++f) drawText(batches_[f], ortho);
+    for (std::size_t f = 2; f < 4; ++f) drawText(batches_[f], ortho, region, whole);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    if (!whole) glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::draw(const Scene& scene, const View& view, const SceneObject* pressedObject,
@@ -814,6 +1011,7 @@ void GlRenderer::draw(const Scene& scene, const View& view, const SceneObject* p
         viewMatrix_ = view.view();
         viewWidth_ = view.width();
         viewHeight_ = view.height();
+        eyeWorld_ = transformPoint(inverse(view.view()), {0, 0, 0});
         ++viewStamp_;
     }
     visited_ = 0;
@@ -839,14 +1037,21 @@ void GlRenderer::draw(const Scene& scene, const View& view, const SceneObject* p
     const Damage& damage = tracker_.damage();
     shown_ = mirror ? damage.mirrored(view.width()) : damage;
     stats_.damagedPixels = damage.area();
+    changed_ = shown_;
+    changed_.reduce(mostRectangles);
     if (damage.empty()) return;
-    Damage redraw = region(bufferAge);
+    drawn_ = region(bufferAge);
+    drawn_.reduce(mostRectangles);
     for (std::size_t i = history_.size() - 1; i > 0; --i) history_[i] = history_[i - 1];
     history_[0] = damage;
-    // Past half the screen, one pass over all of it costs less than many.
+    // Past half the screen, drawing all of it costs less than many pieces.
     const PixelRect screen = tracker_.screen();
-    const bool whole = redraw.area() * 2 > screen.area();
-    stats_.drawnPixels = whole ? screen.area() : redraw.area();
+    const bool whole = drawn_.area() * 2 > screen.area();
+    if (whole) {
+        drawn_.clear();
+        drawn_.add(screen);
+    }
+    stats_.drawnPixels = drawn_.area();
 
     glViewport(0, 0, view.width(), view.height());
     glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
@@ -865,14 +1070,8 @@ void GlRenderer::draw(const Scene& scene, const View& view, const SceneObject* p
         glBindVertexArray(0);
         meshBuffersStale_ = false;
     }
-    buildText(redraw, whole, view);
-    if (whole) {
-        drawPass(scene, view, screen, true);
-    } else {
-        glEnable(GL_SCISSOR_TEST);
-        for (const PixelRect& r : redraw) drawPass(scene, view, r, false);
-        glDisable(GL_SCISSOR_TEST);
-    }
+    buildText(drawn_, whole, view);
+    drawPass(scene, view, drawn_, whole);
     glEnable(GL_DEPTH_TEST);
 }
 

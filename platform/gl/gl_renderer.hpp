@@ -5,11 +5,12 @@
 // interface buttons and labels with FreeType. Meshes stay in GPU buffers from their first frame
 // on; texts are laid out again only when they change; what lies outside the view is not drawn.
 // Given the age of the back buffer's pixels, only the screen's damage (where parts changed since
-// the frames the buffer holds) is drawn again, each rectangle with a scissor. The picture can be
-// drawn mirrored left to right. One renderer per GL context.
+// the frames the buffer holds) is drawn again, as at most three rectangles in one pass under
+// their scissors. The picture can be drawn mirrored left to right. One renderer per GL context.
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@
 
 namespace cruscotto {
 
+struct Coverage;
 class FontAtlas;
 class GlShaders;
 class OcclusionMap;
@@ -40,14 +42,15 @@ struct FontFiles {
 
 struct DrawStats {
     int drawCalls = 0;
-    int objects = 0;  // meshes drawn
-    int culled = 0;   // meshes outside the view, not drawn
-    int hidden = 0;   // meshes wholly behind big opaque boxes, not drawn
+    int objects = 0;       // meshes drawn
+    int culled = 0;        // meshes outside the view, not drawn
+    int hidden = 0;        // meshes wholly behind big opaque boxes, not drawn
+    int hiddenInPass = 0;  // draws left out of a rectangle where big opaque boxes hide them
     int glyphs = 0;
     int triangles = 0;
     int textureUploads = 0;
     int layouts = 0;                 // texts laid out anew
-    int passes = 0;                  // scissored rectangles drawn (1 for the whole screen)
+    int passes = 0;                  // rectangles drawn again (1 for the whole screen)
     std::int64_t damagedPixels = 0;  // changed since the frame before
     std::int64_t drawnPixels = 0;    // drawn again (the damage of every frame the buffer lacks)
 };
@@ -70,6 +73,9 @@ public:
     // What changed on the screen since the frame drawn before this one: what to show anew.
     // Empty when nothing did; then nothing was drawn either.
     const Damage& damage() const { return shown_; }
+    // The same as at most mostRectangles rectangles: what the window is to show anew.
+    const Damage& changed() const { return changed_; }
+    static constexpr int mostRectangles = 3;
     // The next draw shows everything anew, as after the window lost what it showed.
     void damageAll() { damageAll_ = true; }
     const DrawStats& stats() const { return stats_; }
@@ -92,6 +98,9 @@ public:
     // and readPixels() are the mirrored picture's, as the window shows it; the view and picking
     // stay the unmirrored one's.
     bool mirror = false;
+    // Leaves out the cells of a transparent plane where its picture is wholly transparent (the
+    // skin's frame around the carousel); off, the whole plane is drawn (for comparing the two).
+    bool trim = true;
 
     std::string glVersion() const;
 
@@ -108,6 +117,7 @@ private:
     struct BatchRange {
         FontAtlas* atlas = nullptr;
         int first = 0, count = 0;
+        unsigned rects = 0;  // bit k: it reaches into the drawn region's rectangle k
     };
 
     TextureCache& textures();
@@ -115,6 +125,9 @@ private:
     static Font fontOf(const std::string& name);
     unsigned atlasTexture(FontAtlas& atlas);
     const Shape& shape(const Renderer& r, const SceneObject& o);
+    const MeshRange& range(const MeshGeometry& g);
+    void chooseDetail(Node& n, float pixelsPerUnit, Vec3 eye);
+    const MeshRange* trimmed(const Shape& s, std::uint64_t version, const Coverage& c);
     TextLayout& layout(const void* owner, FontAtlas& atlas, const std::string& text,
                        TextAlign align, float size);
     Node& node(const SceneObject& o);
@@ -127,10 +140,11 @@ private:
     void damageChangedAtlases();
     Damage region(int bufferAge) const;
     void buildText(const Damage& region, bool whole, const View& view);
-    void drawPass(const Scene& scene, const View& view, const PixelRect& rect, bool whole);
-    void drawMeshes(const Scene& scene, const View& view, const PixelRect& rect, bool whole);
+    void drawPass(const Scene& scene, const View& view, const Damage& region, bool whole);
+    void drawMeshes(const Scene& scene, const View& view, const Damage& region, bool whole);
+    void scissor(const PixelRect& r);
     static Mat4 mvp(const Item& it);
-    void drawText(const BatchRange& batch, const Mat4& matrix);
+    void drawText(const BatchRange& batch, const Mat4& matrix, const Damage& region, bool whole);
 
     MeshLibrary& meshes_;
     FontFiles fontFiles_;
@@ -149,6 +163,8 @@ private:
     bool meshBuffersStale_ = false;
     std::unordered_map<const MeshGeometry*, std::unique_ptr<MeshRange>> ranges_;
     std::unordered_map<const Renderer*, std::unique_ptr<Shape>> shapes_;
+    // Planes without their picture's wholly transparent cells, by picture version.
+    std::map<std::pair<const Shape*, std::uint64_t>, std::unique_ptr<MeshRange>> trims_;
 
     // Every object seen lately, and the view their matrices were made for.
     std::unordered_map<const SceneObject*, std::unique_ptr<Node>> nodes_;
@@ -156,6 +172,7 @@ private:
     std::size_t visited_ = 0;
     std::uint64_t stamps_ = 0, viewStamp_ = 0;
     Mat4 viewProjection_, viewMatrix_;
+    Vec3 eyeWorld_;
     int viewWidth_ = 0, viewHeight_ = 0;
     // The boxes the occlusion map was made from (matrix and bounds, 22 floats each).
     std::vector<float> occluders_, mapOccluders_;
@@ -176,6 +193,8 @@ private:
     PartLook globals_;
     bool damageAll_ = true;
     Damage shown_;  // the damage in the pixels drawn (mirrored or not)
+    Damage changed_, drawn_;
+    PixelRect scissor_;
 
     std::array<std::unique_ptr<FontAtlas>, 2> fonts_;
     std::unordered_map<const FontAtlas*, std::unique_ptr<AtlasTexture>> atlasTextures_;

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <utility>
+
 namespace cruscotto {
 
 namespace {
@@ -38,6 +40,17 @@ uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
     fragColor = texture(uTex, vUv) * vColor;
+}
+)";
+
+// The same for a mesh without a picture: sampling a white texel would change nothing but the
+// cost, which the software rasteriser pays for every fragment.
+const char* plainFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
 }
 )";
 
@@ -110,13 +123,17 @@ GlShaders::GlShaders(bool gles) {
         // glyph lies in a 2048-texel atlas or for a smooth shade.
         gles ? "#version 300 es\nprecision highp float;\nprecision highp sampler2D;\n"
              : "#version 330 core\n";
-    mesh_.id = link(header, meshVertex, meshFragment, error_);
-    mesh_.object = glGetUniformLocation(mesh_.id, "uObject");
-    mesh_.ambient = glGetUniformLocation(mesh_.id, "uAmbient");
-    mesh_.lightDirection = glGetUniformLocation(mesh_.id, "uLightDir");
-    mesh_.lightColor = glGetUniformLocation(mesh_.id, "uLightColor");
-    mesh_.texture = glGetUniformLocation(mesh_.id, "uTex");
-    mesh_.mirror = glGetUniformLocation(mesh_.id, "uMirror");
+    for (auto [program, fragment] :
+         {std::pair{&mesh_, meshFragment}, {&plainMesh_, plainFragment}}) {
+        MeshProgram& p = *program;
+        p.id = link(header, meshVertex, fragment, error_);
+        p.object = glGetUniformLocation(p.id, "uObject");
+        p.ambient = glGetUniformLocation(p.id, "uAmbient");
+        p.lightDirection = glGetUniformLocation(p.id, "uLightDir");
+        p.lightColor = glGetUniformLocation(p.id, "uLightColor");
+        p.texture = glGetUniformLocation(p.id, "uTex");
+        p.mirror = glGetUniformLocation(p.id, "uMirror");
+    }
     text_.id = link(header, textVertex, textFragment, error_);
     text_.matrix = glGetUniformLocation(text_.id, "uMatrix");
     text_.atlas = glGetUniformLocation(text_.id, "uAtlas");
@@ -125,6 +142,7 @@ GlShaders::GlShaders(bool gles) {
 
 GlShaders::~GlShaders() {
     glDeleteProgram(mesh_.id);
+    glDeleteProgram(plainMesh_.id);
     glDeleteProgram(text_.id);
 }
 

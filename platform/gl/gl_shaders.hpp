@@ -1,7 +1,7 @@
 #pragma once
-// The renderer's two GL programs, with their uniform locations looked up once: one for meshes
-// (a static mesh drawn with its object's transform, colour and lighting) and one for text and
-// interface quads (vertices already placed, a grey atlas as coverage).
+// The renderer's GL programs, with their uniform locations looked up once: two for meshes (a
+// static mesh drawn with its object's transform, colour and lighting, with a picture or without)
+// and one for text and interface quads (vertices already placed, a grey atlas as coverage).
 #include <string>
 
 namespace cruscotto {
@@ -30,11 +30,13 @@ public:
     GlShaders& operator=(const GlShaders&) = delete;
 
     const MeshProgram& mesh() const { return mesh_; }
+    // The same for a mesh without a picture (no uTex): its colour alone.
+    const MeshProgram& plainMesh() const { return plainMesh_; }
     const TextProgram& text() const { return text_; }
     const std::string& error() const { return error_; }
 
 private:
-    MeshProgram mesh_;
+    MeshProgram mesh_, plainMesh_;
     TextProgram text_;
     std::string error_;
 };

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <epoxy/egl.h>
+#include <epoxy/gl.h>
 
 #if __has_include(<epoxy/glx.h>)
 #include <epoxy/glx.h>
@@ -28,6 +29,12 @@ bool glxCurrent() {
 bool glxCurrent() { return false; }
 #endif
 
+bool softwareRenderer() {
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = r ? r : "";
+    return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
+}
+
 bool eglCurrent() { return loaded("libEGL.so.1") && eglGetCurrentContext() != EGL_NO_CONTEXT; }
 
 #ifdef CRUSCOTTO_HAS_GLX
@@ -48,6 +55,12 @@ GlSurface::GlSurface() {
         const int screen = DefaultScreen(display);
         copySubBuffer_ = epoxy_has_glx_extension(display, screen, "GLX_MESA_copy_sub_buffer");
         bufferAge_ = epoxy_has_glx_extension(display, screen, "GLX_EXT_buffer_age");
+        // Only where the frames are drawn in this process's memory anyway (Mesa's software
+        // renderers): a GPU would be stalled by reading its pixels back.
+        if (copySubBuffer_ && softwareRenderer()) {
+            shm_ = std::make_unique<XShmPresenter>();
+            if (!shm_->ok()) shm_.reset();
+        }
         description_ = "GLX";
     }
 #endif
@@ -62,11 +75,15 @@ GlSurface::GlSurface() {
         description_ = "EGL";
     }
     if (api_ == Api::none) description_ = "none";
-    description_ += copySubBuffer_ ? ", part shown without a swap" : ", whole frames swapped";
+    description_ += shm_             ? ", part shown through shared memory without a swap"
+                    : copySubBuffer_ ? ", part shown without a swap"
+                                     : ", whole frames swapped";
     description_ += bufferAge_   ? ", back buffer age told"
                     : preserved_ ? ", back buffer kept over a swap"
                                  : ", back buffer age unknown";
 }
+
+GlSurface::~GlSurface() = default;
 
 int GlSurface::backBufferAge() const {
     // What presentPart() showed is still what the back buffer holds.
@@ -89,7 +106,15 @@ int GlSurface::backBufferAge() const {
     return preserved_ ? 1 : 0;
 }
 
-bool GlSurface::presentPart(const Damage& damage) {
+bool GlSurface::presentPart(const Damage& damage, int width, int height) {
+    if (shm_) {
+        if (shm_->present(damage, width, height)) {
+            partShown_ = true;
+            return true;
+        }
+        // No segment for them: the copy below shows parts from now on, if it can.
+        shm_.reset();
+    }
 #ifdef CRUSCOTTO_HAS_GLX
     if (api_ != Api::glx || !copySubBuffer_) return false;
     Display* display = glXGetCurrentDisplay();
@@ -111,7 +136,7 @@ bool GlSurface::presentPart(const Damage& damage) {
     partShown_ = true;
     return true;
 #else
-    (void)damage;
+    (void)damage, (void)width, (void)height;
     return false;
 #endif
 }

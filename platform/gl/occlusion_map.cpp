@@ -77,6 +77,21 @@ void OcclusionMap::addOccluder(const Mat4& mvp, const Bounds& box) {
 }
 
 bool OcclusionMap::hidden(const Mat4& mvp, const Bounds& box) const {
+    return hiddenIn(mvp, box, 0, 0, columns, rows);
+}
+
+bool OcclusionMap::hiddenWithin(const Mat4& mvp, const Bounds& box, const PixelRect& pixels,
+                                int width, int height) const {
+    if (width <= 0 || height <= 0 || pixels.empty()) return false;
+    // The cells the pixels touch, in part or whole.
+    const int x0 = pixels.x0 * columns / width, y0 = pixels.y0 * rows / height;
+    const int x1 = (pixels.x1 * columns + width - 1) / width,
+              y1 = (pixels.y1 * rows + height - 1) / height;
+    return hiddenIn(mvp, box, x0, y0, x1, y1);
+}
+
+bool OcclusionMap::hiddenIn(const Mat4& mvp, const Bounds& box, int x0Cells, int y0Cells,
+                            int x1Cells, int y1Cells) const {
     if (box.empty) return false;
     float near = std::numeric_limits<float>::infinity(), x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     for (int k = 0; k < 8; ++k) {
@@ -86,8 +101,10 @@ bool OcclusionMap::hidden(const Mat4& mvp, const Bounds& box) const {
         x0 = k ? std::min(x0, c.x) : c.x, x1 = k ? std::max(x1, c.x) : c.x;
         y0 = k ? std::min(y0, c.y) : c.y, y1 = k ? std::max(y1, c.y) : c.y;
     }
-    const int cx0 = std::max(int(std::floor(x0)), 0), cx1 = std::min(int(std::ceil(x1)), columns);
-    const int cy0 = std::max(int(std::floor(y0)), 0), cy1 = std::min(int(std::ceil(y1)), rows);
+    const int cx0 = std::max({int(std::floor(x0)), 0, x0Cells}),
+              cx1 = std::min({int(std::ceil(x1)), columns, x1Cells});
+    const int cy0 = std::max({int(std::floor(y0)), 0, y0Cells}),
+              cy1 = std::min({int(std::ceil(y1)), rows, y1Cells});
     if (cx0 >= cx1 || cy0 >= cy1) return false;
     for (int cy = cy0; cy < cy1; ++cy)
         for (int cx = cx0; cx < cx1; ++cx)

@@ -33,6 +33,33 @@ Image fitTexture(const Image& in, int cap) {
     return img;
 }
 
+std::optional<Coverage> coverageOf(const Image& image) {
+    if (!good(image) || image.width < 256 || image.height < 256) return std::nullopt;
+    Coverage c;
+    c.cells.assign(Coverage::columns * Coverage::rows, false);
+    bool someEmpty = false;
+    // Each cell with a margin of what a filtered sample at a pixel in it can read: two pixels of
+    // the picture (the first smaller level's two by two).
+    constexpr int margin = 2;
+    for (int j = 0; j < Coverage::rows; ++j) {
+        const int y0 = std::max(j * image.height / Coverage::rows - margin, 0),
+                  y1 = std::min((j + 1) * image.height / Coverage::rows + margin, image.height);
+        for (int i = 0; i < Coverage::columns; ++i) {
+            const int x0 = std::max(i * image.width / Coverage::columns - margin, 0),
+                      x1 =
+                          std::min((i + 1) * image.width / Coverage::columns + margin, image.width);
+            bool any = false;
+            for (int y = y0; y < y1 && !any; ++y)
+                for (int x = x0; x < x1 && !any; ++x)
+                    any = image.rgba[(std::size_t(y) * image.width + x) * 4 + 3] != 0;
+            c.cells[std::size_t(j * Coverage::columns + i)] = any;
+            someEmpty = someEmpty || !any;
+        }
+    }
+    if (!someEmpty) return std::nullopt;
+    return c;
+}
+
 TextureCache::TextureCache(TextureUploader& uploader, int maxSize)
     : uploader_(uploader), maxSize_(std::max(maxSize, 1)) {
     white_ = uploader_.create();
@@ -68,11 +95,19 @@ unsigned TextureCache::get(const TextureRef& t, std::uint64_t* version) {
             uploader_.upload(slot.id, fitTexture(image, maxSize_));
         else
             uploader_.upload(slot.id, image);
+        slot.coverage = coverageOf(image);
         ++uploads_;
         slot.version = std::uint64_t(uploads_);
+        // The GPU has them now.
+        t->release();
     }
     if (version) *version = slot.version;
     return slot.id;
+}
+
+const Coverage* TextureCache::coverage(const TextureRef& t) const {
+    auto it = t ? slots_.find(t.get()) : slots_.end();
+    return it != slots_.end() && it->second.coverage ? &*it->second.coverage : nullptr;
 }
 
 void TextureCache::collect() {

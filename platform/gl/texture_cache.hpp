@@ -1,10 +1,13 @@
 #pragma once
 // The GPU copies of the scene's textures: each uploaded once per revision of its pixels and
-// scaled down past a size cap, freed some time after its texture is gone. The GPU side is behind
+// scaled down past a size cap (then the texture's own copy is let go where it can be made
+// again), freed some time after its texture is gone. The GPU side is behind
 // TextureUploader, so the bookkeeping runs (and is tested) without a GL context.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/texture.hpp"
 
@@ -22,6 +25,17 @@ public:
 // Halves an image (box filter) until both edges fit the cap.
 Image fitTexture(const Image& image, int cap);
 
+// Where a picture has any pixel that is not wholly transparent, on a grid of cells (the cell
+// in column i and row j, rows from the top, at [j * columns + i]), each with a margin of the
+// pixels a filtered sample in it reads when the picture is drawn at about its size or larger;
+// none when it has no wholly transparent cell.
+struct Coverage {
+    static constexpr int columns = 32, rows = 32;
+    std::vector<bool> cells;
+    bool covered(int i, int j) const { return cells[std::size_t(j * columns + i)]; }
+};
+std::optional<Coverage> coverageOf(const Image& image);
+
 class TextureCache {
 public:
     TextureCache(TextureUploader& uploader, int maxSize);
@@ -36,6 +50,10 @@ public:
     // Frees the copies of textures that nobody holds any more.
     void collect();
 
+    // Where the picture now on the GPU for t has pixels that show, when it has cells that are
+    // wholly transparent (pictures of at least 256 pixels a side only); else none.
+    const Coverage* coverage(const TextureRef& t) const;
+
     unsigned white() const { return white_; }
     int maxSize() const { return maxSize_; }
     std::size_t size() const { return slots_.size(); }
@@ -47,6 +65,7 @@ private:
         unsigned id = 0;
         std::uint64_t revision = 0;
         std::uint64_t version = 0;
+        std::optional<Coverage> coverage;
     };
     TextureUploader& uploader_;
     int maxSize_;

@@ -16,6 +16,11 @@ SdlAudio::SdlAudio(std::string soundsDir, Log& log) : dir_(std::move(soundsDir))
                      "), running silently");
         return;
     }
+    // The mixer does not say which device it opened: the one that began to play.
+    constexpr SDL_AudioDeviceID mostDevices = 32;
+    bool stopped[mostDevices + 1] = {};
+    for (SDL_AudioDeviceID id = 1; id <= mostDevices; ++id)
+        stopped[id] = SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED;
     if (Mix_OpenAudio(48000, AUDIO_S16SYS, 2, 1024) != 0) {
         log_.warning(std::string("audio: no sound device (") + Mix_GetError() +
                      "), running silently");
@@ -24,6 +29,8 @@ SdlAudio::SdlAudio(std::string soundsDir, Log& log) : dir_(std::move(soundsDir))
     }
     Mix_AllocateChannels(16);
     open_ = true;
+    for (SDL_AudioDeviceID id = 1; id <= mostDevices && !device_; ++id)
+        if (stopped[id] && SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) device_ = id;
 }
 
 SdlAudio::~SdlAudio() {
@@ -47,10 +54,20 @@ Mix_Chunk* SdlAudio::chunk(const std::string& name) {
     return c;
 }
 
+void SdlAudio::update() {
+    if (!device_ || paused_ || Mix_Playing(-1) > 0) return;
+    SDL_PauseAudioDevice(device_, 1);
+    paused_ = true;
+}
+
 void SdlAudio::playOneShot(const AudioClip& clip, float volume) {
     if (!open_) return;
     Mix_Chunk* c = chunk(clip.name);
     if (!c) return;
+    if (paused_) {
+        SDL_PauseAudioDevice(device_, 0);
+        paused_ = false;
+    }
     int channel = Mix_PlayChannel(-1, c, 0);
     if (channel < 0) {
         // Every channel busy: cut the one that has played longest rather than drop the click.

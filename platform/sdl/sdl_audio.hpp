@@ -1,7 +1,8 @@
 #pragma once
 // One-shot clips through SDL2_mixer: each play takes a free mixer channel, so overlapping
 // clicks mix instead of cutting each other (16 channels; past that the oldest clip is cut).
-// Clips are assets/sounds/NAME.wav, loaded on first use. Without a sound device it stays
+// Clips are assets/sounds/NAME.wav, loaded on first use. While nothing plays the device is paused
+// (SDL's mixer is not called); a clip resumes it as it starts. Without a sound device it stays
 // silent and says so once in the log.
 #include <map>
 #include <string>
@@ -21,7 +22,10 @@ public:
     SdlAudio& operator=(const SdlAudio&) = delete;
 
     void playOneShot(const AudioClip& clip, float volume) override;
+    // Once a frame: pauses the device when the last clip has ended.
+    void update();
     bool hasDevice() const { return open_; }
+    bool paused() const { return paused_; }
     // Channels busy now (for tests of mixing).
     int playing() const;
 
@@ -31,6 +35,8 @@ private:
     std::string dir_;
     Log& log_;
     bool open_ = false;
+    unsigned device_ = 0;  // SDL's id of the device the mixer opened; 0: not known
+    bool paused_ = false;
     std::map<std::string, Mix_Chunk*> chunks_;  // null: the clip could not be loaded
 };
 

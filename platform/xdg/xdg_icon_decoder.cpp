@@ -44,24 +44,32 @@ TextureRef XdgIconDecoder::texture(std::string name, std::vector<std::uint8_t> b
 
 void XdgIconDecoder::queue(std::uint64_t id, std::vector<std::uint8_t> bytes,
                            PictureLimits limits) {
-    jobs_->post([this, id, bytes = std::move(bytes), limits]() -> JobQueue::Finish {
+    jobs_->post([this, id, bytes = std::move(bytes), limits]() mutable -> JobQueue::Finish {
         std::string error;
         std::optional<Image> picture;
         try {
             picture = XdgIcons::picture(bytes, limits, error);
         } catch (const std::exception&) {
         }
-        return
-            [this, id, picture = std::move(picture)]() mutable { finish(id, std::move(picture)); };
+        return [this, id, picture = std::move(picture), bytes = std::move(bytes)]() mutable {
+            finish(id, std::move(picture), std::move(bytes));
+        };
     });
 }
 
-void XdgIconDecoder::finish(std::uint64_t id, std::optional<Image> picture) {
+void XdgIconDecoder::finish(std::uint64_t id, std::optional<Image> picture,
+                            std::vector<std::uint8_t> bytes) {
     auto it = waiting_.find(id);
     if (it == waiting_.end()) return;
     TextureRef texture = it->second.texture.lock();
     if (texture && picture) {
-        texture->replace(std::move(*picture));
+        // The file's bytes stay, far smaller than its pixels, should they be wanted again.
+        texture->replace(std::move(*picture),
+                         [bytes = std::move(bytes), limits = it->second.limits] {
+                             std::string error;
+                             auto again = XdgIcons::picture(bytes, limits, error);
+                             return again ? std::move(*again) : Image{};
+                         });
     } else if (texture) {
         // Known only now, long after the catalogue kept the app: it shows a tile instead.
         auto bytes =

@@ -47,7 +47,7 @@ private:
 
     void queue(std::uint64_t id, std::vector<std::uint8_t> bytes, PictureLimits limits);
     // Main thread: hands a decoded picture to its texture, or tries the fallback.
-    void finish(std::uint64_t id, std::optional<Image> picture);
+    void finish(std::uint64_t id, std::optional<Image> picture, std::vector<std::uint8_t> bytes);
 
     Fallback fallback_;
     std::map<std::uint64_t, Waiting> waiting_;  // main thread only

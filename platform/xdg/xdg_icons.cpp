@@ -1,10 +1,8 @@
 #include "platform/xdg/xdg_icons.hpp"
 
-#include <cairo.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <glib.h>
-#include <librsvg/rsvg.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 
 #include "platform/files/whole_file.hpp"
 #include "platform/png/spng_decoder.hpp"
+#include "platform/xdg/svg_library.hpp"
 
 namespace cruscotto {
 
@@ -74,12 +73,14 @@ std::optional<std::vector<std::uint8_t>> readBytes(const std::string& path) {
 }
 
 struct Surface {
+    const SvgLibrary& svg;
     cairo_surface_t* s;
-    ~Surface() { cairo_surface_destroy(s); }
+    ~Surface() { svg.surfaceDestroy(s); }
 };
 struct Context {
+    const SvgLibrary& svg;
     cairo_t* c;
-    ~Context() { cairo_destroy(c); }
+    ~Context() { svg.destroy(c); }
 };
 
 }  // namespace
@@ -293,20 +294,27 @@ std::optional<Image> XdgIcons::picture(std::span<const std::uint8_t> bytes,
     // must not set up at once. PNGs decode side by side.
     static std::mutex oneAtATime;
     std::lock_guard lock(oneAtATime);
+    std::string missing;
+    const SvgLibrary* library = SvgLibrary::get(missing);
+    if (!library) {
+        error = "SVG: " + missing;
+        return std::nullopt;
+    }
+    const SvgLibrary& lib = *library;
     GError* err = nullptr;
     // From memory, with no folder to resolve references against: the picture draws itself only.
-    RsvgHandle* svg = rsvg_handle_new_from_data(bytes.data(), gsize(bytes.size()), &err);
+    RsvgHandle* svg = lib.newFromData(bytes.data(), gsize(bytes.size()), &err);
     if (!svg) {
         error = std::string("SVG: ") + (err ? err->message : "not readable");
         if (err) g_error_free(err);
         return std::nullopt;
     }
-    Surface surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)};
+    Surface surface{lib, lib.imageSurfaceCreate(CAIRO_FORMAT_ARGB32, width, height)};
     bool drawn = false;
     {
-        Context cr{cairo_create(surface.s)};
+        Context cr{lib, lib.create(surface.s)};
         RsvgRectangle viewport{0, 0, double(width), double(height)};
-        drawn = rsvg_handle_render_document(svg, cr.c, &viewport, &err);
+        drawn = lib.renderDocument(svg, cr.c, &viewport, &err);
     }
     g_object_unref(svg);
     if (!drawn) {
@@ -314,10 +322,10 @@ std::optional<Image> XdgIcons::picture(std::span<const std::uint8_t> bytes,
         if (err) g_error_free(err);
         return std::nullopt;
     }
-    cairo_surface_flush(surface.s);
+    lib.surfaceFlush(surface.s);
     // Cairo keeps native-endian ARGB with the colour premultiplied by alpha.
-    const unsigned char* data = cairo_image_surface_get_data(surface.s);
-    const int stride = cairo_image_surface_get_stride(surface.s);
+    const unsigned char* data = lib.imageSurfaceGetData(surface.s);
+    const int stride = lib.imageSurfaceGetStride(surface.s);
     Image image{width, height, std::vector<std::uint8_t>(size_t(width) * size_t(height) * 4)};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {

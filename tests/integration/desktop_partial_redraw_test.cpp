@@ -124,6 +124,9 @@ TEST_P(DesktopPartialRedraw, AFrameDrawnWhereItChangedIsTheWholeFrame) {
          [&] {
              object("DIGIT_PAGE_NUM").child(3).requireRenderer().material.color = colors::black;
          }},
+        // Over the top band, a big opaque box: what lies under it there is left out.
+        {"a clock segment lights over the band",
+         [&] { object("SecondUnits").child(2).requireRenderer().material.color = colors::black; }},
         {"a text changes",
          [&] { object("SPEED").requireTextMesh().text = std::string("088 Km/h"); }},
         {"a text in the interface changes",

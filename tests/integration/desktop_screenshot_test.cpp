@@ -404,6 +404,26 @@ TEST_F(DesktopScreenshotTest, WhatIsLeftOutCouldNotHaveBeenSeen) {
     EXPECT_GT(hidden, 6 * 20);
 }
 
+TEST_F(DesktopScreenshotTest, ThePictureLeftOutOfTheSkinWasWhollyTransparent) {
+    // The skin drawn whole and without its empty cells: the same frame, but for the last bit of
+    // a few channels where the plane is cut into other triangles.
+    runtime->renderer().trim = false;
+    Image all = runtime->screenshot();
+    const int wholeTriangles = runtime->renderer().stats().triangles;
+    runtime->renderer().trim = true;
+    Image trimmed = runtime->screenshot();
+    EXPECT_NE(runtime->renderer().stats().triangles, wholeTriangles) << "nothing was left out";
+    ASSERT_EQ(all.rgba.size(), trimmed.rgba.size());
+    int differ = 0, most = 0;
+    for (std::size_t i = 0; i < all.rgba.size(); ++i) {
+        const int d = std::abs(int(all.rgba[i]) - int(trimmed.rgba[i]));
+        differ += d != 0;
+        most = std::max(most, d);
+    }
+    EXPECT_LE(most, 1);
+    EXPECT_LT(differ, 1000);
+}
+
 TEST_F(DesktopScreenshotTest,
        TheSelectorClosesFromItsCloseControlOrATapBesideItAndNotBetweenCells) {
     auto& animator = object("AppGear").component<CameraAnimator>();

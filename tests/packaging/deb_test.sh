@@ -24,8 +24,8 @@ arch=${arch:-$(dpkg --print-architecture)}
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-# Fonts and GL are opened by name; the libraries come from dpkg-shlibdeps, with versions.
-for p in fonts-dejavu-core fonts-dseg libgl1 libegl1; do
+# Fonts, GL and librsvg are opened by name; the libraries come from dpkg-shlibdeps, with versions.
+for p in fonts-dejavu-core fonts-dseg libgl1 libegl1 librsvg2-2; do
   grep -qE "(^|, )$p(,|$)" <<< "$depends" || fail "Depends lacks $p"
 done
 for p in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libcurl4 libgps28 libc6; do

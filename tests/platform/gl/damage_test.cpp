@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -59,6 +60,58 @@ TEST(Damage, PastItsCapacityTheClosestPairIsJoinedAndNothingIsLost) {
     d.add(more);
     EXPECT_LE(d.size(), Damage::capacity);
     for (const PixelRect& r : more) EXPECT_TRUE(d.intersects(r));
+}
+
+// Every rectangle given lies within one of those kept.
+bool covers(const Damage& d, const std::vector<PixelRect>& given) {
+    for (const PixelRect& r : given) {
+        bool covered = false;
+        for (const PixelRect& k : d) covered = covered || k.contains(r);
+        if (!covered) return false;
+    }
+    return true;
+}
+
+TEST(Damage, ReducedToAFewRectanglesWithTheCheapJoinsMadeToo) {
+    const struct {
+        const char* what;
+        std::vector<PixelRect> given;
+        std::vector<PixelRect> kept;
+    } cases[] = {
+        {"two apart stay apart",
+         {{0, 0, 10, 10}, {200, 0, 210, 10}},
+         {{0, 0, 10, 10}, {200, 0, 210, 10}}},
+        // A spinning gear and the small one turning just under it: one pass covers both.
+        {"two close by are joined",
+         {{1165, 607, 1280, 715}, {1201, 558, 1257, 610}},
+         {{1165, 558, 1280, 715}}},
+        {"four apart: the closest two are joined",
+         {{0, 0, 10, 10}, {30, 0, 40, 10}, {300, 0, 310, 10}, {600, 0, 610, 10}},
+         {{0, 0, 40, 10}, {300, 0, 310, 10}, {600, 0, 610, 10}}},
+        {"one", {{5, 5, 20, 20}}, {{5, 5, 20, 20}}},
+        // One pass draws each rectangle: a pixel two shared would be blended twice.
+        {"two sharing a corner are joined however much that adds",
+         {{0, 0, 10, 10}, {9, 9, 100, 100}},
+         {{0, 0, 100, 100}}},
+    };
+    for (const auto& c : cases) {
+        Damage d;
+        for (const PixelRect& r : c.given) d.add(r);
+        d.reduce(3);
+        std::vector<PixelRect> kept = rects(d);
+        std::sort(kept.begin(), kept.end(),
+                  [](const PixelRect& a, const PixelRect& b) { return a.x0 < b.x0; });
+        EXPECT_EQ(kept, c.kept) << c.what;
+    }
+    // Six far apart, as a drive's frame can damage: three are left and nothing is lost.
+    Damage d;
+    std::vector<PixelRect> given;
+    for (int i = 0; i < Damage::capacity; ++i)
+        given.push_back({i * 200, i * 50, i * 200 + 30, i * 50 + 20});
+    for (const PixelRect& r : given) d.add(r);
+    d.reduce(3);
+    EXPECT_EQ(d.size(), 3);
+    EXPECT_TRUE(covers(d, given));
 }
 
 TEST(Damage, AreaAndTests) {

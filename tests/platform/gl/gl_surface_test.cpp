@@ -64,15 +64,15 @@ TEST(GlSurface, APartTheWindowCannotShowFallsBackToWholeFramesAndTheProcessGoesO
     glClear(GL_COLOR_BUFFER_BIT);
     Damage inside;
     inside.add({10, 10, 100, 80});
-    EXPECT_TRUE(surface.presentPart(inside));
+    EXPECT_TRUE(surface.presentPart(inside, 320, 200));
     EXPECT_TRUE(surface.presentsPart());
 
     // Rows past the window's 200: laid out for a taller screen than the window has.
     Damage outside;
     outside.add({0, 150, 320, 600});
-    EXPECT_FALSE(surface.presentPart(outside));
+    EXPECT_FALSE(surface.presentPart(outside, 320, 600));
     EXPECT_FALSE(surface.presentsPart()) << "whole frames from now on";
-    EXPECT_FALSE(surface.presentPart(inside));
+    EXPECT_FALSE(surface.presentPart(inside, 320, 200));
     // The connection is still good: a whole frame is swapped and X answers.
     glXSwapBuffers(w.display, w.window);
     surface.swapped();

@@ -49,6 +49,71 @@ TEST(TextureCacheTest, PixelsGoUpOncePerRevision) {
     EXPECT_EQ(cache.uploads(), 2);
 }
 
+TEST(TextureCacheTest, UploadedPixelsThatCanBeMadeAgainAreLetGo) {
+    RecordingUploader gpu, second;
+    TextureCache cache(gpu, 64), other(second, 64);
+    int decoded = 0;
+    auto file = std::make_shared<Texture>("dial", [&] {
+        ++decoded;
+        return solid(2, 2, 7);
+    });
+    const unsigned id = cache.get(file);
+    EXPECT_EQ(decoded, 1);
+    EXPECT_EQ(gpu.live[id].rgba, solid(2, 2, 7).rgba);
+    // Asked for again (a second renderer): decoded anew, the same pixels, nothing uploaded twice.
+    const std::uint64_t revision = file->revision();
+    EXPECT_EQ(second.live[other.get(file)].rgba, solid(2, 2, 7).rgba);
+    EXPECT_EQ(decoded, 2);
+    EXPECT_EQ(file->revision(), revision);
+    const int uploads = gpu.uploads;
+    cache.get(file);
+    EXPECT_EQ(gpu.uploads, uploads);
+
+    // Pixels made in memory (a reply, a composed map) have nothing to be made from again.
+    auto reply = std::make_shared<Texture>("reply", solid(2, 2, 40));
+    cache.get(reply);
+    EXPECT_FALSE(reply->release());
+    EXPECT_EQ(reply->image().rgba, solid(2, 2, 40).rgba);
+    // Unless they come with a way to be remade (an icon's file bytes).
+    int remade = 0;
+    reply->replace(solid(2, 2, 50), [&] {
+        ++remade;
+        return solid(2, 2, 50);
+    });
+    cache.get(reply);
+    EXPECT_EQ(reply->image().rgba, solid(2, 2, 50).rgba);
+    EXPECT_EQ(remade, 1);
+}
+
+TEST(TextureCacheTest, APicturesCoverageIsWhereAnyPixelShowsWithTheSamplersMargin) {
+    // 512 x 256: cells of 16 x 8 pixels. Clear, with one faint pixel at (100, 50): cell (6, 6).
+    Image clear{512, 256, std::vector<std::uint8_t>(512 * 256 * 4, 0)};
+    clear.rgba[(50 * 512 + 100) * 4 + 3] = 1;
+    auto c = coverageOf(clear);
+    ASSERT_TRUE(c);
+    int covered = 0;
+    for (int j = 0; j < Coverage::rows; ++j)
+        for (int i = 0; i < Coverage::columns; ++i) covered += c->covered(i, j);
+    EXPECT_EQ(covered, 1);
+    EXPECT_TRUE(c->covered(6, 6));
+    // Two pixels from a cell's edge a sample in it still reads it; three away not.
+    clear.rgba[(50 * 512 + 100) * 4 + 3] = 0;
+    clear.rgba[(50 * 512 + 125) * 4 + 3] = 255;  // cell 7 (112 to 127), three left of cell 8
+    c = coverageOf(clear);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->covered(7, 6));
+    EXPECT_FALSE(c->covered(8, 6));
+    clear.rgba[(50 * 512 + 125) * 4 + 3] = 0;
+    clear.rgba[(50 * 512 + 126) * 4 + 3] = 255;
+    c = coverageOf(clear);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->covered(7, 6));
+    EXPECT_TRUE(c->covered(8, 6));
+    // Nothing to leave out of an opaque picture, nor of a small one.
+    EXPECT_FALSE(coverageOf(solid(512, 256, 255)));
+    EXPECT_FALSE(coverageOf(Image{128, 128, std::vector<std::uint8_t>(128 * 128 * 4, 0)}));
+}
+
 TEST(TextureCacheTest, NoTextureAndABrokenPictureDrawWhite) {
     RecordingUploader gpu;
     TextureCache cache(gpu, 64);

@@ -2,6 +2,7 @@
 // a missing clip or a missing device is one log line and silence.
 #include "platform/sdl/sdl_audio.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cruscotto {
@@ -68,6 +70,37 @@ TEST_F(SdlAudioTest, OverlappingOneShotsAreMixedNotCut) {
     audio.playOneShot(AudioClip{"forward"}, 0.7f);
     EXPECT_EQ(audio.playing(), 3);
     EXPECT_TRUE(log.lines.empty());
+}
+
+// SDL's own word on its devices: how many are paused, and how many play.
+std::pair<int, int> devices() {
+    int paused = 0, playing = 0;
+    for (SDL_AudioDeviceID id = 1; id <= 32; ++id) {
+        paused += SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PAUSED;
+        playing += SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING;
+    }
+    return {paused, playing};
+}
+
+TEST_F(SdlAudioTest, TheDeviceRestsWhileNothingPlaysAndAClipWakesIt) {
+    writeWav(dir / "back.wav", 0.1);
+    SdlAudio audio(dir.string(), log);
+    ASSERT_TRUE(audio.hasDevice());
+    EXPECT_EQ(devices(), std::make_pair(0, 1));
+    audio.update();
+    EXPECT_TRUE(audio.paused());
+    EXPECT_EQ(devices(), std::make_pair(1, 0));
+    // At once, not a frame later: the clip is mixed from the device's next buffer on.
+    audio.playOneShot(AudioClip{"back"}, 0.7f);
+    EXPECT_FALSE(audio.paused());
+    EXPECT_EQ(devices(), std::make_pair(0, 1));
+    EXPECT_EQ(audio.playing(), 1);
+    audio.update();
+    EXPECT_EQ(devices(), std::make_pair(0, 1)) << "paused while a clip plays";
+    for (int i = 0; i < 300 && audio.playing() > 0; ++i) SDL_Delay(10);
+    ASSERT_EQ(audio.playing(), 0) << "the clip never ended";
+    audio.update();
+    EXPECT_EQ(devices(), std::make_pair(1, 0));
 }
 
 TEST_F(SdlAudioTest, AMissingClipIsLoggedOnceAndStaysSilent) {

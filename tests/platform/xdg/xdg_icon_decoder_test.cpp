@@ -74,6 +74,14 @@ TEST(XdgIconDecoder, DecodesAtTheSizeShownOnlyOnceUsedAndHandsThePixelsOverInAPo
     }
     EXPECT_EQ(centre(png->image()), 0xff0000ffu);
     EXPECT_EQ(centre(svg->image()), 0x0000ffffu);
+    // Once uploaded the pixels may go: they come back from the file's bytes, as they were.
+    for (const TextureRef& t : {png, svg}) {
+        const Image shownOnce = t->image();
+        const std::uint64_t revision = t->revision();
+        EXPECT_TRUE(t->release()) << t->name();
+        EXPECT_EQ(t->image().rgba, shownOnce.rgba) << t->name();
+        EXPECT_EQ(t->revision(), revision);
+    }
     EXPECT_TRUE(f.asked.empty());
 }
 

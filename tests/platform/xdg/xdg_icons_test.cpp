@@ -1,6 +1,7 @@
 // Icon files turned into pictures of the size shown, read by the real PNG decoder.
 #include "platform/xdg/xdg_icons.hpp"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <spng.h>
 
@@ -114,6 +115,28 @@ TEST_F(XdgIconFiles, AnSvgIsDrawnAtTheSizeShownAndWhatIsNeitherIsRefused) {
             << bytes;
         EXPECT_FALSE(error.empty());
     }
+}
+
+// librsvg, with the dozens of libraries it needs, comes into the process for an SVG only.
+TEST(XdgIconSvg, LibrsvgIsOpenedWhenTheFirstSvgIsDrawnNotBefore) {
+    auto loaded = [] {
+        void* handle = dlopen("librsvg-2.so.2", RTLD_LAZY | RTLD_NOLOAD);
+        if (handle) dlclose(handle);
+        return handle != nullptr;
+    };
+    if (loaded()) GTEST_SKIP() << "an SVG was drawn in this process before";
+    std::string error;
+    const auto png = encode(48, 48, false, [](int, int) { return 0x3070b0ffu; });
+    ASSERT_TRUE(XdgIcons::picture(png, {1024, 1024, 48, 48}, error)) << error;
+    EXPECT_FALSE(loaded()) << "a PNG needs no librsvg";
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4' "
+        "fill='#0f0'/></svg>";
+    auto img = XdgIcons::picture(std::vector<std::uint8_t>(svg.begin(), svg.end()),
+                                 {1024, 1024, 16, 16}, error);
+    ASSERT_TRUE(img) << error;
+    EXPECT_EQ(at(*img, 8, 8)[1], 255);
+    EXPECT_TRUE(loaded());
 }
 
 // A theme inheriting a base theme, hicolor after both, and the pixmaps last.

@@ -1,0 +1,69 @@
+// Pictures from the assets folder decoded ahead of their first use on threads of their own: each
+// file decoded once, by whoever comes first, and the same pixels either way.
+#include "platform/files/file_resources.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/png/spng_decoder.hpp"
+#include "tests/support/png_file.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace cruscotto {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The real decoder, counting its calls (from any thread).
+struct CountingDecoder final : ImageDecoder {
+    using ImageDecoder::decode;
+    std::optional<Image> decode(std::span<const std::uint8_t> bytes, std::string& error,
+                                const PictureLimits& limits) override {
+        ++calls;
+        return png.decode(bytes, error, limits);
+    }
+    SpngDecoder png;
+    std::atomic<int> calls{0};
+};
+
+Image picture(int k) {
+    Image img{16, 8, std::vector<std::uint8_t>(16 * 8 * 4)};
+    for (std::size_t i = 0; i < img.rgba.size(); ++i) img.rgba[i] = std::uint8_t(i * 7 + k * 31);
+    return img;
+}
+
+TEST(FileResources, PicturesDecodedAheadAreEachDecodedOnceWhoeverComesFirst) {
+    TempDir dir("file-resources");
+    fs::create_directories(dir.path + "/resources");
+    constexpr int count = 24;
+    for (int k = 0; k < count; ++k)
+        ASSERT_TRUE(testing::writePngFile(picture(k),
+                                          dir.path + "/resources/p" + std::to_string(k) + ".png"));
+    CountingDecoder decoder;
+    std::vector<TextureRef> textures;
+    {
+        FileResources resources(dir.path, decoder);
+        for (int k = 0; k < count; ++k)
+            textures.push_back(resources.loadTexture("p" + std::to_string(k)));
+        EXPECT_EQ(decoder.calls, 0) << "nothing decoded before it is asked for";
+        // The last ones are used at once, while the threads are still at the first.
+        resources.prefetch(3);
+        for (int k = count - 1; k >= 0; --k)
+            EXPECT_EQ(textures[std::size_t(k)]->image().rgba, picture(k).rgba) << k;
+        EXPECT_EQ(decoder.calls, count);
+        // Once let go, a picture is decoded anew on its next use.
+        ASSERT_TRUE(textures[5]->release());
+        EXPECT_EQ(textures[5]->image().rgba, picture(5).rgba);
+        EXPECT_EQ(decoder.calls, count + 1);
+        // Going away waits for the threads, whatever they were at.
+        resources.loadTexture("p0");
+    }
+    EXPECT_EQ(decoder.calls, count + 1);
+}
+
+}  // namespace
+}  // namespace cruscotto
