@@ -55,6 +55,10 @@ int checkConfig(const ConfigCheck& check, const std::vector<ConfigKey>& keys,
         out << "# no backlight in " << check.backlightClass << "\n";
     else
         out << "# backlights: " << joined(check.backlights) << " (\"auto\" takes the first)\n";
+    if (check.lightSensors.empty())
+        out << "# no light sensor in " << check.lightSensorBus << "\n";
+    else
+        out << "# light sensors: " << joined(check.lightSensors) << " (\"auto\" takes the first)\n";
     return 0;
 }
 

@@ -32,6 +32,17 @@ std::string backlightFault(const std::string& folder) {
     return folder.empty() ? "expected a /sys/class/backlight folder, \"auto\" or \"none\"" : "";
 }
 
+// "" is no folder either.
+std::string lightSensorFault(const std::string& folder) {
+    return folder.empty() ? "expected a /sys/bus/iio/devices folder, \"auto\" or \"none\"" : "";
+}
+
+// A key that must lie above another: the two ends of a scale.
+ConfigKey aboveKey(ConfigKey k, std::function<bool(const Config&)> holds, std::string reason) {
+    k.fault = [holds, reason](const Config& c) { return holds(c) ? std::string() : reason; };
+    return k;
+}
+
 // Each provider has its own built-in service: the one asked is what is shown.
 ConfigKey weatherServiceKey() {
     ConfigKey k = key("weather.service_url", &AppConfig::weatherServiceUrl);
@@ -106,11 +117,34 @@ const std::vector<ConfigKey>& configKeys() {
                    {"F", UnitsConfig::Temperature::fahrenheit}}),
         choiceKey("look.night_mode", &LookConfig::nightMode,
                   {{"manual", LookConfig::NightMode::manual},
-                   {"auto", LookConfig::NightMode::automatic}}),
+                   {"auto", LookConfig::NightMode::automatic},
+                   {"sensor", LookConfig::NightMode::sensor}}),
+        key("look.night_below_lux", &LookConfig::nightBelowLux)
+            .between(0, 1e6)
+            .onlyWith("look.night_mode", {"sensor"}),
+        aboveKey(
+            key("look.day_above_lux", &LookConfig::dayAboveLux)
+                .between(0, 1e6)
+                .onlyWith("look.night_mode", {"sensor"}),
+            [](const Config& c) { return c.app.look.dayAboveLux >= c.app.look.nightBelowLux; },
+            "must not lie below look.night_below_lux"),
+        key("look.light_hold_seconds", &LookConfig::lightHoldSeconds)
+            .between(0, 3600)
+            .onlyWith("look.night_mode", {"sensor"}),
+        key("look.hud", &LookConfig::hud),
         checkedKey("display.backlight", &DisplayConfig::backlight, backlightFault),
         // Not 0: some panels go dark altogether at 0.
         key("display.day_brightness", &DisplayConfig::dayBrightness).range(1, 100),
         key("display.night_brightness", &DisplayConfig::nightBrightness).range(1, 100),
+        checkedKey("display.light_sensor", &DisplayConfig::lightSensor, lightSensorFault),
+        key("display.lux_dark", &DisplayConfig::luxDark).above(0, 1e6),
+        aboveKey(
+            key("display.lux_bright", &DisplayConfig::luxBright).above(0, 1e6),
+            [](const Config& c) { return c.app.display.luxBright > c.app.display.luxDark; },
+            "must lie above display.lux_dark"),
+        choiceKey("display.mirror", &DisplayConfig::mirror,
+                  {{"none", DisplayConfig::Mirror::none},
+                   {"horizontal", DisplayConfig::Mirror::horizontal}}),
         key("trips.journey_gap_hours", &TripsConfig::journeyGapHours).between(0.01, 24 * 365),
         key("drive_log.enabled", &DriveLogConfig::enabled),
         key("drive_log.max_megabytes", &DriveLogConfig::maxMegabytes).range(1, 1000000),

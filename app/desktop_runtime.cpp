@@ -12,6 +12,7 @@
 
 #include "app/backlight_source.hpp"
 #include "app/desktop_device.hpp"
+#include "app/light_sensor_source.hpp"
 #include "app/location_source.hpp"
 #include "app/map_source.hpp"
 #include "app/registration.hpp"
@@ -84,6 +85,7 @@ struct DesktopRuntime::State {
     BackgroundCache cache;
     MapSource maps;
     std::unique_ptr<Backlight> backlight;
+    std::unique_ptr<LightSensor> light;
     // The buses the environment names.
     DbusMedia media{{}, log};
     std::unique_ptr<SdlAudio> audio;
@@ -144,6 +146,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     p.location = makeLocationService(config.app.location, p.log, note);
     if (!note.empty()) p.log.write(note);
     p.backlight = makeBacklight(config.app.display, p.log);
+    p.light = makeLightSensor(config.app.display, p.log);
 
     // The scene before the window too: a refused one stops the program as early, and its
     // pictures decode on threads of their own while the window and its GL context are made.
@@ -164,6 +167,8 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     w.width = config.window.width;
     w.height = config.window.height;
     w.fullscreen = config.window.fullscreen;
+    const bool mirrored = config.app.display.mirror == DisplayConfig::Mirror::horizontal;
+    w.mirrored = mirrored;
     w.gl = config.window.gl == WindowConfig::Gl::es        ? GlApi::es
            : config.window.gl == WindowConfig::Gl::desktop ? GlApi::desktop
                                                            : GlApi::automatic;
@@ -176,6 +181,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     p.log.write("window: " + p.window->contextDescription() + ", " + p.surface->description());
     p.renderer = std::make_unique<GlRenderer>(
         p.meshes, FontFiles{}, [&log = p.log](std::string_view line) { log.warning(line); });
+    p.renderer->mirror = mirrored;
 
     Services s;
     s.imagesIn = &p.decoder;
@@ -190,6 +196,7 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     s.jsonIn = &p.json;
     s.locationIn = p.location.get();
     s.backlightOut = p.backlight.get();
+    s.lightIn = p.light.get();
     s.mediaIn = &p.media;
     s.tracksOut = &p.tracks;
     s.configIn = &p.config.app;

@@ -354,6 +354,11 @@ void HeadlessRunner::addWorldVerbs() {
             throw ScriptError(fmt::format("cannot read \"{}\"", file));
         platform_.http.answer(service, r);
     };
+    verbs_["light"] = [this](const std::string& a) {
+        const float lux = parseNumber(a, "illuminance");
+        if (!(lux >= 0)) throw ScriptError("the illuminance must not be negative");
+        platform_.light.reading = lux;
+    };
     addMediaVerbs();
     verbs_["apps"] = [this](const std::string& a) {
         if (a.empty()) throw ScriptError("apps takes FILE");

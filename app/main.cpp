@@ -12,6 +12,7 @@
 #include "app/headless_runner.hpp"
 #include "app/install_layout.hpp"
 #include "engine/scene_loader.hpp"
+#include "platform/iio/iio_light_sensor.hpp"
 #include "platform/linux/sysfs_backlight.hpp"
 
 namespace fs = std::filesystem;
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
     auto found = cruscotto::findAssets(c.paths.assets, executable);
     if (checkConfig)
         return cruscotto::checkConfig(
-            {c, configured.source, found, configured.named, cruscotto::SysfsBacklight::allIn()},
+            {c, configured.source, found, configured.named, cruscotto::SysfsBacklight::allIn(),
+             "/sys/class/backlight", cruscotto::IioLightSensor::allIn()},
             configLoader.keys(), env, executable, std::cout, std::cerr);
     if (!found.dir) {
         std::cerr << "cruscotto: " << found.missing() << "; name one with --assets DIR\n";

@@ -5,6 +5,7 @@
 #include "core/button_events.hpp"
 #include "core/camera_animator.hpp"
 #include "core/change_material_texure.hpp"
+#include "core/hud_look.hpp"
 #include "core/night_look.hpp"
 #include "core/night_mode_event.hpp"
 #include "core/pointer.hpp"
@@ -48,6 +49,7 @@ void registerAllComponents(ComponentRegistry& r) {
     r.add<ChangeMaterialTexure>();
     r.add<Pointer>();
     r.add<NightLook>();
+    r.add<HudLook>();
     // launcher/
     r.add<AppLauncher>();
     r.add<AppSelection>();

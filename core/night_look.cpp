@@ -7,6 +7,7 @@
 #include "core/night_mode_event.hpp"
 #include "core/solar_times.hpp"
 #include "displays/change_light_color.hpp"
+#include "engine/engine.hpp"
 #include "engine/scene.hpp"
 #include "location/kept_position.hpp"
 #include "platform/services.hpp"
@@ -17,6 +18,7 @@ namespace cruscotto {
 namespace {
 // Sunrise and sunset move by a few seconds per kilometre: a kept position this close will do.
 constexpr double keepEveryDegrees = 0.1;
+constexpr double never = std::numeric_limits<double>::infinity();
 }  // namespace
 
 void NightLook::describe(Fields& f) {
@@ -33,7 +35,9 @@ void NightLook::start() {
     if (nightButtons) buttons = nightButtons->findComponent<ButtonEvents>();
     rememberControls();
     const AppConfig& config = services().config();
-    automatic = config.look.nightMode == LookConfig::NightMode::automatic;
+    sensorMode = config.look.nightMode == LookConfig::NightMode::sensor;
+    automatic = config.look.nightMode == LookConfig::NightMode::automatic || sensorMode;
+    if (sensorMode && !services().lightIn) noteSilence();
     if (!automatic) return;
     kept = keptPosition();
     takeFix();
@@ -52,16 +56,18 @@ void NightLook::update() {
     if (!toggle) return;
     const double now = double(utcSeconds(services().clock().now()));
     notePresses(now);
+    followLight();
     if (!automatic) return;
     takeFix();
+    if (!sunDecides()) return;
     const auto minute = static_cast<long long>(std::floor(now / 60));
     if (decided && minute == checkedMinute) return;
     checkedMinute = minute;
     check(now);
 }
 
-// A press on either control: the look it gave is the look shown, and in the automatic mode it
-// holds until the sun next crosses the line.
+// A press on either control: the look it gave is the look shown, and in the automatic modes it
+// holds until the sun next crosses the line, or the light sensor sees the next change.
 void NightLook::notePresses(double now) {
     const bool toggleNow = toggle->nightMode;
     const bool buttonsNow = buttons && buttons->nightMode;
@@ -74,11 +80,12 @@ void NightLook::notePresses(double now) {
         } else {
             toggle->nightMode = night;
         }
-        if (position) {
+        if (position || sensorReads()) {
             overridden = true;
-            overrideUntil =
-                sun::nextCrossing(now, position->latitude, position->longitude, sun::civilTwilight)
-                    .value_or(std::numeric_limits<double>::infinity());
+            overrideUntil = position ? sun::nextCrossing(now, position->latitude,
+                                                         position->longitude, sun::civilTwilight)
+                                           .value_or(never)
+                                     : never;
         }
     }
     rememberControls();
@@ -121,11 +128,72 @@ void NightLook::show(bool nightLook) {
     log(nightLook ? "night look: night" : "night look: day");
 }
 
+// The look's brightness, unless the light decides it.
 void NightLook::setBrightness() {
-    Backlight* backlight = services().backlightOut;
-    if (!backlight) return;
+    if (sensorReads() && !overridden) return;
     const DisplayConfig& d = services().config().display;
-    backlight->setBrightness(night ? d.nightBrightness : d.dayBrightness);
+    brightness.set(services().backlightOut, night ? d.nightBrightness : d.dayBrightness);
+}
+
+bool NightLook::sensorReads() const { return lastReading >= 0; }
+
+bool NightLook::sunDecides() const { return automatic && !(sensorMode && sensorReads()); }
+
+// Once a second: the light sensor's reading joins the latest ones, sets the brightness and, with
+// "sensor", the look.
+void NightLook::followLight() {
+    LightSensor* sensor = services().lightIn;
+    if (!sensor) return;
+    const double now = engine().preciseTime();
+    if (now < nextReading) return;
+    nextReading = now + 1;
+    const std::optional<double> lux = sensor->lux();
+    if (!lux) {
+        const double silentSince = sensorReads() ? lastReading : 0;
+        if (now - silentSince < sensorSilentSeconds) return;
+        if (sensorReads()) {
+            // What the sensor said is stale: the sun, and the look's brightness, from now on.
+            lastReading = -1;
+            readings.clear();
+            judged.reset();
+            darkSince = brightSince = -1;
+            decided = false;
+            setBrightness();
+        }
+        if (sensorMode) noteSilence();
+        return;
+    }
+    lastReading = now;
+    readings.add(*lux);
+    if (sensorMode) judgeLight(*lux, now);
+    if (!overridden)
+        brightness.toward(
+            services().backlightOut,
+            ScreenBrightness::forLight(readings.median(), services().config().display));
+}
+
+// The look the light calls for once it has stayed past a threshold long enough; the first reading
+// decides at once. A change of that look ends a press's hold.
+void NightLook::judgeLight(double lux, double now) {
+    const LookConfig& l = services().config().look;
+    darkSince = lux < l.nightBelowLux ? (darkSince < 0 ? now : darkSince) : -1;
+    brightSince = lux > l.dayAboveLux ? (brightSince < 0 ? now : brightSince) : -1;
+    std::optional<bool> want;
+    if (darkSince >= 0 && (!judged || now - darkSince >= l.lightHoldSeconds)) want = true;
+    if (brightSince >= 0 && (!judged || now - brightSince >= l.lightHoldSeconds)) want = false;
+    if (!want || want == judged) return;
+    judged = want;
+    overridden = false;
+    if (!decided || *want != night) show(*want);
+    decided = true;
+}
+
+void NightLook::noteSilence() {
+    if (silenceNoted) return;
+    silenceNoted = true;
+    log("night look: \"sensor\" without a reading from a light sensor, so the night look follows "
+        "the sun, as with \"auto\"",
+        LogLevel::warning);
 }
 
 void NightLook::rememberControls() {

@@ -53,6 +53,8 @@ void Engine::frame(double dt) {
     if (services_.mapsIn) guarded(nullptr, nullptr, "map poll", [&] { services_.mapsIn->poll(); });
     if (services_.backlightOut)
         guarded(nullptr, nullptr, "backlight poll", [&] { services_.backlightOut->poll(); });
+    if (services_.lightIn)
+        guarded(nullptr, nullptr, "light sensor poll", [&] { services_.lightIn->poll(); });
     if (services_.mediaIn)
         guarded(nullptr, nullptr, "media poll", [&] { services_.mediaIn->poll(); });
     if (services_.tracksOut)

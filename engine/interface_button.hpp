@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math.hpp"
 #include "engine/visible.hpp"
 
 namespace cruscotto {
@@ -22,6 +23,8 @@ public:
     // Placement in screen pixels at 1280x720, origin bottom left; the caption's height likewise.
     Visible<float> x = 0.f, y = 0.f, width = 76.f, height = 76.f;
     Visible<float> captionSize = 20.f;
+    // The panel behind the caption, while the button is not held.
+    Visible<Color> panelColor = Color{0.10f, 0.12f, 0.15f, 0.80f};
 };
 
 }  // namespace cruscotto

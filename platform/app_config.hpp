@@ -61,18 +61,36 @@ struct UnitsConfig {
     Temperature temperature = Temperature::celsius;
 };
 
-// The dashboard's night look: by hand only (the night controls), or also from the sun.
+// The dashboard's night look: by hand only (the night controls), or also from the sun, or from
+// the light sensor.
 struct LookConfig {
-    enum class NightMode { manual, automatic };
+    enum class NightMode { manual, automatic, sensor };
     NightMode nightMode = NightMode::manual;
+    // sensor: the night look once the light has stayed below nightBelowLux for lightHoldSeconds,
+    // the day look once it has stayed above dayAboveLux as long.
+    double nightBelowLux = 10;
+    double dayAboveLux = 50;
+    double lightHoldSeconds = 10;
+    // The look for a reflector on the windscreen: black wherever glass would show a grey veil.
+    bool hud = false;
 };
 
-// The screen's brightness with the day and the night look.
+// The screen: its brightness with the day and the night look, or with the light, and which way
+// the picture is drawn.
 struct DisplayConfig {
     // A /sys/class/backlight/NAME folder, "auto" (the first one there) or "none".
     std::string backlight = "auto";
     int dayBrightness = 100;   // percent
     int nightBrightness = 30;  // percent
+    // A /sys/bus/iio/devices/iio:deviceN folder, "auto" (the first light sensor there) or "none".
+    std::string lightSensor = "auto";
+    // With a light sensor the brightness runs from nightBrightness at luxDark to dayBrightness at
+    // luxBright, evenly on a logarithmic scale.
+    double luxDark = 1;
+    double luxBright = 1000;
+    // horizontal: mirrored left to right, for a reflector on the windscreen (the window only).
+    enum class Mirror { none, horizontal };
+    Mirror mirror = Mirror::none;
 };
 
 // Trip B is a journey: it starts anew when the car sets off after standing this long.

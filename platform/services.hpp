@@ -14,6 +14,7 @@
 #include "platform/http_client.hpp"
 #include "platform/image_decoder.hpp"
 #include "platform/json_reader.hpp"
+#include "platform/light_sensor.hpp"
 #include "platform/local_clock.hpp"
 #include "platform/location_service.hpp"
 #include "platform/log.hpp"
@@ -49,6 +50,7 @@ struct Services {
     MapPictures* mapsIn = nullptr;
     // Optional: none where the screen's brightness is not ours to set.
     Backlight* backlightOut = nullptr;
+    LightSensor* lightIn = nullptr;
     AppCategories* categoriesIn = nullptr;  // a Linux desktop's applications only
     // Optional: none where no media player can be seen.
     MediaPlayers* mediaIn = nullptr;

@@ -27,7 +27,7 @@ GROUPS = [
     ("ground", "text/: the ground", lambda n: n == "text"),
 ]
 APP = {"components", "config", "runner", "desktop_device", "location_backends", "map_source",
-       "backlight_source", "desktop"}
+       "backlight_source", "light_sensor_source", "desktop"}
 COMPONENTS = {"core", "launcher", "widgets", "location", "weather", "displays"}
 BELOW = {"platform_common", "platform", "text"}
 

@@ -102,4 +102,13 @@ bool Damage::contains(const PixelRect& r) const {
     return r.empty();
 }
 
+Damage Damage::mirrored(int width) const {
+    Damage m = *this;
+    for (int i = 0; i < count_; ++i) {
+        PixelRect& r = m.rects_[std::size_t(i)];
+        r = {width - r.x1, r.y0, width - r.x0, r.y1};
+    }
+    return m;
+}
+
 }  // namespace cruscotto

@@ -47,6 +47,8 @@ public:
     int size() const { return count_; }
     const PixelRect* begin() const { return rects_.data(); }
     const PixelRect* end() const { return rects_.data() + count_; }
+    // The same pixels in a picture of this width mirrored left to right.
+    Damage mirrored(int width) const;
 
 private:
     void push(PixelRect r);

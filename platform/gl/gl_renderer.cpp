@@ -633,8 +633,8 @@ void GlRenderer::collectInterface(const Scene& scene, const View& view,
             c.part = b;
             c.button = true;
             c.panel = view.placeControl(b->x, b->y, b->width, b->height);
-            c.panelColor = o == pressedButton ? Color{0.26f, 0.32f, 0.40f, 0.92f}
-                                              : Color{0.10f, 0.12f, 0.15f, 0.80f};
+            c.panelColor =
+                o == pressedButton ? Color{0.26f, 0.32f, 0.40f, 0.92f} : b->panelColor.get();
             c.layout = b->caption->empty() ? nullptr
                                            : &layout(b, font(Font::sans), b->caption,
                                                      TextAlign::center, b->captionSize * s);
@@ -760,7 +760,8 @@ bool GlRenderer::globalsChanged(const Scene& scene) {
                 clearColor.g,
                 clearColor.b,
                 clearColor.a,
-                cull ? 1.f : 0.f};
+                cull ? 1.f : 0.f,
+                mirror ? 1.f : 0.f};
     if (g == globals_) return false;
     globals_ = g;
     return true;
@@ -862,7 +863,9 @@ void GlRenderer::buildText(const Damage& region, bool whole, const View& view) {
 void GlRenderer::scissor(const PixelRect& r) {
     if (r == scissor_) return;
     scissor_ = r;
-    glScissor(r.x0, r.y0, r.width(), r.height());
+    // The region is the unmirrored picture's; its pixels are drawn mirrored.
+    const int x = mirror ? tracker_.screen().width() - r.x1 : r.x0;
+    glScissor(x, r.y0, r.width(), r.height());
 }
 
 void GlRenderer::drawMeshes(const Scene& scene, const View& view, const Damage& region,
@@ -876,6 +879,7 @@ void GlRenderer::drawMeshes(const Scene& scene, const View& view, const Damage& 
         glUniform3f(program->lightDirection, l.x, l.y, l.z);
         glUniform3f(program->lightColor, keyLightColor.r, keyLightColor.g, keyLightColor.b);
         if (program->texture >= 0) glUniform1i(program->texture, 0);
+        glUniform1f(program->mirror, mirror ? -1.f : 1.f);
     }
     const MeshProgram* current = &shaders_->mesh();
     const unsigned white = textures().white();
@@ -885,7 +889,7 @@ void GlRenderer::drawMeshes(const Scene& scene, const View& view, const Damage& 
     glBindVertexArray(meshVao_);
     // Meshes are wound counter-clockwise seen from outside; a view that mirrors the scene's
     // right-handed frame turns that around on the screen, and so does a mirrored object.
-    const bool viewMirrors = linearDeterminant(view.view()) < 0;
+    const bool viewMirrors = (linearDeterminant(view.view()) < 0) != mirror;
     unsigned bound = 0;
     int frontFace = -1;
     bool blending = false;
@@ -940,6 +944,7 @@ void GlRenderer::drawText(const BatchRange& b, const Mat4& matrix, const Damage&
     const TextProgram& p = shaders_->text();
     glUseProgram(p.id);
     glUniformMatrix4fv(p.matrix, 1, GL_FALSE, matrix.m);
+    glUniform1f(p.mirror, mirror ? -1.f : 1.f);
     glUniform1i(p.atlas, 0);
     glActiveTexture(GL_TEXTURE0);
     atlasTexture(*b.atlas);
@@ -1030,8 +1035,9 @@ void GlRenderer::draw(const Scene& scene, const View& view, const SceneObject* p
     }
 
     const Damage& damage = tracker_.damage();
+    shown_ = mirror ? damage.mirrored(view.width()) : damage;
     stats_.damagedPixels = damage.area();
-    changed_ = damage;
+    changed_ = shown_;
     changed_.reduce(mostRectangles);
     if (damage.empty()) return;
     drawn_ = region(bufferAge);

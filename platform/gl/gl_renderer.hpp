@@ -6,7 +6,7 @@
 // on; texts are laid out again only when they change; what lies outside the view is not drawn.
 // Given the age of the back buffer's pixels, only the screen's damage (where parts changed since
 // the frames the buffer holds) is drawn again, as at most three rectangles in one pass under
-// their scissors. One renderer per GL context.
+// their scissors. The picture can be drawn mirrored left to right. One renderer per GL context.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -72,7 +72,7 @@ public:
               const SceneObject* pressedButton = nullptr, int bufferAge = 0);
     // What changed on the screen since the frame drawn before this one: what to show anew.
     // Empty when nothing did; then nothing was drawn either.
-    const Damage& damage() const { return tracker_.damage(); }
+    const Damage& damage() const { return shown_; }
     // The same as at most mostRectangles rectangles: what the window is to show anew.
     const Damage& changed() const { return changed_; }
     static constexpr int mostRectangles = 3;
@@ -93,6 +93,11 @@ public:
     // Leaves out what lies outside the view or wholly behind big opaque boxes; off, everything
     // is sent (for comparing the two).
     bool cull = true;
+    // Draws the picture mirrored left to right, for a reflector on the windscreen: what the view
+    // puts at pixel column x shows at width - 1 - x, texts and the interface included. damage()
+    // and readPixels() are the mirrored picture's, as the window shows it; the view and picking
+    // stay the unmirrored one's.
+    bool mirror = false;
     // Leaves out the cells of a transparent plane where its picture is wholly transparent (the
     // skin's frame around the carousel); off, the whole plane is drawn (for comparing the two).
     bool trim = true;
@@ -187,6 +192,7 @@ private:
     std::array<Damage, historySize> history_;
     PartLook globals_;
     bool damageAll_ = true;
+    Damage shown_;  // the damage in the pixels drawn (mirrored or not)
     Damage changed_, drawn_;
     PixelRect scissor_;
 

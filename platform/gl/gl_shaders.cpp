@@ -19,10 +19,12 @@ uniform vec4 uObject[8];
 uniform vec3 uAmbient;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
+uniform float uMirror;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     gl_Position = mat4(uObject[0], uObject[1], uObject[2], uObject[3]) * vec4(aPos, 1.0);
+    gl_Position.x *= uMirror;
     vec3 n = normalize(mat3(uObject[4].xyz, uObject[5].xyz, uObject[6].xyz) * aNormal);
     vec3 lit = uAmbient * 0.62 + uLightColor * max(dot(n, uLightDir), 0.0);
     vec3 unlit = mix(vec3(1.0), uAmbient, 0.35);
@@ -57,10 +59,12 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uMatrix;
+uniform float uMirror;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     gl_Position = uMatrix * vec4(aPos, 1.0);
+    gl_Position.x *= uMirror;
     vUv = aUv;
     vColor = aColor;
 }
@@ -128,10 +132,12 @@ GlShaders::GlShaders(bool gles) {
         p.lightDirection = glGetUniformLocation(p.id, "uLightDir");
         p.lightColor = glGetUniformLocation(p.id, "uLightColor");
         p.texture = glGetUniformLocation(p.id, "uTex");
+        p.mirror = glGetUniformLocation(p.id, "uMirror");
     }
     text_.id = link(header, textVertex, textFragment, error_);
     text_.matrix = glGetUniformLocation(text_.id, "uMatrix");
     text_.atlas = glGetUniformLocation(text_.id, "uAtlas");
+    text_.mirror = glGetUniformLocation(text_.id, "uMirror");
 }
 
 GlShaders::~GlShaders() {

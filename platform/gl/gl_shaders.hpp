@@ -7,16 +7,17 @@
 namespace cruscotto {
 
 // uObject holds an object's rows, as eight vec4: the model-view-projection matrix (columns 0-3),
-// the normal matrix (columns 4-6, with the unlit flag in the w of 4) and the colour (7).
+// the normal matrix (columns 4-6, with the unlit flag in the w of 4) and the colour (7). In both
+// programs uMirror scales the clip-space x: 1, or -1 to draw the picture mirrored.
 struct MeshProgram {
     unsigned id = 0;
-    int object = -1, ambient = -1, lightDirection = -1, lightColor = -1, texture = -1;
+    int object = -1, ambient = -1, lightDirection = -1, lightColor = -1, texture = -1, mirror = -1;
     static constexpr int objectRows = 8;
 };
 
 struct TextProgram {
     unsigned id = 0;
-    int matrix = -1, atlas = -1;
+    int matrix = -1, atlas = -1, mirror = -1;
 };
 
 class GlShaders {

@@ -32,6 +32,7 @@ Services HeadlessPlatform::services() {
     s.cacheIn = &cache;
     s.mapsIn = maps;
     s.backlightOut = &backlight;
+    s.lightIn = &light;
     s.categoriesIn = &packages;
     s.mediaIn = &media;
     s.tracksOut = &tracks;

@@ -17,6 +17,7 @@
 #include "platform/headless/scripted_clock.hpp"
 #include "platform/headless/scripted_device.hpp"
 #include "platform/headless/scripted_http.hpp"
+#include "platform/headless/scripted_light.hpp"
 #include "platform/headless/scripted_location.hpp"
 #include "platform/headless/scripted_media.hpp"
 #include "platform/headless/scripted_packages.hpp"
@@ -51,7 +52,8 @@ public:
     ScriptedDevice device;
     ScriptedLocation location;
     ScriptedMedia media{events};
-    RecordedBacklight backlight;
+    RecordedBacklight backlight{events};
+    ScriptedLight light;
     SeededRandom random;
     NlohmannJsonReader json;
     FileResources resources;

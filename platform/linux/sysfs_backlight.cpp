@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/linux/sysfs_attribute.hpp"
 #include "text/log_text.hpp"
 #include "text/number_format.hpp"
 
@@ -30,46 +31,20 @@ struct Outcome {
     std::string refusal;
 };
 
-// One attribute of the folder, opened only when it is a regular file: a FIFO would block the
-// open or the read, a device could be anything. O_NONBLOCK covers one swapped in after the check.
-int openAttribute(const std::string& path, int flags, int& error) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        error = EINVAL;
-        return -1;
-    }
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return -1;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = EINVAL;
-        return -1;
-    }
-    return fd;
-}
-
 std::string notRegular(const char* name) {
     return std::string(name) + " is not a regular file, so no backlight there";
 }
 
 Outcome carryOut(const std::string& folder, int percent) {
     int error = 0;
-    int fd = openAttribute(folder + "/max_brightness", O_RDONLY, error);
-    if (fd < 0 && error == EINVAL) return {-1, notRegular("max_brightness")};
-    char text[32];
-    const ssize_t n = fd < 0 ? -1 : ::read(fd, text, sizeof text - 1);
-    if (fd >= 0) ::close(fd);
-    std::string_view maxText(text, n > 0 ? size_t(n) : 0);
-    maxText = maxText.substr(0, maxText.find('\n'));
-    const auto max = numbers::parseInt32(maxText);
+    const auto maxText = sysfs::readLine(folder + "/max_brightness", error);
+    if (!maxText && error == EINVAL) return {-1, notRegular("max_brightness")};
+    const auto max = maxText ? numbers::parseInt32(*maxText) : std::nullopt;
     if (!max || *max < 1) return {-1, "no readable max_brightness, so no backlight there"};
     // At least one step: a brightness of 0 turns some panels off altogether.
     const long value = std::max(1L, std::lround(double(*max) * std::clamp(percent, 1, 100) / 100));
     // O_TRUNC is nothing to sysfs, and keeps a plain file (a test folder) to the one value.
-    fd = openAttribute(folder + "/brightness", O_WRONLY | O_TRUNC, error);
+    const int fd = sysfs::openAttribute(folder + "/brightness", O_WRONLY | O_TRUNC, error);
     if (fd < 0 && error == EINVAL) return {-1, notRegular("brightness")};
     const std::string line = numbers::integer(value) + "\n";
     if (fd >= 0) {

@@ -120,6 +120,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     window->window_ = w;
     window->glContext_ = ctx;
     window->es_ = es;
+    window->mirrored_ = options.mirrored;
     window->context_ = std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?");
     window->pointer_ = {float(window->width()) / 2, float(window->height()) / 2};
     return window;
@@ -156,6 +157,7 @@ bool SdlWindow::pumpEvents(const PointerEvents& p) {
     bool running = true;
     SDL_Event e;
     auto send = [&](const std::function<void(float, float)>& f, float x, float y) {
+        if (mirrored_) x = float(width()) - x;
         pointer_ = {x, y};
         if (f) f(x, y);
     };

@@ -23,9 +23,13 @@ struct WindowOptions {
     bool fullscreen = false;
     std::string title = "Cruscotto";
     GlApi gl = GlApi::automatic;
+    // The picture is drawn mirrored left to right: a touch at pixel x lands on what is drawn there,
+    // the unmirrored picture's width - x.
+    bool mirrored = false;
 };
 
-// What the event pump hands on; pixels with the origin at the bottom left.
+// What the event pump hands on; pixels with the origin at the bottom left, of the unmirrored
+// picture.
 struct PointerEvents {
     std::function<void(float x, float y)> down, move, up;
 };
@@ -65,6 +69,7 @@ private:
     bool mouseDown_ = false;
     bool redraw_ = true;
     bool es_ = false;
+    bool mirrored_ = false;
     std::string context_;
 };
 

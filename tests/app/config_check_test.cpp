@@ -25,7 +25,8 @@ protected:
     }
     // Loads text as --config would and checks it; the printed lines by key.
     std::map<std::string, std::string> check(const std::string& text, int expectedStatus = 0,
-                                             const std::vector<std::string>& backlights = {}) {
+                                             const std::vector<std::string>& backlights = {},
+                                             const std::vector<std::string>& lights = {}) {
         std::string path = dir.file("config.toml");
         std::ofstream(path) << text;
         auto loaded = ConfigLoader(env()).load(path);
@@ -33,7 +34,8 @@ protected:
         AssetsLookup assets;
         assets.dir = dir.path;
         std::ostringstream out, err;
-        EXPECT_EQ(checkConfig({loaded.config, loaded.source, assets, loaded.named, backlights},
+        EXPECT_EQ(checkConfig({loaded.config, loaded.source, assets, loaded.named, backlights,
+                               "/sys/class/backlight", lights},
                               configKeys(), env(), dir.file("bin/cruscotto"), out, err),
                   expectedStatus)
             << err.str();
@@ -74,10 +76,17 @@ TEST_F(ConfigCheckTest, EveryBacklightOfTheMachineIsListed) {
     check("");
     EXPECT_NE(printed.find("\n# no backlight in /sys/class/backlight\n"), std::string::npos)
         << printed;
+    EXPECT_NE(printed.find("\n# no light sensor in /sys/bus/iio/devices\n"), std::string::npos)
+        << printed;
     check("[display]\nbacklight = \"/sys/class/backlight/11-0045\"\n", 0,
-          {"/sys/class/backlight/10-0045", "/sys/class/backlight/11-0045"});
+          {"/sys/class/backlight/10-0045", "/sys/class/backlight/11-0045"},
+          {"/sys/bus/iio/devices/iio:device1"});
     EXPECT_NE(printed.find("\n# backlights: /sys/class/backlight/10-0045, "
                            "/sys/class/backlight/11-0045 (\"auto\" takes the first)\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("\n# light sensors: /sys/bus/iio/devices/iio:device1 (\"auto\" takes "
+                           "the first)\n"),
               std::string::npos)
         << printed;
 }

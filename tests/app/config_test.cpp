@@ -125,7 +125,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"[map]\nattribution = \"\\u00a9 OSM\\u0085\"\n", "map.attribution: no control"},
         Refusal{"[map]\nattribution = \"" + std::string(201, 'a') + "\"\n",
                 "map.attribution: at most 200 characters"},
-        Refusal{"[display]\nbacklight = \"\"\n", "display.backlight: expected a"}));
+        Refusal{"[display]\nbacklight = \"\"\n", "display.backlight: expected a"},
+        Refusal{"[display]\nlight_sensor = \"\"\n", "display.light_sensor: expected a"},
+        // A scale from 1000 lux down to 5 has no way up.
+        Refusal{"[display]\nlux_dark = 1000\nlux_bright = 5\n",
+                "display.lux_bright: must lie above display.lux_dark"},
+        Refusal{"[display]\nlux_dark = 0\n", "display.lux_dark"},
+        // Thresholds the wrong way round would flip the look each time one is held.
+        Refusal{"[look]\nnight_mode = \"sensor\"\nnight_below_lux = 80\nday_above_lux = 20\n",
+                "look.day_above_lux: must not lie below look.night_below_lux"}));
 
 // The tile URL is the tile source's only: with another source it is left alone.
 TEST_F(ConfigTest, ATileUrlIsCheckedOnlyForTheXyzSourceAndAttributionsByCharacters) {

@@ -19,6 +19,7 @@
 #include "tests/support/png_file.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/x_screen.hpp"
 #include "tests/support/xvfb_server.hpp"
 
 // Last: Xlib's macros (None, Status, Bool, ...) would otherwise reach the headers above.
@@ -58,28 +59,6 @@ std::optional<Placed> findWindow(Display* d, const char* title) {
     }
     if (children) XFree(children);
     return found;
-}
-
-// The whole screen as the X server holds it, rows top to bottom.
-Image rootImage(Display* d, int width, int height) {
-    Image img;
-    XImage* x = XGetImage(d, DefaultRootWindow(d), 0, 0, unsigned(width), unsigned(height),
-                          AllPlanes, ZPixmap);
-    if (!x) return img;
-    img.width = width;
-    img.height = height;
-    img.rgba.resize(std::size_t(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        for (int px = 0; px < width; ++px) {
-            const unsigned long p = XGetPixel(x, px, y);
-            std::uint8_t* o = &img.rgba[(std::size_t(y) * width + px) * 4];
-            o[0] = std::uint8_t((p & x->red_mask) >> 16);
-            o[1] = std::uint8_t((p & x->green_mask) >> 8);
-            o[2] = std::uint8_t(p & x->blue_mask);
-            o[3] = 255;
-        }
-    XDestroyImage(x);
-    return img;
 }
 
 float distance(const Image& img, int x, int y, Color c) {
@@ -143,7 +122,7 @@ TEST_P(BareXFullscreen, TheWindowCoversTheScreenAndShowsTheWholeDashboard) {
         ASSERT_EQ(program.wait(0), -1) << "the program ended: " << readText(errors);
         placed = findWindow(x, "Cruscotto");
         if (!placed || !placed->viewable) continue;
-        shown = rootImage(x, width, height);
+        shown = screenImage(x, width, height);
         if (litPattern(shown, view, pageDigit) == "1111111") break;
     }
     ASSERT_TRUE(placed && placed->viewable) << readText(errors);
