@@ -221,8 +221,12 @@ bool DesktopRuntime::step(double dt) {
     events.up = [&](float x, float y) { p.pointer->up(v, x, y); };
     bool running = p.window->pumpEvents(events);
     // Start-up's passing allocations (scene text, decoded pictures, JSON) leave holes in the heap
-    // that malloc keeps; once the first frames are in, they go back to the system.
-    if (++p.frames == settledFrames) malloc_trim(0);
+    // that malloc keeps; once the first frames are in, they go back to the system, with the
+    // pictures decoded ahead that none of them showed.
+    if (++p.frames == settledFrames) {
+        p.resources.dropAhead();
+        malloc_trim(0);
+    }
     auto t1 = Clock::now();
     p.engine->frame(dt);
     p.audio->update();
