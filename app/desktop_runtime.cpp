@@ -57,6 +57,8 @@ int prefetchThreads() {
 
 // Three seconds of frames at 60 Hz: the first frame's icons and the services' first answers in.
 constexpr long settledFrames = 180;
+// Half a minute: the services that did not answer have timed out and the app icons are drawn.
+constexpr long quietFrames = 1800;
 
 // Tile servers ask every program to name itself and a way to reach its makers.
 Config named(Config c) {
@@ -225,6 +227,8 @@ bool DesktopRuntime::step(double dt) {
     // pictures decoded ahead that none of them showed.
     if (++p.frames == settledFrames) {
         p.resources.dropAhead();
+        malloc_trim(0);
+    } else if (p.frames == quietFrames) {
         malloc_trim(0);
     }
     auto t1 = Clock::now();
