@@ -12,6 +12,7 @@ DesktopDevice::DesktopDevice(const AppConfig& config, Log& log, std::string data
     if (!config.bareDevice) {
         packages = std::make_unique<XdgPackages>(XdgPackages::dataDirsFromEnvironment(),
                                                  XdgPackages::iconThemeFromEnvironment());
+        packages->scanAhead();
         bridge = std::make_unique<EmulatedAndroidBridge>(*packages);
         // An icon that fails to decode when first shown gets the tile of an app without one.
         icons = std::make_unique<XdgIconDecoder>([this](const std::string& texture) {

@@ -58,6 +58,8 @@ int prefetchThreads() {
 
 // Three seconds of frames at 60 Hz: the first frame's icons and the services' first answers in.
 constexpr long settledFrames = 180;
+// Half a minute: the services that did not answer have timed out and the app icons are drawn.
+constexpr long quietFrames = 1800;
 
 // Tile servers ask every program to name itself and a way to reach its makers.
 Config named(Config c) {
@@ -228,8 +230,14 @@ bool DesktopRuntime::step(double dt) {
     events.up = [&](float x, float y) { p.pointer->up(v, x, y); };
     bool running = p.window->pumpEvents(events);
     // Start-up's passing allocations (scene text, decoded pictures, JSON) leave holes in the heap
-    // that malloc keeps; once the first frames are in, they go back to the system.
-    if (++p.frames == settledFrames) malloc_trim(0);
+    // that malloc keeps; once the first frames are in, they go back to the system, with the
+    // pictures decoded ahead that none of them showed.
+    if (++p.frames == settledFrames) {
+        p.resources.dropAhead();
+        malloc_trim(0);
+    } else if (p.frames == quietFrames) {
+        malloc_trim(0);
+    }
     auto t1 = Clock::now();
     p.engine->frame(dt);
     p.audio->update();

@@ -111,6 +111,14 @@ void FileResources::prefetch(int threads) {
     for (int i = 0; i < threads; ++i) prefetching_.emplace_back(work);
 }
 
+void FileResources::dropAhead() {
+    for (auto& early : early_) {
+        std::lock_guard lock(early->mutex);
+        if (!early->begun) early->begun = early->finished = true;
+        if (early->finished && !std::exchange(early->taken, true)) early->image = Image{};
+    }
+}
+
 AudioClipRef FileResources::loadClip(std::string_view name) {
     if (auto it = clips_.find(name); it != clips_.end()) return it->second;
     AudioClipRef clip;

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "platform/android_bridge.hpp"
 #include "platform/common/xdg_folders.hpp"
@@ -52,7 +54,12 @@ std::string casefoldKey(const char* label) {
 XdgPackages::XdgPackages(std::vector<std::string> dataDirs, std::string iconTheme, int iconSize)
     : dataDirs_(dataDirs), icons_(std::move(dataDirs), std::move(iconTheme), iconSize) {}
 
-XdgPackages::~XdgPackages() { clear(); }
+XdgPackages::~XdgPackages() {
+    if (scanning_.joinable()) scanning_.join();
+    if (ahead_)
+        for (auto& [id, info] : ahead_->entries) g_object_unref(info);
+    clear();
+}
 
 void XdgPackages::clear() {
     for (auto& [id, info] : entries_) g_object_unref(info);
@@ -91,16 +98,16 @@ bool XdgPackages::terminalAvailable() {
     return false;
 }
 
-std::vector<EmulatedPackage> XdgPackages::installedPackages() {
-    clear();
+XdgPackages::Scan XdgPackages::scan(const std::vector<std::string>& dataDirs) {
     const bool terminal = terminalAvailable();
     struct Found {
         std::string sortKey;
         EmulatedPackage package;
     };
     std::vector<Found> found;
+    Scan out;
     std::map<std::string, bool> seen;
-    for (auto& base : dataDirs_) {
+    for (auto& base : dataDirs) {
         const fs::path root = fs::path(base) / "applications";
         std::error_code ec;
         if (!fs::is_directory(root, ec)) continue;
@@ -134,15 +141,41 @@ std::vector<EmulatedPackage> XdgPackages::installedPackages() {
             }
             fileTimes(file.c_str(), f.package);
             found.push_back(std::move(f));
-            entries_.emplace(id, info);
+            out.entries.emplace(id, info);
         }
     }
     std::sort(found.begin(), found.end(),
               [](const Found& a, const Found& b) { return a.sortKey < b.sortKey; });
-    std::vector<EmulatedPackage> out;
-    out.reserve(found.size());
-    for (auto& f : found) out.push_back(std::move(f.package));
+    out.packages.reserve(found.size());
+    for (auto& f : found) out.packages.push_back(std::move(f.package));
     return out;
+}
+
+void XdgPackages::scanAhead() {
+    if (scanning_.joinable() || ahead_) return;
+    aheadSince_ = std::chrono::steady_clock::now();
+    // The pictures too: the catalogue asks for every app's at once.
+    scanning_ = std::thread([this] {
+        Scan found = scan(dataDirs_);
+        for (auto& [id, info] : found.entries) found.icons.emplace(id, ownIcon(info));
+        ahead_ = std::move(found);
+    });
+}
+
+std::vector<EmulatedPackage> XdgPackages::installedPackages() {
+    if (scanning_.joinable()) scanning_.join();
+    // A list from start-up is the desktop's only while start-up lasts.
+    const bool fresh = std::chrono::steady_clock::now() - aheadSince_ < aheadLasts;
+    std::optional<Scan> ahead = std::exchange(ahead_, std::nullopt);
+    if (ahead && !fresh) {
+        for (auto& [id, info] : ahead->entries) g_object_unref(info);
+        ahead.reset();
+    }
+    Scan found = ahead ? std::move(*ahead) : scan(dataDirs_);
+    clear();
+    entries_ = std::move(found.entries);
+    aheadIcons_ = std::move(found.icons);
+    return std::move(found.packages);
 }
 
 _GDesktopAppInfo* XdgPackages::entry(const std::string& id) const {
@@ -165,24 +198,34 @@ std::optional<std::vector<std::uint8_t>> XdgPackages::icon(const EmulatedPackage
     if (!info)
         throw JavaException("android.content.pm.PackageManager$NameNotFoundException: " +
                             p.packageName);
-    if (GIcon* gicon = g_app_info_get_icon(G_APP_INFO(info))) {
-        std::vector<std::string> candidates;
-        if (G_IS_THEMED_ICON(gicon)) {
-            for (const gchar* const* n = g_themed_icon_get_names(G_THEMED_ICON(gicon)); n && *n;
-                 ++n)
-                candidates.emplace_back(*n);
-        } else if (G_IS_FILE_ICON(gicon)) {
-            if (gchar* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(gicon)))) {
-                candidates.emplace_back(path);
-                g_free(path);
-            }
-        }
-        for (auto& name : candidates)
-            if (auto file = icons_.find(name))
-                if (auto bytes = XdgIcons::bytesOf(*file)) return bytes;
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (auto it = aheadIcons_.find(p.packageName); it != aheadIcons_.end()) {
+        bytes = std::move(it->second);
+        aheadIcons_.erase(it);
+    } else {
+        bytes = ownIcon(info);
     }
     // An app is never left out for want of a picture.
-    return generatedIcon(p.packageName);
+    return bytes ? bytes : generatedIcon(p.packageName);
+}
+
+std::optional<std::vector<std::uint8_t>> XdgPackages::ownIcon(_GDesktopAppInfo* info) {
+    GIcon* gicon = g_app_info_get_icon(G_APP_INFO(info));
+    if (!gicon) return std::nullopt;
+    std::vector<std::string> candidates;
+    if (G_IS_THEMED_ICON(gicon)) {
+        for (const gchar* const* n = g_themed_icon_get_names(G_THEMED_ICON(gicon)); n && *n; ++n)
+            candidates.emplace_back(*n);
+    } else if (G_IS_FILE_ICON(gicon)) {
+        if (gchar* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(gicon)))) {
+            candidates.emplace_back(path);
+            g_free(path);
+        }
+    }
+    for (auto& name : candidates)
+        if (auto file = icons_.find(name))
+            if (auto bytes = XdgIcons::bytesOf(*file)) return bytes;
+    return std::nullopt;
 }
 
 std::vector<std::uint8_t> XdgPackages::generatedIcon(const std::string& packageName) const {

@@ -8,9 +8,12 @@
 // Launching goes through GIO, which handles the Exec field codes and starts the program without
 // a shell; a Terminal=true program starts in a terminal GIO knows, and is left out where there
 // is none.
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/app_categories.hpp"
@@ -33,6 +36,10 @@ public:
     // The icon theme named in the GTK settings of $XDG_CONFIG_HOME, else "Adwaita".
     static std::string iconThemeFromEnvironment();
 
+    // Begins the first list on a thread of its own, while the window is made; the first
+    // installedPackages() takes it if it comes within aheadLasts, later ones look anew.
+    void scanAhead();
+    static constexpr std::chrono::seconds aheadLasts{10};
     std::vector<EmulatedPackage> installedPackages() override;
     std::optional<std::string> label(const EmulatedPackage& p) override;
     std::optional<std::vector<std::uint8_t>> icon(const EmulatedPackage& p) override;
@@ -46,12 +53,25 @@ public:
     std::vector<std::uint8_t> generatedIcon(const std::string& packageName) const;
 
 private:
+    struct Scan {
+        std::vector<EmulatedPackage> packages;             // in label order
+        std::map<std::string, _GDesktopAppInfo*> entries;  // one reference each
+        std::map<std::string, std::optional<std::vector<std::uint8_t>>> icons;  // by ownIcon
+    };
+    static Scan scan(const std::vector<std::string>& dataDirs);
     _GDesktopAppInfo* entry(const std::string& id) const;
+    // The bytes of the entry's own picture, if one can be read.
+    std::optional<std::vector<std::uint8_t>> ownIcon(_GDesktopAppInfo* info);
     void clear();
 
     std::vector<std::string> dataDirs_;
     XdgIcons icons_;
     std::map<std::string, _GDesktopAppInfo*> entries_;  // one reference each
+    std::optional<Scan> ahead_;
+    // The pictures read with the list in use, each handed out once.
+    std::map<std::string, std::optional<std::vector<std::uint8_t>>> aheadIcons_;
+    std::chrono::steady_clock::time_point aheadSince_;
+    std::thread scanning_;
 };
 
 }  // namespace cruscotto

@@ -154,6 +154,32 @@ TEST(XdgPackages, TheCatalogueListsTheShownEntriesInLabelOrderWithIconsAtTheSize
     EXPECT_EQ(d.bridge.liveReferences(), 0u);
 }
 
+TEST(XdgPackages, AListMadeAheadIsTheFirstOneAndLaterListsLookAnew) {
+    Desktop ahead, plain;
+    ahead.packages.scanAhead();
+    auto names = [](const std::vector<EmulatedPackage>& list) {
+        std::vector<std::string> out;
+        for (auto& p : list) out.push_back(p.packageName);
+        return out;
+    };
+    const auto first = ahead.packages.installedPackages();
+    const auto expected = plain.packages.installedPackages();
+    ASSERT_EQ(names(first), names(expected));
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].versionName, expected[i].versionName);
+        EXPECT_EQ(ahead.packages.icon(first[i]), plain.packages.icon(expected[i]))
+            << first[i].packageName;
+        // Handed out once; asked again, the picture is read anew.
+        EXPECT_EQ(ahead.packages.icon(first[i]), plain.packages.icon(expected[i]));
+    }
+    ahead.tree.entry(ahead.tree.share, "zeta", "Name=Zeta\nExec=true\n");
+    writeBytes(ahead.tree.share + "/icons/Testing/192x192/apps/alpha.png",
+               solidPng(192, 192, 0x00ffffffu));
+    const auto second = ahead.packages.installedPackages();
+    EXPECT_EQ(names(second).back(), "zeta.desktop");
+    EXPECT_EQ(ahead.packages.icon(second.front()), solidPng(192, 192, 0x00ffffffu));
+}
+
 TEST(XdgPackages, AGeneratedIconIsAPictureOfTheInitial) {
     auto svg = XdgIcons::generated("gamma", "gamma.desktop");
     std::string error;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/png/spng_decoder.hpp"
@@ -63,6 +65,32 @@ TEST(FileResources, PicturesDecodedAheadAreEachDecodedOnceWhoeverComesFirst) {
         resources.loadTexture("p0");
     }
     EXPECT_EQ(decoder.calls, count + 1);
+}
+
+TEST(FileResources, PicturesDecodedAheadAndUnusedAreLetGoAndDecodedAnewOnUse) {
+    TempDir dir("file-resources");
+    fs::create_directories(dir.path + "/resources");
+    constexpr int count = 6;
+    for (int k = 0; k < count; ++k)
+        ASSERT_TRUE(testing::writePngFile(picture(k),
+                                          dir.path + "/resources/p" + std::to_string(k) + ".png"));
+    CountingDecoder decoder;
+    FileResources resources(dir.path, decoder);
+    std::vector<TextureRef> textures;
+    for (int k = 0; k < count; ++k)
+        textures.push_back(resources.loadTexture("p" + std::to_string(k)));
+    EXPECT_EQ(textures[0]->image().rgba, picture(0).rgba) << "used before any prefetch";
+    resources.prefetch(2);
+    // A hang guard only: the threads decode the other five.
+    for (int i = 0; i < 2000 && decoder.calls < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(decoder.calls, count);
+    EXPECT_EQ(textures[1]->image().rgba, picture(1).rgba);
+    EXPECT_EQ(decoder.calls, count) << "the prefetched pixels, handed over";
+    resources.dropAhead();
+    for (int k = 0; k < count; ++k)
+        EXPECT_EQ(textures[std::size_t(k)]->image().rgba, picture(k).rgba) << k;
+    EXPECT_EQ(decoder.calls, count + 4) << "the four let go decoded anew, the two used not again";
 }
 
 }  // namespace
