@@ -21,6 +21,7 @@ void SceneObject::setActive(bool active) {
     if (active == active_) return;
     active_ = active;
     refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+    scene_->activationChanged();
     noteVisibleChange();
 }
 

@@ -81,7 +81,7 @@ public:
     Component& addComponent(std::unique_ptr<Component> component);
     template <class T>
     T& addComponent() {
-        return static_cast<T&>(addComponent(std::make_unique<T>()));
+        return static_cast<T&>(addComponent(Component::make<T>()));
     }
 
     // The first component of a kind; none when there is none.
