@@ -4,17 +4,23 @@
 
 namespace cruscotto {
 
-Quat EulerMemo::turn(Turn& t, EulerAxis axis, float degrees) {
+bool EulerMemo::turn(Turn& t, EulerAxis axis, float degrees) {
     const auto bits = std::bit_cast<std::uint32_t>(degrees);
-    if (!t.known || t.degrees != bits) {
-        t = {bits, true, eulerTurn(axis, degrees)};
-        ++turnsWorkedOut_;
-    }
-    return t.q;
+    if (t.known && t.degrees == bits) return false;
+    t = {bits, true, eulerTurn(axis, degrees)};
+    ++turnsWorkedOut_;
+    return true;
 }
 
 Quat EulerMemo::quatFromEuler(Vec3 d) {
-    return turn(y_, EulerAxis::y, d.y) * turn(x_, EulerAxis::x, d.x) * turn(z_, EulerAxis::z, d.z);
+    const bool y = turn(y_, EulerAxis::y, d.y);
+    const bool x = turn(x_, EulerAxis::x, d.x);
+    const bool z = turn(z_, EulerAxis::z, d.z);
+    if (y || x || z || !productKnown_) {
+        product_ = y_.q * x_.q * z_.q;
+        productKnown_ = true;
+    }
+    return product_;
 }
 
 Vec3 EulerMemo::eulerFromQuat(Quat q) {

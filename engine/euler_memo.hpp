@@ -24,9 +24,12 @@ private:
         bool known = false;
         Quat q;
     };
-    Quat turn(Turn& t, EulerAxis axis, float degrees);
+    // Whether the turn had to be worked out.
+    bool turn(Turn& t, EulerAxis axis, float degrees);
 
     Turn y_, x_, z_;
+    Quat product_;
+    bool productKnown_ = false;
     std::uint32_t read_[4] = {};
     bool readKnown_ = false;
     Vec3 reading_;
