@@ -1,8 +1,8 @@
 #pragma once
 // quatFromEuler and eulerFromQuat for one object, remembering what they last gave: an object
-// turned by angles mostly keeps them, or all but one of them, from frame to frame, and their
-// trigonometry was most of a headless frame. Arguments match bit for bit, so every answer is
-// the bits the functions themselves give.
+// turned by angles mostly keeps them, or all but one of them, from frame to frame, and working
+// out their trigonometry each frame would be most of a headless frame. Arguments match bit for
+// bit, so every answer is the bits the functions themselves give.
 #include <cstdint>
 
 #include "engine/math.hpp"

@@ -8,7 +8,7 @@ struct Vec3 {
     friend bool operator==(const Vec3&, const Vec3&) = default;
 };
 
-// Inline: GCC passes these small structures by value through the stack at a call, which cost
+// Inline: GCC passes these small structures by value through the stack at a call, which costs
 // more than the arithmetic.
 inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
