@@ -23,8 +23,10 @@
 //    not run again.
 //  - A stepped task (engine/task.hpp) belongs to the component it is a member of; it goes on
 //    while that component's object is inactive.
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/fields.hpp"
 #include "platform/log.hpp"
@@ -63,6 +65,17 @@ public:
 
     bool started() const { return started_; }
 
+    // A new component of kind T, which knows whether T has an update() of its own: once
+    // started, a component with the empty one above has no place in the frame. A component
+    // made any other way is updated every frame.
+    template <class T>
+    static std::unique_ptr<T> make() {
+        auto c = std::make_unique<T>();
+        static_cast<Component&>(*c).ownUpdate_ =
+            !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+        return c;
+    }
+
 protected:
     Component() = default;
 
@@ -71,6 +84,7 @@ private:
     friend class Engine;
     SceneObject* object_ = nullptr;
     bool started_ = false;
+    bool ownUpdate_ = true;
 };
 
 }  // namespace cruscotto

@@ -17,7 +17,7 @@ public:
 
     template <class T>
     void add() {
-        factories_[std::string(T::kind)] = [] { return std::make_unique<T>(); };
+        factories_[std::string(T::kind)] = [] { return Component::make<T>(); };
     }
     // None for a kind nobody registered.
     std::unique_ptr<Component> create(std::string_view kind) const;

@@ -21,10 +21,38 @@ void Engine::refreshRoutines() {
     for (auto* o : scene_->objects())
         for (auto& c : o->components()) routines_.push_back(c.get());
     routinesRevision_ = scene_->componentRevision();
+    activeRoutinesKnown_ = false;
+}
+
+void Engine::refreshActiveRoutines() {
+    if (activeRoutinesKnown_ && activeRoutinesRevision_ == scene_->activationRevision()) return;
+    activeRoutines_.clear();
+    activeRoutinePlaces_.clear();
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        Component* c = routines_[i];
+        if (c->object().activeInHierarchy() && (c->ownUpdate_ || !c->started_)) {
+            activeRoutines_.push_back(c);
+            activeRoutinePlaces_.push_back(i);
+        }
+    }
+    activeRoutinesRevision_ = scene_->activationRevision();
+    activeRoutinesKnown_ = true;
+}
+
+// Every routine from this one on, each looked at for its object's activation as it comes.
+void Engine::updateFrom(size_t routine) {
+    for (size_t i = routine; i < routines_.size(); ++i) {
+        Component* c = routines_[i];
+        if (!c->object().activeInHierarchy()) continue;
+        if (!c->started_) startComponent(*c);
+        guarded(*c, "update", [&] { c->update(); });
+    }
 }
 
 void Engine::startComponent(Component& c) {
     c.started_ = true;
+    // Started, it may have no more place in the list.
+    activeRoutinesKnown_ = false;
     guarded(&c, &c.object(), "start", [&] { c.start(); });
 }
 
@@ -67,11 +95,18 @@ void Engine::frame(double dt) {
     delivering_.clear();
 
     refreshRoutines();
-    for (size_t i = 0; i < routines_.size(); ++i) {
-        Component* c = routines_[i];
-        if (!c->object().activeInHierarchy()) continue;
+    refreshActiveRoutines();
+    const unsigned activation = activeRoutinesRevision_;
+    // Nothing in the loop changes the list: refreshActiveRoutines() alone does.
+    for (size_t k = 0, n = activeRoutines_.size(); k < n; ++k) {
+        Component* c = activeRoutines_[k];
         if (!c->started_) startComponent(*c);
-        guarded(c, &c->object(), "update", [&] { c->update(); });
+        guarded(*c, "update", [&] { c->update(); });
+        // Something was activated or deactivated: the rest as they stand now.
+        if (scene_->activationRevision() != activation) {
+            updateFrom(activeRoutinePlaces_[k] + 1);
+            break;
+        }
     }
 
     tasks_.resumeDue(frameCount_, time_);

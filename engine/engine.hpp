@@ -65,6 +65,18 @@ public:
             reportFailure(c, o, routine, "unknown exception");
         }
     }
+    // The same for a routine of c, whose object is looked up only for the log line: the frame's
+    // loop reaches into no object.
+    template <class F>
+    void guarded(const Component& c, std::string_view routine, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            reportFailure(&c, &c.object(), routine, e.what());
+        } catch (...) {
+            reportFailure(&c, &c.object(), routine, "unknown exception");
+        }
+    }
     void reportFailure(const Component* c, const SceneObject* o, std::string_view routine,
                        std::string_view what);
     void log(std::string_view line, LogLevel level = LogLevel::debug);
@@ -79,6 +91,8 @@ private:
     void claimTouch(SceneObject* by);
     void deliver(const InputEvent& e);
     void refreshRoutines();
+    void refreshActiveRoutines();
+    void updateFrom(size_t routine);
     void startComponent(Component& c);
 
     std::unique_ptr<Scene> scene_;
@@ -86,6 +100,13 @@ private:
     TaskScheduler tasks_;
     std::vector<Component*> routines_;
     unsigned routinesRevision_ = ~0u;
+    // The routines on active objects, with their places in routines_, but for those started
+    // with nothing to update: the frame's updates go through these without reaching into every
+    // object, while no object's activation changes.
+    std::vector<Component*> activeRoutines_;
+    std::vector<size_t> activeRoutinePlaces_;
+    unsigned activeRoutinesRevision_ = ~0u;
+    bool activeRoutinesKnown_ = false;
     std::vector<InputEvent> input_;
     std::vector<InputEvent> delivering_;
     SceneObject* pressed_ = nullptr;

@@ -12,23 +12,11 @@ constexpr double radToDeg = 180.0 / 3.14159265358979323846;
 
 Quat axisAngle(double ax, double ay, double az, double degrees) {
     double half = degrees * degToRad * 0.5;
-    double s = portable::sin(half);
-    return {float(portable::cos(half)), float(ax * s), float(ay * s), float(az * s)};
+    double s, c;
+    portable::sinCos(half, s, c);
+    return {float(c), float(ax * s), float(ay * s), float(az * s)};
 }
 }  // namespace
-
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-
-Quat operator*(Quat a, Quat b) {
-    return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z,
-            a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
-}
-
-Quat conjugate(Quat q) { return {q.w, -q.x, -q.y, -q.z}; }
 
 Vec3 rotate(Quat q, Vec3 v) {
     Quat p{0, v.x, v.y, v.z};
@@ -36,8 +24,13 @@ Vec3 rotate(Quat q, Vec3 v) {
     return {r.x, r.y, r.z};
 }
 
+Quat eulerTurn(EulerAxis axis, float degrees) {
+    return axisAngle(axis == EulerAxis::x, axis == EulerAxis::y, axis == EulerAxis::z, degrees);
+}
+
 Quat quatFromEuler(Vec3 d) {
-    return axisAngle(0, 1, 0, d.y) * axisAngle(1, 0, 0, d.x) * axisAngle(0, 0, 1, d.z);
+    return eulerTurn(EulerAxis::y, d.y) * eulerTurn(EulerAxis::x, d.x) *
+           eulerTurn(EulerAxis::z, d.z);
 }
 
 float wrap360(float degrees) {

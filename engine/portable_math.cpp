@@ -74,7 +74,11 @@ double reduce(double x, int& quadrant) {
     constexpr double halfPiHigh = 1.57079632673412561417e+00;
     constexpr double halfPiLow = 6.07710050650619224932e-11;
     const double n = std::nearbyint(x * (2 / pi));
-    quadrant = int(std::fmod(n, 4) + 4) % 4;
+    // n is whole; below 2^53 its integer is exact, and cheaper than fmod.
+    if (std::fabs(n) < 9007199254740992.0)
+        quadrant = int((static_cast<long long>(n) % 4 + 4) % 4);
+    else
+        quadrant = int(std::fmod(n, 4) + 4) % 4;
     return (x - n * halfPiHigh) - n * halfPiLow;
 }
 
@@ -94,6 +98,19 @@ double cos(double x) {
     const double y = reduce(x, q);
     const double v = q % 2 ? sinSmall(y) : cosSmall(y);
     return q == 1 || q == 2 ? -v : v;
+}
+
+void sinCos(double x, double& s, double& c) {
+    if (!std::isfinite(x)) {
+        s = c = x - x;
+        return;
+    }
+    int q = 0;
+    const double y = reduce(x, q);
+    const double a = sinSmall(y), b = cosSmall(y);
+    const double vs = q % 2 ? b : a, vc = q % 2 ? a : b;
+    s = q >= 2 ? -vs : vs;
+    c = q == 1 || q == 2 ? -vc : vc;
 }
 
 double tan(double x) {

@@ -11,6 +11,8 @@ double atan2(double y, double x);
 // For |x| up to about 1e6 radians; beyond, the reduction loses digits.
 double sin(double x);
 double cos(double x);
+// sin(x) and cos(x), the same bits, for the price of about one.
+void sinCos(double x, double& s, double& c);
 double tan(double x);
 
 inline float atan(float x) { return float(atan(double(x))); }

@@ -45,6 +45,10 @@ public:
     // Bumped when a component is attached, so the engine rebuilds its routine lists.
     void componentsChanged();
     unsigned componentRevision() const { return componentRevision_; }
+    // Bumped when an object is activated or deactivated, so the engine knows its list of the
+    // components on active objects still holds.
+    void activationChanged() { ++activationRevision_; }
+    unsigned activationRevision() const { return activationRevision_; }
 
 private:
     std::vector<std::unique_ptr<SceneObject>> storage_;
@@ -60,6 +64,7 @@ private:
     mutable std::vector<SceneObject*> order_;
     mutable bool orderDirty_ = false;
     unsigned componentRevision_ = 0;
+    unsigned activationRevision_ = 0;
 };
 
 }  // namespace cruscotto

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/euler_memo.hpp"
 #include "engine/scene.hpp"
 
 namespace cruscotto {
@@ -20,6 +21,7 @@ void SceneObject::setActive(bool active) {
     if (active == active_) return;
     active_ = active;
     refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+    scene_->activationChanged();
     noteVisibleChange();
 }
 
@@ -52,9 +54,16 @@ void SceneObject::setLocalRotation(Quat q) {
     moved();
 }
 
-void SceneObject::setLocalEulerAngles(Vec3 degrees) { setLocalRotation(quatFromEuler(degrees)); }
+EulerMemo& SceneObject::euler() const {
+    if (!euler_) euler_ = std::make_unique<EulerMemo>();
+    return *euler_;
+}
+
+void SceneObject::setLocalEulerAngles(Vec3 degrees) {
+    setLocalRotation(euler().quatFromEuler(degrees));
+}
 Vec3 SceneObject::localEulerAngles() const { return eulerFromQuat(rotation_); }
-Vec3 SceneObject::eulerAngles() const { return eulerFromQuat(worldRotation()); }
+Vec3 SceneObject::eulerAngles() const { return euler().eulerFromQuat(worldRotation()); }
 
 Quat SceneObject::worldRotation() const {
     Quat q = rotation_;

@@ -17,6 +17,7 @@ namespace cruscotto {
 
 class Scene;
 class AudioSource;
+class EulerMemo;
 
 class SceneObject {
 public:
@@ -80,7 +81,7 @@ public:
     Component& addComponent(std::unique_ptr<Component> component);
     template <class T>
     T& addComponent() {
-        return static_cast<T&>(addComponent(std::make_unique<T>()));
+        return static_cast<T&>(addComponent(Component::make<T>()));
     }
 
     // The first component of a kind; none when there is none.
@@ -120,6 +121,9 @@ private:
     Vec3 position_;
     Vec3 scale_{1, 1, 1};
     Quat rotation_;
+    // For the objects turned or read by angles only.
+    mutable std::unique_ptr<EulerMemo> euler_;
+    EulerMemo& euler() const;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<TextMesh> text_;
     std::unique_ptr<UiLabel> label_;

@@ -10,14 +10,22 @@
 
 namespace cruscotto {
 
+// The frame's check, apart from the rare work so that it stays a few instructions.
 void AppButtonCaption::update() {
-    SceneObject* b = button ? button : object().parent();
-    if (!b) throw MissingObject("AppButtonCaption on \"" + object().name() + "\": no button");
-    if (b != launcherOf) {
-        launcher = &b->component<AppLauncher>();
-        launcherOf = b;
-    }
+    if (!button && !parent) parent = object().parent();
+    SceneObject* b = button ? button : parent;
+    if (b != launcherOf || !b) findLauncher(b);
     if (shown && launcher->AppPackageName == shownFor) return;
+    show();
+}
+
+void AppButtonCaption::findLauncher(SceneObject* b) {
+    if (!b) throw MissingObject("AppButtonCaption on \"" + object().name() + "\": no button");
+    launcher = &b->component<AppLauncher>();
+    launcherOf = b;
+}
+
+void AppButtonCaption::show() {
     shownFor = launcher->AppPackageName;
     shown = true;
     DashboardController* c = DashboardController::getInstance();

@@ -22,12 +22,17 @@ public:
     SceneObject* button = nullptr;  // unset: the object's parent
 
 private:
-    std::string shownFor;
-    bool shown = false;
+    void findLauncher(SceneObject* b);
+    void show();
+
     // The button's launcher, looked up once for that button: a lookup by kind each frame, for
-    // 64 captions, was a fifth of the headless frame.
+    // 64 captions, was a fifth of the headless frame. The object's parent too, which never
+    // changes: 64 objects less to reach into each frame.
     const SceneObject* launcherOf = nullptr;
     const AppLauncher* launcher = nullptr;
+    SceneObject* parent = nullptr;
+    bool shown = false;
+    std::string shownFor;
 };
 
 }  // namespace cruscotto

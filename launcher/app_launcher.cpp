@@ -57,9 +57,12 @@ void AppLauncher::promoteDesktopApp() {
     AppPackageName = std::string(desktopPromotion) + app.packageName;
 }
 
+// Mostly neither a press to time nor a panel to slide: the frame's check stays a few
+// instructions for each of the 64 buttons.
 void AppLauncher::update() {
-    checkForLongPress(timeDelayThreshold);
-    slideInStep();
+    if (mouseDown || !LongPressExecuted) checkForLongPress(timeDelayThreshold);
+    const DashboardController* c = DashboardController::getInstance();
+    if (c && c->AppSelectorOpenng) slideInStep();
 }
 
 void AppLauncher::checkForLongPress(float tim) {

@@ -1,6 +1,8 @@
 #include "location/tachimetro.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "core/face/dashboard_controller.hpp"
 #include "engine/scene.hpp"
@@ -145,14 +147,28 @@ bool Tachimetro::isPlausible(const LocationReading& r) {
 void Tachimetro::updateLancetta(float value) {
     const location::SpeedUnits u = units();
     const float shown = std::clamp(value * u.perKmh, 0.0f, 999.0f);
-    scene().require("SPEED").requireTextMesh().text =
-        numbers::fixed(shown, "000") + std::string(u.speedSuffix);
+    // Made anew only for another speed or unit: the dial mostly shows the same one frame after
+    // frame.
+    if (!speedTextKnown || std::bit_cast<std::uint32_t>(shown) != speedTextFor ||
+        u.speedSuffix != speedTextSuffix) {
+        speedText = numbers::fixed(shown, "000") + std::string(u.speedSuffix);
+        speedTextFor = std::bit_cast<std::uint32_t>(shown);
+        speedTextSuffix = u.speedSuffix;
+        speedTextKnown = true;
+    }
+    found(speedObject, "SPEED").requireTextMesh().text = speedText;
     easeNeedle(shown);
 }
 
 void Tachimetro::showNoSpeed() {
-    scene().require("SPEED").requireTextMesh().text = "---" + std::string(units().speedSuffix);
+    found(speedObject, "SPEED").requireTextMesh().text = "---" + std::string(units().speedSuffix);
     easeNeedle(0);
+}
+
+// Objects stay, under their names, as long as the scene: each is looked up until found.
+SceneObject& Tachimetro::found(SceneObject*& object, std::string_view name) {
+    if (!object) object = &scene().require(name);
+    return *object;
 }
 
 void Tachimetro::easeNeedle(float shown) {
@@ -161,7 +177,7 @@ void Tachimetro::easeNeedle(float shown) {
     const float target = v * (-260.0f) / end + 230.0f;
     compassRotation += (target - compassRotation) * 0.1f;
     const Vec3 own = object().eulerAngles();
-    scene().require("TACHIMETRO_LANCETTA").setLocalEulerAngles({own.x, compassRotation, own.z});
+    found(needleObject, "TACHIMETRO_LANCETTA").setLocalEulerAngles({own.x, compassRotation, own.z});
 }
 
 void Tachimetro::setKilometers(float kilometers) {

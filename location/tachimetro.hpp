@@ -7,6 +7,8 @@
 // car from a moving one (location/standstill.hpp). Km/h and km, or mph and miles on the dial
 // face mphDial, as the config says. Trips A and B (location/trip_book.hpp) count what the
 // odometer counts, whichever way it counts it.
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -67,6 +69,7 @@ private:
     // No current fix: "---" and the needle easing back to the dial's zero.
     void showNoSpeed();
     void easeNeedle(float shown);
+    SceneObject& found(SceneObject*& object, std::string_view name);
 
     void locationStarted(const LocationReading& reading) override;
     // The odometer counts metres covered over seconds at kmh; the trips count them too.
@@ -76,6 +79,14 @@ private:
     // A reading further from the reference than this speed could take it is a glitch (m/s).
     static constexpr float maxPlausibleSpeed = 100;
     bool isPlausible(const LocationReading& r);
+
+    SceneObject* speedObject = nullptr;
+    SceneObject* needleObject = nullptr;
+    // The speed's text as last made, for the bits of the speed shown and the unit's suffix.
+    std::string speedText;
+    std::uint32_t speedTextFor = 0;
+    std::string_view speedTextSuffix;
+    bool speedTextKnown = false;
 
     bool firstTime = true;
     float maxAccelerationFilter = 10;

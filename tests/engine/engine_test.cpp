@@ -29,6 +29,7 @@ public:
     }
     void update() override {
         note("update");
+        if (onUpdate) onUpdate();
         if (throwInUpdate) throw MissingObject("no scene object named \"X\"");
         if (auto wait = std::exchange(waitInUpdate, std::nullopt)) waitOnce(*wait);
     }
@@ -87,6 +88,7 @@ public:
     }
 
     std::vector<std::string>* journal = nullptr;
+    std::function<void()> onUpdate;
     bool throwInUpdate = false;
     std::optional<Wait> waitInUpdate;  // begun by the next update, once
     std::optional<Wait> waitOnPress;   // begun by the next press, once
@@ -162,6 +164,59 @@ TEST_F(EngineTest, InactiveObjectsStartWhenFirstActive) {
     parent.setActive(true);
     w.frames(1);
     EXPECT_EQ(journal, (std::vector<std::string>{"child start", "child update"}));
+}
+
+// A kind with nothing to update still starts, on the first frame its object is active.
+class StartOnly : public Component {
+public:
+    static constexpr std::string_view kind = "StartOnly";
+    std::string_view typeName() const override { return kind; }
+    void start() override { journal->push_back(object().name() + " start"); }
+    std::vector<std::string>* journal = nullptr;
+};
+
+TEST_F(EngineTest, AComponentWithNothingToUpdateStartsWhenItsObjectIsFirstActive) {
+    auto& parent = w.add("parent");
+    w.attach<StartOnly>(w.add("quiet", &parent)).journal = &journal;
+    probe("p");
+    parent.setActive(false);
+    w.frames(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"p start", "p update", "p update"}));
+    journal.clear();
+    parent.setActive(true);
+    w.frames(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"quiet start", "p update", "p update"}));
+}
+
+// What an update activates or deactivates counts in the same frame, for the routines after it;
+// one activated and deactivated again before its turn does not run.
+TEST_F(EngineTest, AnUpdateThatActivatesOrDeactivatesObjectsActsOnTheRestOfTheFrame) {
+    auto& a = probe("a");
+    auto& gone = w.add("gone");
+    probe("b", &gone);
+    auto& back = w.add("back");
+    probe("c", &back);
+    auto& blink = w.add("blink");
+    probe("d", &blink);
+    back.setActive(false);
+    w.frames(1);
+    journal.clear();
+    a.onUpdate = [&] {
+        gone.setActive(false);
+        back.setActive(true);
+        blink.setActive(false);
+        blink.setActive(true);
+        blink.setActive(false);
+    };
+    w.frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a update", "c start", "c update"}));
+    journal.clear();
+    a.onUpdate = [&] {
+        gone.setActive(true);
+        blink.setActive(true);
+    };
+    w.frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a update", "b update", "c update", "d update"}));
 }
 
 TEST_F(EngineTest, TaskStepsRunFirstInTheCallerThenAfterTheUpdatesOfLaterFrames) {

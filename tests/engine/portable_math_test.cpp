@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace cruscotto {
 namespace {
@@ -61,6 +63,34 @@ TEST(PortableMath, FloatsAreTheNearestToTheDoubleResult) {
         differing += portable::tan(x * 0.45f) != float(std::tan(double(x * 0.45f)));
     }
     EXPECT_EQ(differing, 0);
+}
+
+// sinCos stands in for the two calls, so it must give their bits: across quadrants, at the
+// signed zeros, where the quadrant's integer is no longer exact, and off the finite numbers.
+TEST(PortableMath, SinCosGivesTheBitsOfSinAndCos) {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> xs = {0.0,
+                              -0.0,
+                              1e-300,
+                              -1e-300,
+                              0.7853981633974483,
+                              -2.356194490192345,
+                              1e6,
+                              -1e6,
+                              1e17,
+                              -3e18,
+                              1.7e308,
+                              std::nan(""),
+                              inf,
+                              -inf};
+    for (int i = 0; i <= 20000; ++i) xs.push_back(-40 + 80.0 * i / 20000);
+    for (double x : xs) {
+        double s = 7, c = 7;
+        portable::sinCos(x, s, c);
+        const double ws = portable::sin(x), wc = portable::cos(x);
+        EXPECT_EQ(std::memcmp(&s, &ws, sizeof s), 0) << "sin of " << x << ": " << s << " " << ws;
+        EXPECT_EQ(std::memcmp(&c, &wc, sizeof c), 0) << "cos of " << x << ": " << c << " " << wc;
+    }
 }
 
 TEST(PortableMath, QuadrantsSignsAndEdges) {

@@ -288,6 +288,18 @@ TEST_P(NeedleTest, SpeedTextAndNeedleAreClampedToTheDial) {
                 0.01);
 }
 
+// The same speed frame after frame still writes its text: what else wrote there is replaced.
+TEST(TachimetroSpeedText, TheSameSpeedAgainRestoresItsText) {
+    HeadlessWorld w;
+    auto& t = addSpeedometer(w);
+    t.updateLancetta(57);
+    w.scene().require("SPEED").requireTextMesh().text = std::string("--- Km/h");
+    t.updateLancetta(57);
+    EXPECT_EQ(textOf(w, "SPEED"), "057 Km/h");
+    t.updateLancetta(58);
+    EXPECT_EQ(textOf(w, "SPEED"), "058 Km/h");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Speeds, NeedleTest,
     // Past the dial's end the digits tell the true speed; only the needle stops at 130.
