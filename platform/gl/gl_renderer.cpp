@@ -171,6 +171,14 @@ struct GlRenderer::MeshRange {
     std::uint32_t firstIndex = 0, indexCount = 0;
     std::uint32_t capIndices[2] = {0, 0};
     float capY[2] = {0, 0};
+    // Runs of its triangles, each with the box around it: a pass draws only the runs that can
+    // reach into its rectangle, so a ring crossing a corner of it does not send all of its
+    // triangles. None for a mesh of a few runs.
+    struct Cluster {
+        std::uint32_t firstIndex = 0, indexCount = 0;
+        Bounds bounds;
+    };
+    std::vector<Cluster> clusters;
 };
 
 // What the renderer keeps of a renderer record: its mesh's place in the buffers at each level of
@@ -221,6 +229,7 @@ struct GlRenderer::Item {
     const Renderer* part;
     Node* node;
     const Shape* shape;
+    const MeshRange* source;  // what firstIndex and indexCount lie in, when it has clusters
     std::uint32_t firstIndex, indexCount;
     int level;
     unsigned texture;
@@ -403,6 +412,18 @@ const GlRenderer::MeshRange& GlRenderer::range(const MeshGeometry& g) {
         meshVertices_.insert(meshVertices_.end(), g.vertices.begin(), g.vertices.end());
         for (std::uint32_t i : g.indices) meshIndices_.push_back(base + i);
         meshBuffersStale_ = true;
+        // Testing a run's box costs about what sending one of its triangles does.
+        constexpr std::uint32_t run = 3 * 32;
+        if (g.indices.size() >= 2 * run)
+            for (std::uint32_t k = 0; k < g.indices.size(); k += run) {
+                MeshRange::Cluster& c = range->clusters.emplace_back();
+                c.firstIndex = range->firstIndex + k;
+                c.indexCount = std::min(run, std::uint32_t(g.indices.size()) - k);
+                for (std::uint32_t i = k; i < k + c.indexCount; ++i) {
+                    const MeshVertex& v = g.vertices[g.indices[i]];
+                    c.bounds.add({v.px, v.py, v.pz});
+                }
+            }
     }
     return *range;
 }
@@ -585,6 +606,7 @@ void GlRenderer::collect(const SceneObject& o, const Node* parent, const View& v
             item.firstIndex = n.firstIndex;
             item.indexCount = n.indexCount;
             item.level = n.level;
+            item.source = s.levels[std::size_t(n.level)].range;
             item.texture = texture;
             item.textureVersion = version;
             item.place = cull ? n.place : tracker_.screen();
@@ -593,6 +615,7 @@ void GlRenderer::collect(const SceneObject& o, const Node* parent, const View& v
             if (trim && s.quad && item.transparent && texture != textures().white())
                 if (const Coverage* cover = textures().coverage(r->material.mainTexture))
                     if (const MeshRange* t = trimmed(s, version, *cover)) {
+                        item.source = t;
                         item.firstIndex = t->firstIndex;
                         item.indexCount = t->indexCount;
                     }
@@ -925,10 +948,7 @@ void GlRenderer::drawMeshes(const Scene& scene, const View& view, const Damage& 
                 ++stats_.objects;
             }
             if (!whole) scissor(rect);
-            glDrawElements(GL_TRIANGLES, GLsizei(it.indexCount), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(std::size_t(it.firstIndex) * 4));
-            ++stats_.drawCalls;
-            stats_.triangles += int(it.indexCount / 3);
+            drawItem(it, whole ? nullptr : &rect, view);
             if (whole) break;
         }
     }
@@ -936,6 +956,41 @@ void GlRenderer::drawMeshes(const Scene& scene, const View& view, const Damage& 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
+}
+
+// The item's triangles that can reach into rect (all of them without one): the runs whose box
+// lands there, consecutive ones in one draw, in the mesh's own order.
+void GlRenderer::drawItem(const Item& it, const PixelRect* rect, const View& view) {
+    auto send = [&](std::uint32_t first, std::uint32_t end) {
+        glDrawElements(GL_TRIANGLES, GLsizei(end - first), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(std::size_t(first) * 4));
+        ++stats_.drawCalls;
+        stats_.triangles += int((end - first) / 3);
+    };
+    const std::uint32_t first = it.firstIndex, end = it.firstIndex + it.indexCount;
+    if (!rect || !cull || it.source->clusters.empty() || rect->contains(it.place)) {
+        send(first, end);
+        return;
+    }
+    const Mat4 m = mvp(it);
+    std::uint32_t runFirst = 0, runEnd = 0;
+    for (const MeshRange::Cluster& c : it.source->clusters) {
+        const std::uint32_t a = std::max(first, c.firstIndex),
+                            b = std::min(end, c.firstIndex + c.indexCount);
+        if (a >= b) continue;
+        PixelRect place;
+        if (outsideView(m, c.bounds, view.width(), view.height(), place) ||
+            !place.intersects(*rect)) {
+            stats_.trianglesLeftOut += int((b - a) / 3);
+            continue;
+        }
+        if (a != runEnd) {
+            if (runEnd > runFirst) send(runFirst, runEnd);
+            runFirst = a;
+        }
+        runEnd = b;
+    }
+    if (runEnd > runFirst) send(runFirst, runEnd);
 }
 
 void GlRenderer::drawText(const BatchRange& b, const Mat4& matrix, const Damage& region,

@@ -48,6 +48,7 @@ struct DrawStats {
     int hiddenInPass = 0;  // draws left out of a rectangle where big opaque boxes hide them
     int glyphs = 0;
     int triangles = 0;
+    int trianglesLeftOut = 0;  // of drawn meshes, where they cannot reach into a rectangle
     int textureUploads = 0;
     int layouts = 0;                 // texts laid out anew
     int passes = 0;                  // rectangles drawn again (1 for the whole screen)
@@ -144,6 +145,7 @@ private:
     void drawMeshes(const Scene& scene, const View& view, const Damage& region, bool whole);
     void scissor(const PixelRect& r);
     static Mat4 mvp(const Item& it);
+    void drawItem(const Item& it, const PixelRect* rect, const View& view);
     void drawText(const BatchRange& batch, const Mat4& matrix, const Damage& region, bool whole);
 
     MeshLibrary& meshes_;

@@ -165,6 +165,7 @@ TEST_P(DesktopPartialRedraw, AFrameDrawnWhereItChangedIsTheWholeFrame) {
 
     // The buffers start out whole; then frame k goes to buffer k % age, which holds frame k - age.
     int frame = 0, partial = 0;
+    long trianglesLeftOut = 0;
     auto drawFrame = [&](const char* what) {
         glBindFramebuffer(GL_FRAMEBUFFER, buffers[std::size_t(frame % age)]->framebuffer);
         renderer.draw(scene, view, nullptr, pressedButton, frame < age ? 0 : age);
@@ -173,6 +174,7 @@ TEST_P(DesktopPartialRedraw, AFrameDrawnWhereItChangedIsTheWholeFrame) {
         if (frame >= age &&
             renderer.stats().drawnPixels < std::int64_t(view.width()) * view.height())
             ++partial;
+        trianglesLeftOut += renderer.stats().trianglesLeftOut;
         glBindFramebuffer(GL_FRAMEBUFFER, whole.framebuffer);
         reference->draw(scene, view, nullptr, pressedButton, 0);
         const Image expected = reference->readPixels(view.width(), view.height());
@@ -192,6 +194,8 @@ TEST_P(DesktopPartialRedraw, AFrameDrawnWhereItChangedIsTheWholeFrame) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // Most of the changes were drawn in part, or this would prove little.
     EXPECT_GE(partial, 10);
+    // And some meshes crossing a rectangle's edge sent only the runs of triangles reaching in.
+    EXPECT_GT(trianglesLeftOut, 0);
 }
 
 // A glyph the font's atlas did not hold is uploaded with the atlas again; that changes how the
