@@ -112,10 +112,16 @@ void FileResources::prefetch(int threads) {
 }
 
 void FileResources::dropAhead() {
+    // First none is begun any more, then those under way are waited for: one that landed
+    // after this call would be held (long after start-up, when this is called, none is).
     for (auto& early : early_) {
         std::lock_guard lock(early->mutex);
         if (!early->begun) early->begun = early->finished = true;
-        if (early->finished && !std::exchange(early->taken, true)) early->image = Image{};
+    }
+    for (auto& early : early_) {
+        std::unique_lock lock(early->mutex);
+        early->done.wait(lock, [&] { return early->finished; });
+        if (!std::exchange(early->taken, true)) early->image = Image{};
     }
 }
 

@@ -27,7 +27,7 @@ public:
     // from several at once); a texture used before its turn decodes it itself.
     void prefetch(int threads);
     // Lets go of the pictures decoded ahead that no one has used (a hidden panel's, another
-    // language's), and of those not yet begun: a later use decodes them itself.
+    // language's), once decoded, and of those not yet begun: a later use decodes them itself.
     void dropAhead();
     AudioClipRef loadClip(std::string_view name) override;
     const std::string& assetsDir() const { return dir_; }

@@ -26,10 +26,13 @@ struct CountingDecoder final : ImageDecoder {
     std::optional<Image> decode(std::span<const std::uint8_t> bytes, std::string& error,
                                 const PictureLimits& limits) override {
         ++calls;
+        while (!open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return png.decode(bytes, error, limits);
     }
     SpngDecoder png;
     std::atomic<int> calls{0};
+    // While closed, a decode waits (a large picture still under way).
+    std::atomic<bool> open{true};
 };
 
 Image picture(int k) {
@@ -91,6 +94,38 @@ TEST(FileResources, PicturesDecodedAheadAndUnusedAreLetGoAndDecodedAnewOnUse) {
     for (int k = 0; k < count; ++k)
         EXPECT_EQ(textures[std::size_t(k)]->image().rgba, picture(k).rgba) << k;
     EXPECT_EQ(decoder.calls, count + 4) << "the four let go decoded anew, the two used not again";
+}
+
+TEST(FileResources, PicturesStillDecodingWhenTheUnusedAreLetGoAreLetGoToo) {
+    TempDir dir("file-resources");
+    fs::create_directories(dir.path + "/resources");
+    constexpr int count = 6;
+    for (int k = 0; k < count; ++k)
+        ASSERT_TRUE(testing::writePngFile(picture(k),
+                                          dir.path + "/resources/p" + std::to_string(k) + ".png"));
+    CountingDecoder decoder;
+    FileResources resources(dir.path, decoder);
+    std::vector<TextureRef> textures;
+    for (int k = 0; k < count; ++k)
+        textures.push_back(resources.loadTexture("p" + std::to_string(k)));
+    EXPECT_EQ(textures[0]->image().rgba, picture(0).rgba);
+    decoder.open = false;
+    resources.prefetch(2);
+    // A hang guard only: both threads are in a decode.
+    for (int i = 0; i < 2000 && decoder.calls < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(decoder.calls, 3);
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        decoder.open = true;
+    });
+    resources.dropAhead();
+    later.join();
+    for (int k = 0; k < count; ++k)
+        EXPECT_EQ(textures[std::size_t(k)]->image().rgba, picture(k).rgba) << k;
+    // The two under way landed after the call and were let go as well: all five decoded anew,
+    // the three never begun only then.
+    EXPECT_EQ(decoder.calls, 3 + 5);
 }
 
 }  // namespace
