@@ -70,62 +70,63 @@ TEST(FileResources, PicturesDecodedAheadAreEachDecodedOnceWhoeverComesFirst) {
     EXPECT_EQ(decoder.calls, count + 1);
 }
 
-TEST(FileResources, PicturesDecodedAheadAndUnusedAreLetGoAndDecodedAnewOnUse) {
-    TempDir dir("file-resources");
-    fs::create_directories(dir.path + "/resources");
-    constexpr int count = 6;
-    for (int k = 0; k < count; ++k)
-        ASSERT_TRUE(testing::writePngFile(picture(k),
-                                          dir.path + "/resources/p" + std::to_string(k) + ".png"));
+// An assets folder of count pictures p0, p1, ..., each loaded (none decoded yet).
+struct Pictures {
+    explicit Pictures(int count) {
+        fs::create_directories(dir.path + "/resources");
+        for (int k = 0; k < count; ++k) {
+            const std::string name = "p" + std::to_string(k);
+            EXPECT_TRUE(
+                testing::writePngFile(picture(k), dir.path + "/resources/" + name + ".png"));
+            textures.push_back(resources.loadTexture(name));
+        }
+    }
+    // Every picture shows its own pixels.
+    void allShow() {
+        for (std::size_t k = 0; k < textures.size(); ++k)
+            EXPECT_EQ(textures[k]->image().rgba, picture(int(k)).rgba) << k;
+    }
+    TempDir dir{"file-resources"};
     CountingDecoder decoder;
-    FileResources resources(dir.path, decoder);
+    FileResources resources{dir.path, decoder};
     std::vector<TextureRef> textures;
-    for (int k = 0; k < count; ++k)
-        textures.push_back(resources.loadTexture("p" + std::to_string(k)));
-    EXPECT_EQ(textures[0]->image().rgba, picture(0).rgba) << "used before any prefetch";
-    resources.prefetch(2);
+};
+
+TEST(FileResources, PicturesDecodedAheadAndUnusedAreLetGoAndDecodedAnewOnUse) {
+    constexpr int count = 6;
+    Pictures p(count);
+    EXPECT_EQ(p.textures[0]->image().rgba, picture(0).rgba) << "used before any prefetch";
+    p.resources.prefetch(2);
     // A hang guard only: the threads decode the other five.
-    for (int i = 0; i < 2000 && decoder.calls < count; ++i)
+    for (int i = 0; i < 2000 && p.decoder.calls < count; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(decoder.calls, count);
-    EXPECT_EQ(textures[1]->image().rgba, picture(1).rgba);
-    EXPECT_EQ(decoder.calls, count) << "the prefetched pixels, handed over";
-    resources.dropAhead();
-    for (int k = 0; k < count; ++k)
-        EXPECT_EQ(textures[std::size_t(k)]->image().rgba, picture(k).rgba) << k;
-    EXPECT_EQ(decoder.calls, count + 4) << "the four let go decoded anew, the two used not again";
+    ASSERT_EQ(p.decoder.calls, count);
+    EXPECT_EQ(p.textures[1]->image().rgba, picture(1).rgba);
+    EXPECT_EQ(p.decoder.calls, count) << "the prefetched pixels, handed over";
+    p.resources.dropAhead();
+    p.allShow();
+    EXPECT_EQ(p.decoder.calls, count + 4) << "the four let go decoded anew, the two used not again";
 }
 
 TEST(FileResources, PicturesStillDecodingWhenTheUnusedAreLetGoAreLetGoToo) {
-    TempDir dir("file-resources");
-    fs::create_directories(dir.path + "/resources");
-    constexpr int count = 6;
-    for (int k = 0; k < count; ++k)
-        ASSERT_TRUE(testing::writePngFile(picture(k),
-                                          dir.path + "/resources/p" + std::to_string(k) + ".png"));
-    CountingDecoder decoder;
-    FileResources resources(dir.path, decoder);
-    std::vector<TextureRef> textures;
-    for (int k = 0; k < count; ++k)
-        textures.push_back(resources.loadTexture("p" + std::to_string(k)));
-    EXPECT_EQ(textures[0]->image().rgba, picture(0).rgba);
-    decoder.open = false;
-    resources.prefetch(2);
+    Pictures p(6);
+    EXPECT_EQ(p.textures[0]->image().rgba, picture(0).rgba);
+    p.decoder.open = false;
+    p.resources.prefetch(2);
     // A hang guard only: both threads are in a decode.
-    for (int i = 0; i < 2000 && decoder.calls < 3; ++i)
+    for (int i = 0; i < 2000 && p.decoder.calls < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(decoder.calls, 3);
+    ASSERT_EQ(p.decoder.calls, 3);
     std::thread later([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        decoder.open = true;
+        p.decoder.open = true;
     });
-    resources.dropAhead();
+    p.resources.dropAhead();
     later.join();
-    for (int k = 0; k < count; ++k)
-        EXPECT_EQ(textures[std::size_t(k)]->image().rgba, picture(k).rgba) << k;
+    p.allShow();
     // The two under way landed after the call and were let go as well: all five decoded anew,
     // the three never begun only then.
-    EXPECT_EQ(decoder.calls, 3 + 5);
+    EXPECT_EQ(p.decoder.calls, 3 + 5);
 }
 
 }  // namespace
