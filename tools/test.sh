@@ -17,6 +17,11 @@ esac
 tools/install-packages.sh
 jobs=${JOBS:-$(nproc)}  # nproc follows taskset
 export SDL_AUDIODRIVER=dummy
+# No session bus is autolaunched for a test: libdbus forks for it (SDL asks for the session bus as
+# its window opens) while the program's start-up threads allocate, and under AddressSanitizer the
+# child can wait for ever on the allocator's lock, its parent with it. Tests that need a bus make
+# their own and name it.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/cruscotto-tests-session-bus
 native=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRUSCOTTO_TESTS=ON -DCRUSCOTTO_BENCH=ON
   -DCRUSCOTTO_SANITIZE=OFF -DCRUSCOTTO_FUZZ=OFF -DCRUSCOTTO_WERROR=ON)
 
