@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/linux/sysfs_attribute.hpp"
+#include "platform/linux/sysfs_worker.hpp"
 #include "text/log_text.hpp"
 #include "text/number_format.hpp"
 
@@ -135,21 +136,7 @@ IioLightSensor::IioLightSensor(std::string folder, Log& log, bool threaded)
     if (threaded_) thread_ = std::thread(Shared::run, shared_, folder_);
 }
 
-IioLightSensor::~IioLightSensor() {
-    if (!thread_.joinable()) return;
-    bool busy;
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->stopping = true;
-        busy = shared_->busy;
-    }
-    shared_->wake.notify_all();
-    // A read the driver holds keeps its thread; the thread keeps what it uses.
-    if (busy)
-        thread_.detach();
-    else
-        thread_.join();
-}
+IioLightSensor::~IioLightSensor() { sysfs::stopWorker(thread_, *shared_); }
 
 std::optional<double> IioLightSensor::lux() {
     if (!threaded_) {

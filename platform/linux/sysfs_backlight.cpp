@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/linux/sysfs_attribute.hpp"
+#include "platform/linux/sysfs_worker.hpp"
 #include "text/log_text.hpp"
 #include "text/number_format.hpp"
 
@@ -108,21 +109,7 @@ SysfsBacklight::SysfsBacklight(std::string folder, Log& log, bool threaded)
       threaded_(threaded),
       shared_(std::make_shared<Shared>()) {}
 
-SysfsBacklight::~SysfsBacklight() {
-    if (!thread_.joinable()) return;
-    bool busy;
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->stopping = true;
-        busy = shared_->busy;
-    }
-    shared_->wake.notify_all();
-    // A write the driver holds keeps its thread; the thread keeps what it uses.
-    if (busy)
-        thread_.detach();
-    else
-        thread_.join();
-}
+SysfsBacklight::~SysfsBacklight() { sysfs::stopWorker(thread_, *shared_); }
 
 void SysfsBacklight::setBrightness(int percent) {
     if (!threaded_) {
