@@ -68,5 +68,9 @@ int main(int argc, char** argv) {
     if (!library) return fail(error);
     auto image = library->draw(svg, int(width), int(height), error);
     if (!image) return fail(error);
-    return writeAll(image->rgba.data(), image->rgba.size()) ? 0 : 1;
+    const bool written = writeAll(image->rgba.data(), image->rgba.size());
+    // Nothing to tear down: the libraries' caches (fontconfig's) go with the process, which ends
+    // here without their exit handlers.
+    std::fflush(stderr);
+    ::_exit(written ? 0 : 1);
 }
