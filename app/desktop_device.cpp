@@ -15,12 +15,14 @@ DesktopDevice::DesktopDevice(const AppConfig& config, Log& log, std::string data
         packages->scanAhead();
         bridge = std::make_unique<EmulatedAndroidBridge>(*packages);
         // An icon that fails to decode when first shown gets the tile of an app without one.
-        icons = std::make_unique<XdgIconDecoder>([this](const std::string& texture) {
-            std::optional<std::vector<std::uint8_t>> tile;
-            if (texture.rfind(appIconPrefix, 0) == 0)
-                tile = packages->generatedIcon(texture.substr(appIconPrefix.size()));
-            return tile;
-        });
+        icons = std::make_unique<XdgIconDecoder>(
+            [this](const std::string& texture) {
+                std::optional<std::vector<std::uint8_t>> tile;
+                if (texture.rfind(appIconPrefix, 0) == 0)
+                    tile = packages->generatedIcon(texture.substr(appIconPrefix.size()));
+                return tile;
+            },
+            &log);
     }
 }
 

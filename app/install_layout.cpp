@@ -1,5 +1,7 @@
 #include "app/install_layout.hpp"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/common/xdg_folders.hpp"
@@ -61,6 +63,18 @@ AssetsLookup findAssets(const std::string& asked, const std::string& executable,
         }
     }
     return found;
+}
+
+std::optional<std::string> findSvgProgram(const std::string& executable) {
+    const fs::path bin = fs::path(executable).parent_path();
+    for (const fs::path& program :
+         {(bin / ".." / "lib" / "cruscotto" / "cruscotto-svg").lexically_normal(),
+          bin / "cruscotto-svg"}) {
+        std::error_code ec;
+        if (fs::is_regular_file(program, ec) && ::access(program.c_str(), X_OK) == 0)
+            return program.string();
+    }
+    return std::nullopt;
 }
 
 AssetsLookup findAssets(const std::string& asked, const std::string& executable) {

@@ -32,6 +32,10 @@ struct AssetsLookup {
 AssetsLookup findAssets(const std::string& asked, const std::string& executable,
                         const std::string& buildAssets);
 
+// The SVG drawing program (cruscotto-svg): PREFIX/lib/cruscotto/ for an installed
+// PREFIX/bin/cruscotto, else beside the program (a build folder); none when neither can be run.
+std::optional<std::string> findSvgProgram(const std::string& executable);
+
 // findAssets with this build's folder.
 AssetsLookup findAssets(const std::string& asked, const std::string& executable);
 

@@ -14,6 +14,7 @@
 #include "engine/scene_loader.hpp"
 #include "platform/iio/iio_light_sensor.hpp"
 #include "platform/linux/sysfs_backlight.hpp"
+#include "platform/xdg/svg_program.hpp"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     c.paths.assets = *found.dir;
+    if (auto svg = cruscotto::findSvgProgram(executable)) cruscotto::SvgProgram::use(*svg);
     if (!headless) {
         cruscotto::DesktopOptions options;
         options.scenePath = scene;

@@ -27,8 +27,7 @@ FontAtlas::FontAtlas(const std::string& path, const std::string& fallbackPath, b
     : face_(std::make_unique<Face>()),
       figuresOnly_(figuresOnly),
       pixelSize_(pixelSize),
-      size_(atlasSize),
-      pixels_(std::size_t(atlasSize) * atlasSize, 0) {
+      size_(atlasSize) {
     if (FT_Init_FreeType(&face_->library)) {
         error_ = "FreeType did not start";
         return;
@@ -52,14 +51,15 @@ FontAtlas::FontAtlas(const std::string& path, const std::string& fallbackPath, b
     ok_ = true;
 
     // White square at (0..3, 0..3), quarter-circle mask beside it.
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 3; ++x) pixels_[std::size_t(y) * size_ + x] = 255;
     const int r = cornerRadius();
+    row(4 + r + 1);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) row(y)[x] = 255;
     for (int y = 0; y < r + 2; ++y)
         for (int x = 0; x < r + 2; ++x) {
             float d = std::sqrt(float(x * x + y * y));
             float a = std::clamp(float(r) - d + 0.5f, 0.0f, 1.0f);
-            pixels_[std::size_t(4 + y) * size_ + 4 + x] = std::uint8_t(a * 255);
+            row(4 + y)[4 + x] = std::uint8_t(a * 255);
         }
     shelfX_ = 0;
     shelfY_ = r + 8;
@@ -71,6 +71,22 @@ FontAtlas::FontAtlas(const std::string& path, const std::string& fallbackPath, b
 }
 
 FontAtlas::~FontAtlas() = default;
+
+std::vector<std::uint8_t> FontAtlas::pixels() const {
+    std::vector<std::uint8_t> all(std::size_t(size_) * std::size_t(size_), 0);
+    std::copy(pixels_.begin(), pixels_.end(), all.begin());
+    return all;
+}
+
+std::uint8_t* FontAtlas::row(int y) {
+    const std::size_t needed = (std::size_t(y) + 1) * std::size_t(size_);
+    if (pixels_.size() < needed) {
+        // Exactly what is needed: the atlas grows a shelf at a time, a few times a run.
+        pixels_.reserve(needed);
+        pixels_.resize(needed, 0);
+    }
+    return pixels_.data() + std::size_t(y) * std::size_t(size_);
+}
 
 bool FontAtlas::place(int w, int h, int& x, int& y) {
     const int gap = 2;  // keeps mip levels from bleeding between neighbours
@@ -106,9 +122,10 @@ Glyph FontAtlas::rasterise(char32_t c) {
     int w = int(slot->bitmap.width), h = int(slot->bitmap.rows);
     int x = 0, y = 0;
     if (w == 0 || h == 0 || !place(w, h, x, y)) return g;
-    for (int row = 0; row < h; ++row) {
-        const unsigned char* src = slot->bitmap.buffer + row * slot->bitmap.pitch;
-        std::copy(src, src + w, pixels_.begin() + std::ptrdiff_t(y + row) * size_ + x);
+    row(y + h - 1);
+    for (int r = 0; r < h; ++r) {
+        const unsigned char* src = slot->bitmap.buffer + r * slot->bitmap.pitch;
+        std::copy(src, src + w, row(y + r) + x);
     }
     g.width = float(w);
     g.height = float(h);

@@ -1,7 +1,8 @@
 #pragma once
 // Glyphs rasterised by FreeType into one grey atlas per face, added as texts need them. A
 // character the face lacks comes from the fallback face (the seven-segment face has few
-// letters). The atlas is filled on the CPU; the renderer uploads it when it changed.
+// letters). The atlas is filled on the CPU; the renderer uploads it when it changed. Only the
+// rows glyphs reached are kept: the rest of the atlas is blank.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,12 +53,17 @@ public:
     static constexpr int cornerRadius() { return 32; }
 
     int size() const { return size_; }
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }  // size*size, rows top down
+    // The whole atlas, size*size, rows top down.
+    std::vector<std::uint8_t> pixels() const;
+    // The rows glyphs reached, the ones kept.
+    int rows() const { return int(pixels_.size() / std::size_t(size_)); }
     std::uint64_t revision() const { return revision_; }
 
 private:
     struct Face;
     bool place(int w, int h, int& x, int& y);
+    // Row y, the rows down to it kept from now on.
+    std::uint8_t* row(int y);
     Glyph rasterise(char32_t c);
 
     std::unique_ptr<Face> face_;
@@ -67,7 +73,7 @@ private:
     int pixelSize_;
     int size_;
     float lineHeight_ = 0, ascender_ = 0, descender_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint8_t> pixels_;  // rows() rows
     std::unordered_map<char32_t, Glyph> glyphs_;
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     std::uint64_t revision_ = 1;

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
 #include <mutex>
 
 namespace cruscotto {
@@ -13,6 +14,17 @@ bool find(void* library, F& call, const char* name) {
     call = reinterpret_cast<F>(dlsym(library, name));
     return call != nullptr;
 }
+
+struct Surface {
+    const SvgLibrary& svg;
+    cairo_surface_t* s;
+    ~Surface() { svg.surfaceDestroy(s); }
+};
+struct Context {
+    const SvgLibrary& svg;
+    cairo_t* c;
+    ~Context() { svg.destroy(c); }
+};
 
 }  // namespace
 
@@ -43,6 +55,48 @@ const SvgLibrary* SvgLibrary::get(std::string& error) {
     });
     if (!ok) error = why;
     return ok ? &library : nullptr;
+}
+
+std::optional<Image> SvgLibrary::draw(std::span<const std::uint8_t> bytes, int width, int height,
+                                      std::string& error) const {
+    GError* err = nullptr;
+    RsvgHandle* svg = newFromData(bytes.data(), gsize(bytes.size()), &err);
+    if (!svg) {
+        error = std::string("SVG: ") + (err ? err->message : "not readable");
+        if (err) g_error_free(err);
+        return std::nullopt;
+    }
+    Surface surface{*this, imageSurfaceCreate(CAIRO_FORMAT_ARGB32, width, height)};
+    bool drawn = false;
+    {
+        Context cr{*this, create(surface.s)};
+        RsvgRectangle viewport{0, 0, double(width), double(height)};
+        drawn = renderDocument(svg, cr.c, &viewport, &err);
+    }
+    g_object_unref(svg);
+    if (!drawn) {
+        error = std::string("SVG: ") + (err ? err->message : "not drawn");
+        if (err) g_error_free(err);
+        return std::nullopt;
+    }
+    surfaceFlush(surface.s);
+    // Cairo keeps native-endian ARGB with the colour premultiplied by alpha.
+    const unsigned char* data = imageSurfaceGetData(surface.s);
+    const int stride = imageSurfaceGetStride(surface.s);
+    Image image{width, height, std::vector<std::uint8_t>(size_t(width) * size_t(height) * 4)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t argb;
+            std::memcpy(&argb, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+            const std::uint32_t a = argb >> 24;
+            auto straight = [a](std::uint32_t c) { return a ? (c * 255 + a / 2) / a : 0; };
+            std::uint8_t* p = &image.rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            p[0] = std::uint8_t(straight(argb >> 16 & 0xff));
+            p[1] = std::uint8_t(straight(argb >> 8 & 0xff));
+            p[2] = std::uint8_t(straight(argb & 0xff));
+            p[3] = std::uint8_t(a);
+        }
+    return image;
 }
 
 }  // namespace cruscotto

@@ -1,11 +1,17 @@
 #pragma once
-// librsvg and the cairo it draws with, opened by name (dlopen) the first time an SVG icon is to
-// be drawn, never at start-up: most desktops' app icons are PNGs, and the library with the
-// dozens it needs cost start-up time and memory in every run. Safe from any thread.
+// librsvg and the cairo it draws with, opened by name (dlopen) the first time an SVG is to be
+// drawn, never at start-up: the library with the dozens it needs costs start-up time and memory.
+// Drawn in the SVG helper program (see SvgProgram), and in the dashboard only for its own tiles
+// when the helper cannot be run. Safe from any thread; draw() one picture at a time.
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+
+#include "platform/texture.hpp"
 
 namespace cruscotto {
 
@@ -22,6 +28,12 @@ struct SvgLibrary {
 
     // The library, opened on the first call; none, with the reason in error, when it cannot be.
     static const SvgLibrary* get(std::string& error);
+
+    // The picture drawn to fill width x height, straight (not premultiplied) RGBA; none, with
+    // the reason in error, when it cannot be read or drawn. From memory, with no folder to
+    // resolve references against: the picture draws itself only.
+    std::optional<Image> draw(std::span<const std::uint8_t> bytes, int width, int height,
+                              std::string& error) const;
 };
 
 }  // namespace cruscotto

@@ -12,6 +12,7 @@
 
 #include "platform/common/job_queue.hpp"
 #include "platform/image_decoder.hpp"
+#include "platform/log.hpp"
 
 namespace cruscotto {
 
@@ -20,7 +21,8 @@ public:
     // Bytes of the picture to show for a texture (by its name) whose own failed to decode;
     // none to keep the stand-in. Called on the main thread.
     using Fallback = std::function<std::optional<std::vector<std::uint8_t>>(const std::string&)>;
-    explicit XdgIconDecoder(Fallback fallback);
+    // log: where a picture that fails when shown is told of.
+    explicit XdgIconDecoder(Fallback fallback, Log* log = nullptr);
     // Waits for the decode under way; those not begun are dropped.
     ~XdgIconDecoder() override = default;
     XdgIconDecoder(const XdgIconDecoder&) = delete;
@@ -34,6 +36,8 @@ public:
     TextureRef texture(std::string name, std::vector<std::uint8_t> bytes,
                        const PictureLimits& limits, std::string& error) override;
     void poll() override;
+    // Pictures asked for (first used) and not handed over yet.
+    bool drawing() const { return queued_ > 0; }
 
     // What a texture shows until its pixels come: one pixel of the dashboard's dark blue-grey.
     static Image standIn();
@@ -45,13 +49,17 @@ private:
         bool fallingBack = false;
     };
 
-    void queue(std::uint64_t id, std::vector<std::uint8_t> bytes, PictureLimits limits);
+    // ours: the fallback's bytes.
+    void queue(std::uint64_t id, std::vector<std::uint8_t> bytes, PictureLimits limits, bool ours);
     // Main thread: hands a decoded picture to its texture, or tries the fallback.
-    void finish(std::uint64_t id, std::optional<Image> picture, std::vector<std::uint8_t> bytes);
+    void finish(std::uint64_t id, std::optional<Image> picture, std::vector<std::uint8_t> bytes,
+                const std::string& error);
 
     Fallback fallback_;
+    Log* log_;
     std::map<std::uint64_t, Waiting> waiting_;  // main thread only
     std::uint64_t nextId_ = 0;
+    int queued_ = 0;  // main thread only
     // Reached by the textures too, so that one used after the decoder is gone asks nobody. One
     // thread: the fonts of SVG text come through fontconfig, whose set-up and per-thread caches
     // do not take two threads at once. Last: its thread stops first.

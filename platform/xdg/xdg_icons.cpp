@@ -17,6 +17,7 @@
 #include "platform/files/whole_file.hpp"
 #include "platform/png/spng_decoder.hpp"
 #include "platform/xdg/svg_library.hpp"
+#include "platform/xdg/svg_program.hpp"
 
 namespace cruscotto {
 
@@ -71,17 +72,6 @@ std::optional<std::vector<std::uint8_t>> readBytes(const std::string& path) {
     if (!whole) return std::nullopt;
     return std::vector<std::uint8_t>(whole.bytes.begin(), whole.bytes.end());
 }
-
-struct Surface {
-    const SvgLibrary& svg;
-    cairo_surface_t* s;
-    ~Surface() { svg.surfaceDestroy(s); }
-};
-struct Context {
-    const SvgLibrary& svg;
-    cairo_t* c;
-    ~Context() { svg.destroy(c); }
-};
 
 }  // namespace
 
@@ -277,7 +267,7 @@ std::optional<std::vector<std::uint8_t>> XdgIcons::bytesOf(const std::string& fi
 }
 
 std::optional<Image> XdgIcons::picture(std::span<const std::uint8_t> bytes,
-                                       const PictureLimits& limits, std::string& error) {
+                                       const PictureLimits& limits, std::string& error, bool ours) {
     if (pngSize(bytes)) {
         PictureLimits capped = limits;
         capped.maxWidth = std::min(capped.maxWidth, maxSide);
@@ -290,56 +280,19 @@ std::optional<Image> XdgIcons::picture(std::span<const std::uint8_t> bytes,
     }
     const int width = std::clamp(limits.fitWidth > 0 ? limits.fitWidth : 192, 1, maxSide);
     const int height = std::clamp(limits.fitHeight > 0 ? limits.fitHeight : 192, 1, maxSide);
-    // One SVG at a time: the fonts of an SVG's text come through fontconfig, which two threads
-    // must not set up at once. PNGs decode side by side.
+    auto drawn = SvgProgram::draw(bytes, width, height, error);
+    if (drawn || !ours) return drawn;
+    // Our own tile is drawn here when the program could not draw it. One at a time: the fonts of
+    // an SVG's text come through fontconfig, which two threads must not set up at once.
     static std::mutex oneAtATime;
     std::lock_guard lock(oneAtATime);
     std::string missing;
     const SvgLibrary* library = SvgLibrary::get(missing);
     if (!library) {
-        error = "SVG: " + missing;
+        error += "; SVG: " + missing;
         return std::nullopt;
     }
-    const SvgLibrary& lib = *library;
-    GError* err = nullptr;
-    // From memory, with no folder to resolve references against: the picture draws itself only.
-    RsvgHandle* svg = lib.newFromData(bytes.data(), gsize(bytes.size()), &err);
-    if (!svg) {
-        error = std::string("SVG: ") + (err ? err->message : "not readable");
-        if (err) g_error_free(err);
-        return std::nullopt;
-    }
-    Surface surface{lib, lib.imageSurfaceCreate(CAIRO_FORMAT_ARGB32, width, height)};
-    bool drawn = false;
-    {
-        Context cr{lib, lib.create(surface.s)};
-        RsvgRectangle viewport{0, 0, double(width), double(height)};
-        drawn = lib.renderDocument(svg, cr.c, &viewport, &err);
-    }
-    g_object_unref(svg);
-    if (!drawn) {
-        error = std::string("SVG: ") + (err ? err->message : "not drawn");
-        if (err) g_error_free(err);
-        return std::nullopt;
-    }
-    lib.surfaceFlush(surface.s);
-    // Cairo keeps native-endian ARGB with the colour premultiplied by alpha.
-    const unsigned char* data = lib.imageSurfaceGetData(surface.s);
-    const int stride = lib.imageSurfaceGetStride(surface.s);
-    Image image{width, height, std::vector<std::uint8_t>(size_t(width) * size_t(height) * 4)};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t argb;
-            std::memcpy(&argb, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
-            const std::uint32_t a = argb >> 24;
-            auto straight = [a](std::uint32_t c) { return a ? (c * 255 + a / 2) / a : 0; };
-            std::uint8_t* p = &image.rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
-            p[0] = std::uint8_t(straight(argb >> 16 & 0xff));
-            p[1] = std::uint8_t(straight(argb >> 8 & 0xff));
-            p[2] = std::uint8_t(straight(argb & 0xff));
-            p[3] = std::uint8_t(a);
-        }
-    return image;
+    return library->draw(bytes, width, height, error);
 }
 
 std::vector<std::uint8_t> XdgIcons::generated(const std::string& label, const std::string& key) {

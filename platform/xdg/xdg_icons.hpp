@@ -29,11 +29,13 @@ public:
     // The file's bytes, PNG or SVG by its name; none when it cannot be read, or is a PNG of more
     // than 1024 pixels a side.
     static std::optional<std::vector<std::uint8_t>> bytesOf(const std::string& file);
-    // PNG or SVG bytes drawn to fit limits' box (an SVG at that size, a PNG only ever smaller);
-    // none, with the reason in error, when they do not decode. Safe on any thread (SVGs are
-    // drawn one at a time).
+    // PNG or SVG bytes drawn to fit limits' box (an SVG at that size by SvgProgram, a PNG only
+    // ever smaller); none, with the reason in error, when they do not decode. ours: the bytes
+    // are generated()'s, drawn in this process when the program cannot draw them. Safe on any
+    // thread.
     static std::optional<Image> picture(std::span<const std::uint8_t> bytes,
-                                        const PictureLimits& limits, std::string& error);
+                                        const PictureLimits& limits, std::string& error,
+                                        bool ours = false);
     // A tile with the label's initial, coloured from key (SVG).
     static std::vector<std::uint8_t> generated(const std::string& label, const std::string& key);
     // The width and height a PNG's header gives; none for what is no PNG.

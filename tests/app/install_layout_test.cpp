@@ -151,5 +151,26 @@ TEST_F(AssetsLookupTest, AFolderAskedForWinsAndMustExist) {
     EXPECT_EQ(found.tried, std::vector<std::string>{at("missing")});
 }
 
+// The SVG drawing program: lib/cruscotto/ of an installed program, else beside it; one that
+// cannot be run is passed over.
+TEST_F(AssetsLookupTest, TheSvgProgramIsFoundInLibOfAnInstallElseBesideTheProgram) {
+    auto program = [&](const std::string& relative, fs::perms perms) {
+        fs::create_directories(fs::path(at(relative)).parent_path());
+        std::ofstream(at(relative)) << "#!/bin/sh\n";
+        fs::permissions(at(relative), perms);
+    };
+    const auto runnable = fs::perms::owner_all;
+    program("usr/lib/cruscotto/cruscotto-svg", runnable);
+    program("usr/bin/cruscotto-svg", runnable);
+    program("build/cruscotto-svg", runnable);
+    program("copy/cruscotto-svg", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(at("folder/cruscotto-svg"));
+    EXPECT_EQ(findSvgProgram(at("usr/bin/cruscotto")), at("usr/lib/cruscotto/cruscotto-svg"));
+    EXPECT_EQ(findSvgProgram(at("build/cruscotto")), at("build/cruscotto-svg"));
+    EXPECT_EQ(findSvgProgram(at("copy/cruscotto")), std::nullopt);
+    EXPECT_EQ(findSvgProgram(at("folder/cruscotto")), std::nullopt);
+    EXPECT_EQ(findSvgProgram(at("nowhere/cruscotto")), std::nullopt);
+}
+
 }  // namespace
 }  // namespace cruscotto

@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "app/config.hpp"
 #include "app/desktop_runtime.hpp"
 #include "displays/digit_controller.hpp"
 #include "platform/gl/gl_renderer.hpp"
 #include "platform/sdl/sdl_window.hpp"
+#include "platform/xdg/xdg_icon_decoder.hpp"
 #include "tests/support/offscreen_video.hpp"
 #include "tests/support/png_file.hpp"
 
@@ -47,6 +49,13 @@ protected:
         {
             DesktopRuntime runtime(c, DesktopOptions{}, log);
             for (int i = 0; i < 5; ++i) runtime.step(1.0 / 60);
+            // The app icons both frames show are drawn off the frame: all of them in, with no
+            // frame more (a hang guard of 20 s).
+            auto* icons = dynamic_cast<XdgIconDecoder*>(runtime.engine().services().imagesIn);
+            for (int i = 0; i < 2000 && icons && icons->drawing(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                icons->poll();
+            }
             // The two draws are apart in time: the clocks show the same fixed time in both.
             Scene& scene = runtime.engine().scene();
             for (const char* name : {"Clock", "Date"})

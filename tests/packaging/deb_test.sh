@@ -39,7 +39,10 @@ grep -qxF "ExecStart=/usr/bin/cruscotto" "$tmp/root/usr/lib/systemd/system/crusc
   fail "the kiosk unit does not start /usr/bin/cruscotto"
 [ -s "$tmp/root/usr/share/cruscotto/scenes/dashboard.json" ] || fail "no scene in the package"
 # Stripped: debugging symbols do not belong on a car PC.
-! file "$tmp/root/usr/bin/cruscotto" | grep -q "not stripped" || fail "usr/bin/cruscotto is not stripped"
+for program in usr/bin/cruscotto usr/lib/cruscotto/cruscotto-svg; do
+  [ -x "$tmp/root/$program" ] || fail "no $program in the package"
+  ! file "$tmp/root/$program" | grep -q "not stripped" || fail "$program is not stripped"
+done
 
 dpkg-deb -e "$deb" "$tmp/control"
 [ -x "$tmp/control/postinst" ] || fail "no executable postinst"

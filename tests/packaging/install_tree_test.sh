@@ -25,6 +25,12 @@ for f in bin/cruscotto share/cruscotto/scenes/dashboard.json share/cruscotto/sou
   [ -s "$prefix/$f" ] || fail "$f is not installed"
 done
 [ -x "$prefix/bin/cruscotto" ] || fail "bin/cruscotto is not executable"
+# The program that draws SVG pictures for the dashboard, where the installed one looks for it.
+svg_program=$prefix/lib/cruscotto/cruscotto-svg
+[ -x "$svg_program" ] || fail "lib/cruscotto/cruscotto-svg is not installed"
+drawn=$(echo "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>" |
+  ${CRUSCOTTO_EMULATOR:-} "$svg_program" 4 4 | wc -c)
+[ "$drawn" = 64 ] || fail "the installed SVG program gave $drawn bytes for 4x4 pixels"
 # The build's bookkeeping stays in the build.
 [ -z "$(find "$prefix/share/cruscotto" -name '.*')" ] || fail "hidden files in share/cruscotto"
 [ ! -e "$prefix/share/cruscotto/icons" ] || fail "the icon belongs to the icon theme, not the assets"

@@ -20,6 +20,18 @@ failed=0
 dpkg-deb -x "$deb" "$tmp/package"
 packaged=$tmp/package/usr/bin/cruscotto
 file -L "$packaged" | grep -q "ARM aarch64" || { echo "FAIL: $packaged is no aarch64 program"; exit 1; }
+# The SVG drawing program beside it draws a picture as this machine's does.
+packaged_svg=$tmp/package/usr/lib/cruscotto/cruscotto-svg
+file -L "$packaged_svg" | grep -q "ARM aarch64" || { echo "FAIL: $packaged_svg is no aarch64 program"; exit 1; }
+svg="<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect width='4' height='8' fill='#0a8'/></svg>"
+"$(dirname "$program")/cruscotto-svg" 8 8 <<< "$svg" > "$tmp/svg.native"
+"${arm[@]}" "$packaged_svg" 8 8 <<< "$svg" > "$tmp/svg.arm64"
+if [ "$(stat -c %s "$tmp/svg.native")" = 256 ] && cmp -s "$tmp/svg.native" "$tmp/svg.arm64"; then
+  echo "same bytes: an SVG drawn, native and arm64"
+else
+  echo "FAIL: the SVG program draws differently on arm64 (or not at all)"
+  failed=1
+fi
 python3 "$here/make_scripts.py" "$tmp/scripts"
 cp "$source_dir/tools/demo.script" "$source_dir/tests/packaging/tour.script" "$tmp/scripts/"
 

@@ -33,13 +33,20 @@ std::uint32_t centre(const Image& img) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
 
+struct Lines final : Log {
+    void line(LogLevel, std::string_view text) override { lines.emplace_back(text); }
+    std::vector<std::string> lines;
+};
+
 struct Fixture {
+    Lines log;
     XdgIconDecoder decoder{
         [this](const std::string& name) -> std::optional<std::vector<std::uint8_t>> {
             asked.push_back(name);
             if (!tile) return std::nullopt;
             return XdgIcons::generated("Broken", name);
-        }};
+        },
+        &log};
     std::vector<std::string> asked;
     bool tile = true;
 };
@@ -61,8 +68,10 @@ TEST(XdgIconDecoder, DecodesAtTheSizeShownOnlyOnceUsedAndHandsThePixelsOverInAPo
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(png->pending());
+    EXPECT_FALSE(f.decoder.drawing()) << "nothing asked for yet";
     for (const TextureRef& t : {png, svg}) {
         const Image& standIn = t->image();
+        EXPECT_TRUE(f.decoder.drawing()) << t->name();
         EXPECT_EQ(standIn.width, 1);
         EXPECT_EQ(standIn.rgba, XdgIconDecoder::standIn().rgba);
         const std::uint64_t revision = t->revision();
@@ -72,6 +81,7 @@ TEST(XdgIconDecoder, DecodesAtTheSizeShownOnlyOnceUsedAndHandsThePixelsOverInAPo
         EXPECT_EQ(t->image().width, 128);
         EXPECT_EQ(t->image().height, 128);
     }
+    EXPECT_FALSE(f.decoder.drawing());
     EXPECT_EQ(centre(png->image()), 0xff0000ffu);
     EXPECT_EQ(centre(svg->image()), 0x0000ffffu);
     // Once uploaded the pixels may go: they come back from the file's bytes, as they were.
@@ -125,6 +135,12 @@ TEST(XdgIconDecoder, APictureThatFailsWhenShownShowsTheFallback) {
         pollUntilShown(f.decoder, *t);
         ASSERT_FALSE(t->pending());
         EXPECT_EQ(f.asked, std::vector<std::string>{"icon:broken.desktop"});
+        ASSERT_EQ(f.log.lines.size(), 1u);
+        EXPECT_EQ(f.log.lines[0].rfind("picture icon:broken.desktop not drawn (", 0), 0u)
+            << f.log.lines[0];
+        EXPECT_NE(f.log.lines[0].find(tile ? "its tile is shown instead" : "none is shown"),
+                  std::string::npos)
+            << f.log.lines[0];
         if (tile) {
             EXPECT_EQ(t->image().width, 128);
             std::string e;

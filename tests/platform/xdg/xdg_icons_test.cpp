@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/png/spng_decoder.hpp"
+#include "platform/xdg/svg_program.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -117,8 +118,9 @@ TEST_F(XdgIconFiles, AnSvgIsDrawnAtTheSizeShownAndWhatIsNeitherIsRefused) {
     }
 }
 
-// librsvg, with the dozens of libraries it needs, comes into the process for an SVG only.
-TEST(XdgIconSvg, LibrsvgIsOpenedWhenTheFirstSvgIsDrawnNotBefore) {
+// librsvg, with the dozens of libraries it needs, never comes into the process for an SVG: the
+// drawing program draws it. Only our own tile, when the program cannot be run, is drawn here.
+TEST(XdgIconSvg, SvgsAreDrawnByTheProgramAndOnlyOurOwnTileHereWhenItCannotBeRun) {
     auto loaded = [] {
         void* handle = dlopen("librsvg-2.so.2", RTLD_LAZY | RTLD_NOLOAD);
         if (handle) dlclose(handle);
@@ -128,14 +130,28 @@ TEST(XdgIconSvg, LibrsvgIsOpenedWhenTheFirstSvgIsDrawnNotBefore) {
     std::string error;
     const auto png = encode(48, 48, false, [](int, int) { return 0x3070b0ffu; });
     ASSERT_TRUE(XdgIcons::picture(png, {1024, 1024, 48, 48}, error)) << error;
-    EXPECT_FALSE(loaded()) << "a PNG needs no librsvg";
     const std::string svg =
         "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4' "
         "fill='#0f0'/></svg>";
-    auto img = XdgIcons::picture(std::vector<std::uint8_t>(svg.begin(), svg.end()),
-                                 {1024, 1024, 16, 16}, error);
+    const std::vector<std::uint8_t> bytes(svg.begin(), svg.end());
+    auto img = XdgIcons::picture(bytes, {1024, 1024, 16, 16}, error);
     ASSERT_TRUE(img) << error;
     EXPECT_EQ(at(*img, 8, 8)[1], 255);
+    const auto tile = XdgIcons::generated("Mail", "org.example.mail");
+    auto drawn = XdgIcons::picture(tile, {1024, 1024, 64, 64}, error, true);
+    ASSERT_TRUE(drawn) << error;
+    EXPECT_FALSE(loaded()) << "the program drew them";
+
+    const std::string program = SvgProgram::path();
+    SvgProgram::use("/nonexistent/cruscotto-svg");
+    error.clear();
+    EXPECT_FALSE(XdgIcons::picture(bytes, {1024, 1024, 16, 16}, error));
+    EXPECT_NE(error.find("not run"), std::string::npos) << error;
+    EXPECT_FALSE(loaded()) << "a picture not ours is never drawn here";
+    auto here = XdgIcons::picture(tile, {1024, 1024, 64, 64}, error, true);
+    SvgProgram::use(program);
+    ASSERT_TRUE(here) << error;
+    EXPECT_EQ(here->rgba, drawn->rgba) << "the same tile, drawn here";
     EXPECT_TRUE(loaded());
 }
 
