@@ -1,11 +1,14 @@
 #pragma once
 // HTTP GET through the libcurl multi interface. get() only queues the transfer; poll(), once a
-// frame, moves every transfer along without waiting and fills the requests that ended. Only
+// frame, moves every transfer along without waiting and fills the requests that ended. libcurl
+// is opened on a thread of its own at the first get(); until it is in, requests wait for it. Only
 // http and https, TLS verified, a few redirects, connect and total time-outs, a body size cap
 // per request under the overall one; the caching headers are kept. Pictures are decoded on a thread
 // of ours, so no frame waits for a decode; their requests are done once the picture is ready.
+#include <future>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/app_config.hpp"
 #include "platform/http_client.hpp"
@@ -14,6 +17,7 @@
 namespace cruscotto {
 
 class PictureWorker;
+struct CurlLibrary;
 
 class CurlHttp final : public HttpClient {
 public:
@@ -25,17 +29,22 @@ public:
 
     HttpRequestRef get(const std::string& url, const ReplyLimits& limits) override;
     void poll() override;
-    // Requests not done yet: transfers running and pictures being decoded.
+    // Requests not done yet: transfers waiting for libcurl or running, pictures being decoded.
     size_t pending() const;
 
 private:
     struct Transfer;
     static size_t collect(char* data, size_t size, size_t count, void* transfer);
     static size_t header(char* data, size_t size, size_t count, void* transfer);
+    void start(std::unique_ptr<Transfer> t);
     void finish(void* easy, int code);
 
     HttpConfig limits_;
-    void* multi_;
+    const CurlLibrary* curl_ = nullptr;
+    std::future<const CurlLibrary*> opening_;
+    std::string unavailable_;  // why libcurl could not be had, once it is known
+    std::vector<std::unique_ptr<Transfer>> waiting_;
+    void* multi_ = nullptr;
     std::map<void*, Transfer*> transfers_;  // by easy handle
     std::unique_ptr<PictureWorker> pictures_;
 };

@@ -1,5 +1,6 @@
 #include "platform/curl/curl_http.hpp"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -137,6 +138,33 @@ TEST(CurlHttp, ABusyServersRetryAfterIsCarried) {
     auto r = http.get(server.url("/ok"), anyText);
     ASSERT_TRUE(drive(http, r).done);
     EXPECT_EQ(r->retryAfter, "");
+}
+
+// libcurl, with the thirty libraries it needs, comes into the process with the first request;
+// the requests made before it is in wait for it and are sent.
+TEST(CurlHttp, LibcurlIsOpenedAtTheFirstRequestNotBefore) {
+    auto loaded = [] {
+        void* handle = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD);
+        if (handle) dlclose(handle);
+        return handle != nullptr;
+    };
+    if (loaded()) GTEST_SKIP() << "a request was made in this process before";
+    LoopbackServer server;
+    server.serve("/a", Reply::ok("first"));
+    server.serve("/b", Reply::ok("second"));
+    SpngDecoder png;
+    CurlHttp http(testLimits(), png);
+    http.poll();
+    EXPECT_FALSE(loaded()) << "no request yet";
+    auto a = http.get(server.url("/a"), anyText);
+    auto b = http.get(server.url("/b"), anyText);
+    EXPECT_EQ(http.pending(), 2u);
+    ASSERT_TRUE(drive(http, a).done);
+    ASSERT_TRUE(drive(http, b).done);
+    EXPECT_EQ(a->body, "first");
+    EXPECT_EQ(b->body, "second");
+    EXPECT_TRUE(loaded());
+    EXPECT_EQ(http.pending(), 0u);
 }
 
 TEST(CurlHttp, RefusesSchemesOtherThanHttp) {
