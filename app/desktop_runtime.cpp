@@ -178,7 +178,9 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     p.window = SdlWindow::open(w, error);
     if (!p.window) throw DesktopError(error);
     p.desktop.device.setScreenSleepHook([window = p.window.get()] { window->keepScreenOn(); });
-    p.audio = std::make_unique<SdlAudio>(config.paths.assets + "/sounds", p.log);
+    // Its device is opened once the first frame is shown (SdlAudio::open in step()).
+    p.audio =
+        std::make_unique<SdlAudio>(config.paths.assets + "/sounds", p.log, SdlAudio::Open::later);
     p.surface = std::make_unique<GlSurface>();
     p.log.write("window: " + p.window->contextDescription() + ", " + p.surface->description());
     p.renderer = std::make_unique<GlRenderer>(
@@ -260,6 +262,9 @@ bool DesktopRuntime::step(double dt) {
         times_.draw = seconds(t3 - t2);
         times_.swap = seconds(t4 - t3);
     }
+    // Opening a sound device (and loading the mixer) takes milliseconds to tens of them: not
+    // before the first frame is shown.
+    if (p.frames == 1) p.audio->open();
     return running;
 }
 
