@@ -91,8 +91,8 @@ long millis(double seconds) { return seconds > 0 ? long(seconds * 1000) : 0; }
 
 }  // namespace
 
-CurlHttp::CurlHttp(HttpConfig limits, ImageDecoder& pictures)
-    : limits_(limits), pictures_(std::make_unique<PictureWorker>(pictures)) {}
+CurlHttp::CurlHttp(HttpConfig limits, ImageDecoder& pictures, Open when)
+    : limits_(limits), when_(when), pictures_(std::make_unique<PictureWorker>(pictures)) {}
 
 CurlHttp::~CurlHttp() {
     if (opening_.valid()) opening_.wait();
@@ -117,13 +117,17 @@ HttpRequestRef CurlHttp::get(const std::string& url, const ReplyLimits& reply) {
         start(std::move(t));
     } else {
         waiting_.push_back(std::move(t));
-        if (!opening_.valid())
-            opening_ = std::async(std::launch::async, [] {
-                std::string error;
-                return CurlLibrary::get(error);
-            });
+        if (when_ == Open::atFirstRequest) open();
     }
     return request;
+}
+
+void CurlHttp::open() {
+    if (std::exchange(openBegun_, true)) return;
+    opening_ = std::async(std::launch::async, [] {
+        std::string error;
+        return CurlLibrary::get(error);
+    });
 }
 
 void CurlHttp::start(std::unique_ptr<Transfer> t) {

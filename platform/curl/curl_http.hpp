@@ -1,7 +1,8 @@
 #pragma once
 // HTTP GET through the libcurl multi interface. get() only queues the transfer; poll(), once a
 // frame, moves every transfer along without waiting and fills the requests that ended. libcurl
-// is opened on a thread of its own at the first get(); until it is in, requests wait for it. Only
+// is opened on a thread of its own at the first get() or when asked to (open()); until it is
+// in, requests wait for it. Only
 // http and https, TLS verified, a few redirects, connect and total time-outs, a body size cap
 // per request under the overall one; the caching headers are kept. Pictures are decoded on a thread
 // of ours, so no frame waits for a decode; their requests are done once the picture is ready.
@@ -21,12 +22,15 @@ struct CurlLibrary;
 
 class CurlHttp final : public HttpClient {
 public:
+    enum class Open { atFirstRequest, whenAsked };
     // pictures: used on the decoding thread.
-    CurlHttp(HttpConfig limits, ImageDecoder& pictures);
+    CurlHttp(HttpConfig limits, ImageDecoder& pictures, Open when = Open::atFirstRequest);
     ~CurlHttp() override;
     CurlHttp(const CurlHttp&) = delete;
     CurlHttp& operator=(const CurlHttp&) = delete;
 
+    // Begins opening libcurl, once; later calls do nothing.
+    void open();
     HttpRequestRef get(const std::string& url, const ReplyLimits& limits) override;
     void poll() override;
     // Requests not done yet: transfers waiting for libcurl or running, pictures being decoded.
@@ -40,7 +44,9 @@ private:
     void finish(void* easy, int code);
 
     HttpConfig limits_;
+    Open when_;
     const CurlLibrary* curl_ = nullptr;
+    bool openBegun_ = false;
     std::future<const CurlLibrary*> opening_;
     std::string unavailable_;  // why libcurl could not be had, once it is known
     std::vector<std::unique_ptr<Transfer>> waiting_;

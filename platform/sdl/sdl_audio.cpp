@@ -40,10 +40,12 @@ void SdlAudio::open() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    mix_->allocateChannels(16);
+    mix_->allocateChannels(channels);
     open_ = true;
     for (SDL_AudioDeviceID id = 1; id <= mostDevices && !device_; ++id)
         if (stopped[id] && SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) device_ = id;
+    for (const auto& [name, volume] : std::exchange(waiting_, {}))
+        playOneShot(AudioClip{name}, volume);
 }
 
 SdlAudio::~SdlAudio() {
@@ -76,7 +78,11 @@ void SdlAudio::update() {
 }
 
 void SdlAudio::playOneShot(const AudioClip& clip, float volume) {
-    open();
+    if (!tried_) {
+        // As many as the mixer could play at once; they start when the device is opened.
+        if (waiting_.size() < channels) waiting_.push_back({clip.name, volume});
+        return;
+    }
     if (!open_) return;
     Mix_Chunk* c = chunk(clip.name);
     if (!c) return;

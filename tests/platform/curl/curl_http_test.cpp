@@ -167,6 +167,24 @@ TEST(CurlHttp, LibcurlIsOpenedAtTheFirstRequestNotBefore) {
     EXPECT_EQ(http.pending(), 0u);
 }
 
+// Told to wait, the client holds its requests until it is asked to open libcurl.
+TEST(CurlHttp, RequestsWaitUntilTheClientIsOpened) {
+    LoopbackServer server;
+    server.serve("/a", Reply::ok("held"));
+    SpngDecoder png;
+    CurlHttp http(testLimits(), png, CurlHttp::Open::whenAsked);
+    auto r = http.get(server.url("/a"), anyText);
+    for (int i = 0; i < 20; ++i) {
+        http.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(r->done);
+    EXPECT_EQ(http.pending(), 1u);
+    http.open();
+    ASSERT_TRUE(drive(http, r).done);
+    EXPECT_EQ(r->body, "held");
+}
+
 TEST(CurlHttp, RefusesSchemesOtherThanHttp) {
     SpngDecoder png;
     CurlHttp http(testLimits(), png);

@@ -73,29 +73,28 @@ TEST_F(SdlAudioTest, OverlappingOneShotsAreMixedNotCut) {
     EXPECT_TRUE(log.lines.empty());
 }
 
-// Opened later, the device and the mixer's library are not there until open() or the first clip,
-// which then plays.
-TEST_F(SdlAudioTest, ADeviceOpenedLaterComesWithItsMixerAndTheFirstClipOpensIt) {
+// Opened later, the device and the mixer's library are not there until open(); the clips asked
+// for before then play as it opens.
+TEST_F(SdlAudioTest, ADeviceOpenedLaterComesWithItsMixerAndPlaysTheClipsAskedForBefore) {
     auto mixerLoaded = [] {
         void* handle = dlopen("libSDL2_mixer-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
         if (handle) dlclose(handle);
         return handle != nullptr;
     };
     if (mixerLoaded()) GTEST_SKIP() << "a sound device was opened in this process before";
-    {
-        SdlAudio audio(dir.string(), log, SdlAudio::Open::later);
-        audio.update();
-        EXPECT_FALSE(audio.hasDevice());
-        EXPECT_FALSE(mixerLoaded());
-        audio.open();
-        EXPECT_TRUE(mixerLoaded());
-        ASSERT_TRUE(audio.hasDevice()) << (log.lines.empty() ? "" : log.lines[0]);
-    }
     SdlAudio audio(dir.string(), log, SdlAudio::Open::later);
-    EXPECT_FALSE(audio.hasDevice());
     audio.playOneShot(AudioClip{"forward"}, 0.7f);
-    ASSERT_TRUE(audio.hasDevice());
-    EXPECT_EQ(audio.playing(), 1);
+    audio.playOneShot(AudioClip{"forward"}, 0.7f);
+    audio.update();
+    EXPECT_FALSE(audio.hasDevice());
+    EXPECT_EQ(audio.playing(), 0);
+    EXPECT_FALSE(mixerLoaded());
+    audio.open();
+    EXPECT_TRUE(mixerLoaded());
+    ASSERT_TRUE(audio.hasDevice()) << (log.lines.empty() ? "" : log.lines[0]);
+    EXPECT_EQ(audio.playing(), 2);
+    audio.open();
+    EXPECT_EQ(audio.playing(), 2) << "opened once";
     EXPECT_TRUE(log.lines.empty());
 }
 
