@@ -263,7 +263,7 @@ bool DesktopRuntime::step(double dt) {
         times_.swap = seconds(t4 - t3);
     }
     // Opening a sound device and loading the mixer and libcurl take milliseconds to tens of
-    // them: not before the first frame is shown (the requests made for it wait).
+    // them: not before the first frame is shown (the clips and requests made for it wait).
     if (p.frames == 1) {
         p.audio->open();
         p.http.open();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -95,7 +94,6 @@ CurlHttp::CurlHttp(HttpConfig limits, ImageDecoder& pictures, Open when)
     : limits_(limits), when_(when), pictures_(std::make_unique<PictureWorker>(pictures)) {}
 
 CurlHttp::~CurlHttp() {
-    if (opening_.valid()) opening_.wait();
     for (auto& [easy, t] : transfers_) {
         curl_->multiRemoveHandle(multi_, easy);
         curl_->easyCleanup(easy);
@@ -113,7 +111,7 @@ HttpRequestRef CurlHttp::get(const std::string& url, const ReplyLimits& reply) {
     t->maxBody =
         reply.maxBytes > 0 ? std::min(reply.maxBytes, limits_.maxBodyBytes) : limits_.maxBodyBytes;
     t->picture = reply.picture;
-    if (curl_ || !unavailable_.empty()) {
+    if (opened_) {
         start(std::move(t));
     } else {
         waiting_.push_back(std::move(t));
@@ -123,11 +121,10 @@ HttpRequestRef CurlHttp::get(const std::string& url, const ReplyLimits& reply) {
 }
 
 void CurlHttp::open() {
-    if (std::exchange(openBegun_, true)) return;
-    opening_ = std::async(std::launch::async, [] {
-        std::string error;
-        return CurlLibrary::get(error);
-    });
+    if (std::exchange(opened_, true)) return;
+    curl_ = CurlLibrary::get(unavailable_);
+    if (curl_) multi_ = curl_->multiInit();
+    for (auto& t : std::exchange(waiting_, {})) start(std::move(t));
 }
 
 void CurlHttp::start(std::unique_ptr<Transfer> t) {
@@ -181,13 +178,6 @@ size_t CurlHttp::pending() const {
 
 void CurlHttp::poll() {
     pictures_->collect();
-    if (opening_.valid() &&
-        opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-        curl_ = opening_.get();
-        if (curl_) multi_ = curl_->multiInit();
-        if (!curl_) CurlLibrary::get(unavailable_);
-        for (auto& t : std::exchange(waiting_, {})) start(std::move(t));
-    }
     if (transfers_.empty()) return;
     int running = 0;
     curl_->multiPerform(multi_, &running);

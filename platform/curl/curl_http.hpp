@@ -1,12 +1,10 @@
 #pragma once
 // HTTP GET through the libcurl multi interface. get() only queues the transfer; poll(), once a
 // frame, moves every transfer along without waiting and fills the requests that ended. libcurl
-// is opened on a thread of its own at the first get() or when asked to (open()); until it is
-// in, requests wait for it. Only
+// is opened at the first get(), or only when asked to (open()); until then requests wait. Only
 // http and https, TLS verified, a few redirects, connect and total time-outs, a body size cap
 // per request under the overall one; the caching headers are kept. Pictures are decoded on a thread
 // of ours, so no frame waits for a decode; their requests are done once the picture is ready.
-#include <future>
 #include <map>
 #include <memory>
 #include <vector>
@@ -29,7 +27,7 @@ public:
     CurlHttp(const CurlHttp&) = delete;
     CurlHttp& operator=(const CurlHttp&) = delete;
 
-    // Begins opening libcurl, once; later calls do nothing.
+    // Opens libcurl (milliseconds) and sends the requests that waited for it; once.
     void open();
     HttpRequestRef get(const std::string& url, const ReplyLimits& limits) override;
     void poll() override;
@@ -46,8 +44,7 @@ private:
     HttpConfig limits_;
     Open when_;
     const CurlLibrary* curl_ = nullptr;
-    bool openBegun_ = false;
-    std::future<const CurlLibrary*> opening_;
+    bool opened_ = false;
     std::string unavailable_;  // why libcurl could not be had, once it is known
     std::vector<std::unique_ptr<Transfer>> waiting_;
     void* multi_ = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
-// libcurl, opened by name (dlopen) when the first request is made, not at start-up: with the
-// thirty libraries it needs (TLS, Kerberos, LDAP, SSH, ...) it cost every start several
-// milliseconds before the first frame. Initialised once when opened; safe from any thread.
+// libcurl, opened by name (dlopen) when HTTP is first needed, not at start-up: with the thirty
+// libraries it needs (TLS, Kerberos, LDAP, SSH, ...) it cost every start several milliseconds
+// before the first frame. Initialised once when opened; safe from any thread.
 #include <curl/curl.h>
 
 #include <string>
