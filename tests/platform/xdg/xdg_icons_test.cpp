@@ -204,5 +204,15 @@ TEST_F(XdgIconLookup, ListsEachThemeOnce) {
     EXPECT_TRUE(XdgIcons({dir.file("share")}, "Current", 192).find("later"));
 }
 
+// The themes' index files are read at the first lookup, not when the lookup is made (that is on
+// the way to the window's first frame): a theme that appears in between is found.
+TEST_F(XdgIconLookup, ReadsTheThemesAtTheFirstLookup) {
+    XdgIcons lookup({dir.file("share")}, "Later", 192);
+    theme("Later", "Current", "48x48/apps", "[48x48/apps]\nSize=48\nType=Fixed\n");
+    writeText(icons("Later/48x48/apps/own.png"), "x");
+    EXPECT_EQ(lookup.find("own").value_or(""), icons("Later/48x48/apps/own.png"));
+    EXPECT_EQ(lookup.find("near").value_or(""), icons("Current/256x256/apps/near.png"));
+}
+
 }  // namespace
 }  // namespace cruscotto
