@@ -1,6 +1,5 @@
 #include "platform/curl/curl_http.hpp"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +7,7 @@
 
 #include "platform/png/spng_decoder.hpp"
 #include "tests/platform/curl/held_decoder.hpp"
+#include "tests/support/library_loaded.hpp"
 #include "tests/support/loopback_server.hpp"
 #include "tests/support/png_writer.hpp"
 #include "text/number_format.hpp"
@@ -143,11 +143,7 @@ TEST(CurlHttp, ABusyServersRetryAfterIsCarried) {
 // libcurl, with the thirty libraries it needs, comes into the process with the first request;
 // the requests made before it is in wait for it and are sent.
 TEST(CurlHttp, LibcurlIsOpenedAtTheFirstRequestNotBefore) {
-    auto loaded = [] {
-        void* handle = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD);
-        if (handle) dlclose(handle);
-        return handle != nullptr;
-    };
+    auto loaded = [] { return testing::libraryLoaded("libcurl.so.4"); };
     if (loaded()) GTEST_SKIP() << "a request was made in this process before";
     LoopbackServer server;
     server.serve("/a", Reply::ok("first"));

@@ -3,7 +3,6 @@
 #include "platform/sdl/sdl_audio.hpp"
 
 #include <SDL.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/library_loaded.hpp"
 
 namespace cruscotto {
 namespace {
@@ -76,11 +77,7 @@ TEST_F(SdlAudioTest, OverlappingOneShotsAreMixedNotCut) {
 // Opened later, the device and the mixer's library are not there until open(); the clips asked
 // for before then play as it opens.
 TEST_F(SdlAudioTest, ADeviceOpenedLaterComesWithItsMixerAndPlaysTheClipsAskedForBefore) {
-    auto mixerLoaded = [] {
-        void* handle = dlopen("libSDL2_mixer-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-        if (handle) dlclose(handle);
-        return handle != nullptr;
-    };
+    auto mixerLoaded = [] { return testing::libraryLoaded("libSDL2_mixer-2.0.so.0"); };
     if (mixerLoaded()) GTEST_SKIP() << "a sound device was opened in this process before";
     SdlAudio audio(dir.string(), log, SdlAudio::Open::later);
     audio.playOneShot(AudioClip{"forward"}, 0.7f);

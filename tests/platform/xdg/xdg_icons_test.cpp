@@ -1,7 +1,6 @@
 // Icon files turned into pictures of the size shown, read by the real PNG decoder.
 #include "platform/xdg/xdg_icons.hpp"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <spng.h>
 
@@ -9,6 +8,7 @@
 #include <functional>
 
 #include "platform/png/spng_decoder.hpp"
+#include "tests/support/library_loaded.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -119,11 +119,7 @@ TEST_F(XdgIconFiles, AnSvgIsDrawnAtTheSizeShownAndWhatIsNeitherIsRefused) {
 
 // librsvg, with the dozens of libraries it needs, comes into the process for an SVG only.
 TEST(XdgIconSvg, LibrsvgIsOpenedWhenTheFirstSvgIsDrawnNotBefore) {
-    auto loaded = [] {
-        void* handle = dlopen("librsvg-2.so.2", RTLD_LAZY | RTLD_NOLOAD);
-        if (handle) dlclose(handle);
-        return handle != nullptr;
-    };
+    auto loaded = [] { return testing::libraryLoaded("librsvg-2.so.2"); };
     if (loaded()) GTEST_SKIP() << "an SVG was drawn in this process before";
     std::string error;
     const auto png = encode(48, 48, false, [](int, int) { return 0x3070b0ffu; });
