@@ -117,7 +117,7 @@ struct DesktopRuntime::State {
           log(out, {c.log.level, options.journal}),
           desktop(c.app, log, c.paths.data),
           resources(c.paths.assets, decoder),
-          http(config.app.http, decoder),
+          http(config.app.http, decoder, CurlHttp::Open::whenAsked),
           cacheFolder(c.paths.cache, (long long)c.app.cache.maxMegabytes << 20),
           tracks(c.paths.data + "/drives", (long long)c.app.driveLog.maxMegabytes << 20, log),
           cache(cacheFolder, log, true),
@@ -178,7 +178,9 @@ DesktopRuntime::DesktopRuntime(const Config& config, const DesktopOptions& optio
     p.window = SdlWindow::open(w, error);
     if (!p.window) throw DesktopError(error);
     p.desktop.device.setScreenSleepHook([window = p.window.get()] { window->keepScreenOn(); });
-    p.audio = std::make_unique<SdlAudio>(config.paths.assets + "/sounds", p.log);
+    // Its device is opened once the first frame is shown (in step()).
+    p.audio =
+        std::make_unique<SdlAudio>(config.paths.assets + "/sounds", p.log, SdlAudio::Open::later);
     p.surface = std::make_unique<GlSurface>();
     p.log.write("window: " + p.window->contextDescription() + ", " + p.surface->description());
     p.renderer = std::make_unique<GlRenderer>(
@@ -259,6 +261,12 @@ bool DesktopRuntime::step(double dt) {
         p.showAll = false;
         times_.draw = seconds(t3 - t2);
         times_.swap = seconds(t4 - t3);
+    }
+    // Opening a sound device and loading the mixer and libcurl take milliseconds to tens of
+    // them: not before the first frame is shown (the clips and requests made for it wait).
+    if (p.frames == 1) {
+        p.audio->open();
+        p.http.open();
     }
     return running;
 }

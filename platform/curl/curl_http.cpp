@@ -6,7 +6,9 @@
 #include <cctype>
 #include <memory>
 #include <string_view>
+#include <utility>
 
+#include "platform/curl/curl_library.hpp"
 #include "platform/curl/picture_worker.hpp"
 #include "text/number_format.hpp"
 
@@ -14,6 +16,7 @@ namespace cruscotto {
 
 struct CurlHttp::Transfer {
     HttpRequestRef request;
+    const CurlLibrary* curl = nullptr;
     CURL* easy = nullptr;
     long maxBody = 0;
     std::optional<PictureLimits> picture;
@@ -32,7 +35,7 @@ size_t CurlHttp::collect(char* data, size_t size, size_t count, void* user) {
     if (body.empty()) {
         // Room for the declared length at once, so the body is not copied as it grows.
         curl_off_t declared = -1;
-        curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+        t->curl->easyGetinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
         if (declared > 0) body.reserve(size_t(std::min<curl_off_t>(declared, t->maxBody)));
     }
     body.append(data, n);
@@ -87,21 +90,16 @@ long millis(double seconds) { return seconds > 0 ? long(seconds * 1000) : 0; }
 
 }  // namespace
 
-CurlHttp::CurlHttp(HttpConfig limits, ImageDecoder& pictures)
-    : limits_(limits), pictures_(std::make_unique<PictureWorker>(pictures)) {
-    // Once per process; curl's global state is ours alone on the main thread.
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)initialised;
-    multi_ = curl_multi_init();
-}
+CurlHttp::CurlHttp(HttpConfig limits, ImageDecoder& pictures, Open when)
+    : limits_(limits), when_(when), pictures_(std::make_unique<PictureWorker>(pictures)) {}
 
 CurlHttp::~CurlHttp() {
     for (auto& [easy, t] : transfers_) {
-        curl_multi_remove_handle(multi_, easy);
-        curl_easy_cleanup(easy);
+        curl_->multiRemoveHandle(multi_, easy);
+        curl_->easyCleanup(easy);
         delete t;
     }
-    curl_multi_cleanup(multi_);
+    if (multi_) curl_->multiCleanup(multi_);
 }
 
 HttpRequestRef CurlHttp::get(const std::string& url, const ReplyLimits& reply) {
@@ -113,55 +111,78 @@ HttpRequestRef CurlHttp::get(const std::string& url, const ReplyLimits& reply) {
     t->maxBody =
         reply.maxBytes > 0 ? std::min(reply.maxBytes, limits_.maxBodyBytes) : limits_.maxBodyBytes;
     t->picture = reply.picture;
-    CURL* easy = curl_easy_init();
-    if (!easy || !multi_) {
-        if (easy) curl_easy_cleanup(easy);
-        request->error = "HTTP client unavailable";
-        request->done = true;
-        return request;
+    if (opened_) {
+        start(std::move(t));
+    } else {
+        waiting_.push_back(std::move(t));
+        if (when_ == Open::atFirstRequest) open();
     }
-    t->easy = easy;
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    // Outside input may build the URL: never let it reach file:// or other protocols.
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, limits_.maxRedirects > 0 ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, long(limits_.maxRedirects));
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, millis(limits_.connectTimeoutSeconds));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, millis(limits_.totalTimeoutSeconds));
-    // A declared length over the cap fails before the body comes; collect() caps the rest,
-    // after decompression, so a small compressed bomb is refused too.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t->maxBody));
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, limits_.userAgent.c_str());
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
-    if (CURLMcode rc = curl_multi_add_handle(multi_, easy); rc != CURLM_OK) {
-        curl_easy_cleanup(easy);
-        request->error = curl_multi_strerror(rc);
-        request->done = true;
-        return request;
-    }
-    transfers_[easy] = t.release();
     return request;
 }
 
-size_t CurlHttp::pending() const { return transfers_.size() + pictures_->pending(); }
+void CurlHttp::open() {
+    if (std::exchange(opened_, true)) return;
+    curl_ = CurlLibrary::get(unavailable_);
+    if (curl_) multi_ = curl_->multiInit();
+    for (auto& t : std::exchange(waiting_, {})) start(std::move(t));
+}
+
+void CurlHttp::start(std::unique_ptr<Transfer> t) {
+    HttpRequest& request = *t->request;
+    CURL* easy = curl_ ? curl_->easyInit() : nullptr;
+    if (!easy || !multi_) {
+        if (easy) curl_->easyCleanup(easy);
+        request.error = "HTTP client unavailable";
+        if (!unavailable_.empty()) request.error += ": " + unavailable_;
+        request.done = true;
+        return;
+    }
+    const CurlLibrary& curl = *curl_;
+    t->curl = curl_;
+    t->easy = easy;
+    auto set = curl.easySetopt;
+    set(easy, CURLOPT_URL, request.url.c_str());
+    set(easy, CURLOPT_HTTPGET, 1L);
+    set(easy, CURLOPT_NOSIGNAL, 1L);
+    // Outside input may build the URL: never let it reach file:// or other protocols.
+    set(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    set(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(easy, CURLOPT_FOLLOWLOCATION, limits_.maxRedirects > 0 ? 1L : 0L);
+    set(easy, CURLOPT_MAXREDIRS, long(limits_.maxRedirects));
+    set(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    set(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    set(easy, CURLOPT_CONNECTTIMEOUT_MS, millis(limits_.connectTimeoutSeconds));
+    set(easy, CURLOPT_TIMEOUT_MS, millis(limits_.totalTimeoutSeconds));
+    // A declared length over the cap fails before the body comes; collect() caps the rest,
+    // after decompression, so a small compressed bomb is refused too.
+    set(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t->maxBody));
+    set(easy, CURLOPT_ACCEPT_ENCODING, "");
+    set(easy, CURLOPT_USERAGENT, limits_.userAgent.c_str());
+    set(easy, CURLOPT_HEADERFUNCTION, header);
+    set(easy, CURLOPT_HEADERDATA, t.get());
+    set(easy, CURLOPT_WRITEFUNCTION, collect);
+    set(easy, CURLOPT_WRITEDATA, t.get());
+    set(easy, CURLOPT_ERRORBUFFER, t->errorText);
+    if (CURLMcode rc = curl.multiAddHandle(multi_, easy); rc != CURLM_OK) {
+        curl.easyCleanup(easy);
+        request.error = curl.multiStrerror(rc);
+        request.done = true;
+        return;
+    }
+    transfers_[easy] = t.release();
+}
+
+size_t CurlHttp::pending() const {
+    return waiting_.size() + transfers_.size() + pictures_->pending();
+}
 
 void CurlHttp::poll() {
     pictures_->collect();
     if (transfers_.empty()) return;
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    curl_->multiPerform(multi_, &running);
     int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi_, &left))
+    while (CURLMsg* m = curl_->multiInfoRead(multi_, &left))
         if (m->msg == CURLMSG_DONE) finish(m->easy_handle, m->data.result);
 }
 
@@ -172,21 +193,21 @@ void CurlHttp::finish(void* handle, int result) {
     transfers_.erase(it);
     CURL* easy = static_cast<CURL*>(handle);
     HttpRequest& r = *t->request;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+    curl_->easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
     const auto code = CURLcode(result);
     if (t->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         r.error = "reply body larger than " + numbers::integer(t->maxBody) + " bytes";
         r.body.clear();
     } else if (code != CURLE_OK) {
-        r.error = t->errorText[0] ? t->errorText : curl_easy_strerror(code);
+        r.error = t->errorText[0] ? t->errorText : curl_->easyStrerror(code);
         r.body.clear();
     } else if (r.status >= 400) {
         long version = 0;
-        curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
+        curl_->easyGetinfo(easy, CURLINFO_HTTP_VERSION, &version);
         r.error = versionText(version) + " " + numbers::integer(r.status);
     }
-    curl_multi_remove_handle(multi_, easy);
-    curl_easy_cleanup(easy);
+    curl_->multiRemoveHandle(multi_, easy);
+    curl_->easyCleanup(easy);
     if (t->picture && r.error.empty())
         pictures_->decode(t->request, *t->picture);  // done once decoded
     else

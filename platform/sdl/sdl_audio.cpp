@@ -1,15 +1,28 @@
 #include "platform/sdl/sdl_audio.hpp"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/sdl/alsa_messages.hpp"
+#include "platform/sdl/mixer_library.hpp"
 
 namespace cruscotto {
 
-SdlAudio::SdlAudio(std::string soundsDir, Log& log) : dir_(std::move(soundsDir)), log_(log) {
+SdlAudio::SdlAudio(std::string soundsDir, Log& log, Open when)
+    : dir_(std::move(soundsDir)), log_(log) {
+    if (when == Open::now) open();
+}
+
+void SdlAudio::open() {
+    if (std::exchange(tried_, true)) return;
+    std::string error;
+    mix_ = MixerLibrary::get(error);
+    if (!mix_) {
+        log_.warning("audio: no sound device (" + error + "), running silently");
+        return;
+    }
     AlsaMessages quiet(log_);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log_.warning(std::string("audio: no sound device (") + SDL_GetError() +
@@ -21,24 +34,26 @@ SdlAudio::SdlAudio(std::string soundsDir, Log& log) : dir_(std::move(soundsDir))
     bool stopped[mostDevices + 1] = {};
     for (SDL_AudioDeviceID id = 1; id <= mostDevices; ++id)
         stopped[id] = SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED;
-    if (Mix_OpenAudio(48000, AUDIO_S16SYS, 2, 1024) != 0) {
-        log_.warning(std::string("audio: no sound device (") + Mix_GetError() +
+    if (mix_->openAudio(48000, AUDIO_S16SYS, 2, 1024) != 0) {
+        log_.warning(std::string("audio: no sound device (") + SDL_GetError() +
                      "), running silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    Mix_AllocateChannels(16);
+    mix_->allocateChannels(channels);
     open_ = true;
     for (SDL_AudioDeviceID id = 1; id <= mostDevices && !device_; ++id)
         if (stopped[id] && SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) device_ = id;
+    for (const auto& [name, volume] : std::exchange(waiting_, {}))
+        playOneShot(AudioClip{name}, volume);
 }
 
 SdlAudio::~SdlAudio() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
+    mix_->haltChannel(-1);
     for (auto& [name, c] : chunks_)
-        if (c) Mix_FreeChunk(c);
-    Mix_CloseAudio();
+        if (c) mix_->freeChunk(c);
+    mix_->closeAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -48,19 +63,26 @@ Mix_Chunk* SdlAudio::chunk(const std::string& name) {
     // Clip names come from the scene; keep them to plain file names inside the sounds folder.
     bool plain =
         !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
-    Mix_Chunk* c = plain ? Mix_LoadWAV((dir_ + "/" + name + ".wav").c_str()) : nullptr;
+    Mix_Chunk* c =
+        plain ? mix_->loadWavRw(SDL_RWFromFile((dir_ + "/" + name + ".wav").c_str(), "rb"), 1)
+              : nullptr;
     if (!c) log_.warning("audio: no clip \"" + name + "\" in " + dir_);
     chunks_[name] = c;
     return c;
 }
 
 void SdlAudio::update() {
-    if (!device_ || paused_ || Mix_Playing(-1) > 0) return;
+    if (!device_ || paused_ || mix_->playing(-1) > 0) return;
     SDL_PauseAudioDevice(device_, 1);
     paused_ = true;
 }
 
 void SdlAudio::playOneShot(const AudioClip& clip, float volume) {
+    if (!tried_) {
+        // As many as the mixer could play at once; they start when the device is opened.
+        if (waiting_.size() < channels) waiting_.push_back({clip.name, volume});
+        return;
+    }
     if (!open_) return;
     Mix_Chunk* c = chunk(clip.name);
     if (!c) return;
@@ -68,17 +90,17 @@ void SdlAudio::playOneShot(const AudioClip& clip, float volume) {
         SDL_PauseAudioDevice(device_, 0);
         paused_ = false;
     }
-    int channel = Mix_PlayChannel(-1, c, 0);
+    int channel = mix_->playChannelTimed(-1, c, 0, -1);
     if (channel < 0) {
         // Every channel busy: cut the one that has played longest rather than drop the click.
-        channel = Mix_GroupOldest(-1);
+        channel = mix_->groupOldest(-1);
         if (channel < 0) return;
-        channel = Mix_PlayChannel(channel, c, 0);
+        channel = mix_->playChannelTimed(channel, c, 0, -1);
         if (channel < 0) return;
     }
-    Mix_Volume(channel, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    mix_->volume(channel, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
-int SdlAudio::playing() const { return open_ ? Mix_Playing(-1) : 0; }
+int SdlAudio::playing() const { return open_ ? mix_->playing(-1) : 0; }
 
 }  // namespace cruscotto

@@ -1,19 +1,12 @@
 #include "platform/xdg/svg_library.hpp"
 
-#include <dlfcn.h>
-
 #include <cstring>
-#include <mutex>
+
+#include "platform/common/named_library.hpp"
 
 namespace cruscotto {
 
 namespace {
-
-template <typename F>
-bool find(void* library, F& call, const char* name) {
-    call = reinterpret_cast<F>(dlsym(library, name));
-    return call != nullptr;
-}
 
 struct Surface {
     const SvgLibrary& svg;
@@ -29,32 +22,25 @@ struct Context {
 }  // namespace
 
 const SvgLibrary* SvgLibrary::get(std::string& error) {
-    static SvgLibrary library;
-    static bool ok = false;
-    static std::string why;
-    static std::once_flag opened;
-    std::call_once(opened, [] {
-        // Kept open to the end of the process: cairo's and fontconfig's caches live in it.
-        void* rsvg = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!rsvg) {
-            const char* e = dlerror();
-            why = std::string("librsvg-2.so.2 not loaded: ") + (e ? e : "?");
-            return;
-        }
-        // Cairo is one of librsvg's own: found through its handle.
-        SvgLibrary& l = library;
-        ok = find(rsvg, l.newFromData, "rsvg_handle_new_from_data") &&
-             find(rsvg, l.renderDocument, "rsvg_handle_render_document") &&
-             find(rsvg, l.imageSurfaceCreate, "cairo_image_surface_create") &&
-             find(rsvg, l.imageSurfaceGetData, "cairo_image_surface_get_data") &&
-             find(rsvg, l.imageSurfaceGetStride, "cairo_image_surface_get_stride") &&
-             find(rsvg, l.surfaceFlush, "cairo_surface_flush") &&
-             find(rsvg, l.surfaceDestroy, "cairo_surface_destroy") &&
-             find(rsvg, l.create, "cairo_create") && find(rsvg, l.destroy, "cairo_destroy");
-        if (!ok) why = "librsvg-2.so.2 lacks a function it should have (2.46 or later needed)";
-    });
-    if (!ok) error = why;
-    return ok ? &library : nullptr;
+    // Kept open to the end of the process: cairo's and fontconfig's caches live in it.
+    return openNamedLibrary<SvgLibrary>(
+        "librsvg-2.so.2",
+        [](void* rsvg, SvgLibrary& l, std::string& why) {
+            // Cairo is one of librsvg's own: found through its handle.
+            const bool ok =
+                findFunction(rsvg, l.newFromData, "rsvg_handle_new_from_data") &&
+                findFunction(rsvg, l.renderDocument, "rsvg_handle_render_document") &&
+                findFunction(rsvg, l.imageSurfaceCreate, "cairo_image_surface_create") &&
+                findFunction(rsvg, l.imageSurfaceGetData, "cairo_image_surface_get_data") &&
+                findFunction(rsvg, l.imageSurfaceGetStride, "cairo_image_surface_get_stride") &&
+                findFunction(rsvg, l.surfaceFlush, "cairo_surface_flush") &&
+                findFunction(rsvg, l.surfaceDestroy, "cairo_surface_destroy") &&
+                findFunction(rsvg, l.create, "cairo_create") &&
+                findFunction(rsvg, l.destroy, "cairo_destroy");
+            if (!ok) why = "librsvg-2.so.2 lacks a function it should have (2.46 or later needed)";
+            return ok;
+        },
+        error);
 }
 
 std::optional<Image> SvgLibrary::draw(std::span<const std::uint8_t> bytes, int width, int height,

@@ -92,9 +92,11 @@ int XdgIcons::ThemeDir::distance(int wanted) const {
 }
 
 XdgIcons::XdgIcons(std::vector<std::string> dataDirs, std::string theme, int size)
-    : dataDirs_(std::move(dataDirs)), size_(size) {
+    : dataDirs_(std::move(dataDirs)), theme_(std::move(theme)), size_(size) {}
+
+void XdgIcons::readThemes() {
     // The theme, what it inherits (breadth first), and hicolor last whatever they say.
-    std::vector<std::string> pending{std::move(theme)};
+    std::vector<std::string> pending{theme_};
     for (size_t i = 0; i < pending.size() && i < 16; ++i) {
         const std::string name = pending[i];
         if (name.empty() || name == "hicolor" ||
@@ -102,14 +104,12 @@ XdgIcons::XdgIcons(std::vector<std::string> dataDirs, std::string theme, int siz
             continue;
         themes_.push_back(name);
         std::vector<std::string> inherits;
-        themeDirs(name, inherits);
+        themeDirs_.push_back(themeDirs(name, inherits));
         pending.insert(pending.end(), inherits.begin(), inherits.end());
     }
     themes_.push_back("hicolor");
-    for (auto& t : themes_) {
-        std::vector<std::string> unused;
-        themeDirs_.push_back(themeDirs(t, unused));
-    }
+    std::vector<std::string> unused;
+    themeDirs_.push_back(themeDirs("hicolor", unused));
 }
 
 std::vector<XdgIcons::ThemeDir> XdgIcons::themeDirs(const std::string& theme,
@@ -217,6 +217,7 @@ std::optional<std::string> XdgIcons::find(const std::string& iconName) {
     for (const char* ext : {".png", ".svg", ".xpm"})
         if (endsWith(name, ext)) name.resize(name.size() - 4);
 
+    if (!std::exchange(themesRead_, true)) readThemes();
     for (size_t t = 0; t < themes_.size(); ++t)
         if (auto file = firstFile(themeIndex(t), name)) return file;
     if (!pixmaps_) {

@@ -23,8 +23,9 @@ public:
     // "pixmaps" are searched). size: the size looked for.
     XdgIcons(std::vector<std::string> dataDirs, std::string theme, int size = 192);
 
-    // The file for an icon name (or an absolute path), none when no theme has it. A theme's
-    // folders are listed at the first lookup that reaches the theme.
+    // The file for an icon name (or an absolute path), none when no theme has it. The themes'
+    // index files are read at the first lookup (not when made: that is on the way to the first
+    // frame), a theme's folders listed at the first lookup that reaches the theme.
     std::optional<std::string> find(const std::string& iconName);
     // The file's bytes, PNG or SVG by its name; none when it cannot be read, or is a PNG of more
     // than 1024 pixels a side.
@@ -61,12 +62,15 @@ private:
     // Icon names to their files, nearest first: one theme's folders as listed, or the pixmaps.
     using Index = std::unordered_map<std::string, std::vector<Candidate>>;
 
+    void readThemes();
     std::vector<ThemeDir> themeDirs(const std::string& theme, std::vector<std::string>& inherits);
     const Index& themeIndex(size_t theme);
     static void sortCandidates(Index& index);
     static std::optional<std::string> firstFile(const Index& index, const std::string& name);
 
     std::vector<std::string> dataDirs_;
+    std::string theme_;
+    bool themesRead_ = false;
     std::vector<std::string> themes_;               // lookup order
     std::vector<std::vector<ThemeDir>> themeDirs_;  // per theme, read once
     std::vector<std::optional<Index>> indexes_;     // per theme, listed once

@@ -24,7 +24,8 @@ arch=${arch:-$(dpkg --print-architecture)}
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-# Fonts, GL and librsvg are opened by name; the libraries come from dpkg-shlibdeps, with versions.
+# Fonts, GL, librsvg, libcurl and SDL2_mixer are opened by name (the last two with the least
+# version they need); the linked libraries come from dpkg-shlibdeps, with versions.
 for p in fonts-dejavu-core fonts-dseg libgl1 libegl1 librsvg2-2; do
   grep -qE "(^|, )$p(,|$)" <<< "$depends" || fail "Depends lacks $p"
 done

@@ -7,6 +7,7 @@
 
 #include "platform/png/spng_decoder.hpp"
 #include "tests/platform/curl/held_decoder.hpp"
+#include "tests/support/library_loaded.hpp"
 #include "tests/support/loopback_server.hpp"
 #include "tests/support/png_writer.hpp"
 #include "text/number_format.hpp"
@@ -137,6 +138,47 @@ TEST(CurlHttp, ABusyServersRetryAfterIsCarried) {
     auto r = http.get(server.url("/ok"), anyText);
     ASSERT_TRUE(drive(http, r).done);
     EXPECT_EQ(r->retryAfter, "");
+}
+
+// libcurl, with the thirty libraries it needs, comes into the process with the first request;
+// the requests made before it is in wait for it and are sent.
+TEST(CurlHttp, LibcurlIsOpenedAtTheFirstRequestNotBefore) {
+    auto loaded = [] { return testing::libraryLoaded("libcurl.so.4"); };
+    if (loaded()) GTEST_SKIP() << "a request was made in this process before";
+    LoopbackServer server;
+    server.serve("/a", Reply::ok("first"));
+    server.serve("/b", Reply::ok("second"));
+    SpngDecoder png;
+    CurlHttp http(testLimits(), png);
+    http.poll();
+    EXPECT_FALSE(loaded()) << "no request yet";
+    auto a = http.get(server.url("/a"), anyText);
+    auto b = http.get(server.url("/b"), anyText);
+    EXPECT_EQ(http.pending(), 2u);
+    ASSERT_TRUE(drive(http, a).done);
+    ASSERT_TRUE(drive(http, b).done);
+    EXPECT_EQ(a->body, "first");
+    EXPECT_EQ(b->body, "second");
+    EXPECT_TRUE(loaded());
+    EXPECT_EQ(http.pending(), 0u);
+}
+
+// Told to wait, the client holds its requests until it is asked to open libcurl.
+TEST(CurlHttp, RequestsWaitUntilTheClientIsOpened) {
+    LoopbackServer server;
+    server.serve("/a", Reply::ok("held"));
+    SpngDecoder png;
+    CurlHttp http(testLimits(), png, CurlHttp::Open::whenAsked);
+    auto r = http.get(server.url("/a"), anyText);
+    for (int i = 0; i < 20; ++i) {
+        http.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(r->done);
+    EXPECT_EQ(http.pending(), 1u);
+    http.open();
+    ASSERT_TRUE(drive(http, r).done);
+    EXPECT_EQ(r->body, "held");
 }
 
 TEST(CurlHttp, RefusesSchemesOtherThanHttp) {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/library_loaded.hpp"
+
 namespace cruscotto {
 namespace {
 
@@ -69,6 +71,27 @@ TEST_F(SdlAudioTest, OverlappingOneShotsAreMixedNotCut) {
     audio.playOneShot(AudioClip{"forward"}, 0.7f);
     audio.playOneShot(AudioClip{"forward"}, 0.7f);
     EXPECT_EQ(audio.playing(), 3);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+// Opened later, the device and the mixer's library are not there until open(); the clips asked
+// for before then play as it opens.
+TEST_F(SdlAudioTest, ADeviceOpenedLaterComesWithItsMixerAndPlaysTheClipsAskedForBefore) {
+    auto mixerLoaded = [] { return testing::libraryLoaded("libSDL2_mixer-2.0.so.0"); };
+    if (mixerLoaded()) GTEST_SKIP() << "a sound device was opened in this process before";
+    SdlAudio audio(dir.string(), log, SdlAudio::Open::later);
+    audio.playOneShot(AudioClip{"forward"}, 0.7f);
+    audio.playOneShot(AudioClip{"forward"}, 0.7f);
+    audio.update();
+    EXPECT_FALSE(audio.hasDevice());
+    EXPECT_EQ(audio.playing(), 0);
+    EXPECT_FALSE(mixerLoaded());
+    audio.open();
+    EXPECT_TRUE(mixerLoaded());
+    ASSERT_TRUE(audio.hasDevice()) << (log.lines.empty() ? "" : log.lines[0]);
+    EXPECT_EQ(audio.playing(), 2);
+    audio.open();
+    EXPECT_EQ(audio.playing(), 2) << "opened once";
     EXPECT_TRUE(log.lines.empty());
 }
 

@@ -1,7 +1,6 @@
 // Icon files turned into pictures of the size shown, read by the real PNG decoder.
 #include "platform/xdg/xdg_icons.hpp"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <spng.h>
 
@@ -10,6 +9,7 @@
 
 #include "platform/png/spng_decoder.hpp"
 #include "platform/xdg/svg_program.hpp"
+#include "tests/support/library_loaded.hpp"
 #include "tests/support/png_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -121,11 +121,7 @@ TEST_F(XdgIconFiles, AnSvgIsDrawnAtTheSizeShownAndWhatIsNeitherIsRefused) {
 // librsvg, with the dozens of libraries it needs, never comes into the process for an SVG: the
 // drawing program draws it. Only our own tile, when the program cannot be run, is drawn here.
 TEST(XdgIconSvg, SvgsAreDrawnByTheProgramAndOnlyOurOwnTileHereWhenItCannotBeRun) {
-    auto loaded = [] {
-        void* handle = dlopen("librsvg-2.so.2", RTLD_LAZY | RTLD_NOLOAD);
-        if (handle) dlclose(handle);
-        return handle != nullptr;
-    };
+    auto loaded = [] { return testing::libraryLoaded("librsvg-2.so.2"); };
     if (loaded()) GTEST_SKIP() << "an SVG was drawn in this process before";
     std::string error;
     const auto png = encode(48, 48, false, [](int, int) { return 0x3070b0ffu; });
@@ -218,6 +214,16 @@ TEST_F(XdgIconLookup, ListsEachThemeOnce) {
     writeText(icons("Current/48x48/apps/later.png"), "x");
     EXPECT_FALSE(lookup.find("later"));
     EXPECT_TRUE(XdgIcons({dir.file("share")}, "Current", 192).find("later"));
+}
+
+// The themes' index files are read at the first lookup, not when the lookup is made (that is on
+// the way to the window's first frame): a theme that appears in between is found.
+TEST_F(XdgIconLookup, ReadsTheThemesAtTheFirstLookup) {
+    XdgIcons lookup({dir.file("share")}, "Later", 192);
+    theme("Later", "Current", "48x48/apps", "[48x48/apps]\nSize=48\nType=Fixed\n");
+    writeText(icons("Later/48x48/apps/own.png"), "x");
+    EXPECT_EQ(lookup.find("own").value_or(""), icons("Later/48x48/apps/own.png"));
+    EXPECT_EQ(lookup.find("near").value_or(""), icons("Current/256x256/apps/near.png"));
 }
 
 }  // namespace
